@@ -1,0 +1,59 @@
+// The headless backend: keys come from a script, the screen stays in video
+// memory, the printer writes to memory, the speaker is counted. Used by tests,
+// one scenario per process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "platform/pc.h"
+
+// Installs the headless terminal, clock and printer; afterwards
+// platform_start() keeps them. Colour display unless mono is true.
+void headless_start(bool mono = false);
+
+// Appends keys to the script.
+void headless_keys(std::initializer_list<int> keys);
+// Appends the characters of a text as keys.
+void headless_type(const std::string& text);
+// Appends a step run when the program reaches it while waiting for a key:
+// the screen is then what a person would see.
+void headless_then(std::function<void()> step);
+// Number of script entries not yet consumed.
+int headless_pending();
+// When the program waits for a key and the script is empty the scenario has
+// gone wrong: the screen is printed to stderr and the process exits with 86.
+
+// The 80x25 screen as 25 lines of text (cp437 bytes mapped to UTF-8),
+// separated by '\n'.
+std::string headless_screen();
+// One row of the screen as text, columns col .. col + width - 1.
+std::string headless_row(int row, int col = 0, int width = 80);
+// The cp437 byte and attribute of one cell.
+uint8_t headless_char(int col, int row);
+uint8_t headless_attr(int col, int row);
+// The cursor as the presenter last saw it.
+int headless_cursor_col();
+int headless_cursor_row();
+
+// Everything sent to the printer port so far.
+const std::string& headless_printer();
+void headless_printer_clear();
+// The status the printer port reports from now on (0x90 ready); a write
+// while not ready is dropped.
+void headless_printer_status(int status);
+
+// Speaker signals so far.
+int headless_bells();
+
+// The date and time the clock reports (default 2026-12-20 10:30:00).
+void headless_set_now(const DosDateTime& now);
+
+// Calls of dos_shell so far, and what the next call returns.
+int headless_shell_runs();
+void headless_shell_result(int result);
+
+
+

@@ -1,0 +1,86 @@
+// Keys, hotkeys, sounds, message boxes, the processing box, the key legend
+// and the printer checks.
+#pragma once
+
+#include "platform/keys.h"
+#include "platform/pc.h"
+
+// ---- Keys --------------------------------------------------------------------
+
+// Waits for a key: the pushed-back queue first, then the BIOS. Insert is never
+// returned (its state is kbd_flags bit KF_INSERT); a key that runs a hotkey
+// handler is consumed.
+int get_key();
+int key_ready();     // non-zero when the BIOS holds a key
+int key_read_bios(); // waits for the BIOS and returns its key code
+// Pushes a key back for the next get_key; dropped when 10 are queued.
+void key_push(int key);
+// Empties the queue and discards every key the BIOS holds.
+void key_flush();
+
+// ---- Hotkeys -------------------------------------------------------------------
+
+// Registers a handler for F1..F10, Shift-F1..Alt-F10 (0x154..0x171) or
+// 0x110..0x132 (Alt-Q..Alt-M); any other key is ignored. nest 1: may run while
+// another hotkey's handler runs (never over itself).
+void hotkey_register(int key, int nest, void (*handler)());
+// Removes the first registration of key: 1 when one was removed, else 0.
+int hotkey_unregister(int key);
+void hotkey_clear();
+
+// ---- Sounds --------------------------------------------------------------------
+
+void beep();
+void tune_error();
+void tune_verify();
+void delay_ms(int ms);  // waits ms / 64 + 2 timer ticks
+
+// ---- Message boxes -------------------------------------------------------------
+
+struct Button {
+    int col;            // set by message_box
+    int row;            // 13
+    const char* label;
+    int hot_pos;        // position of the letter that chooses the button
+};
+
+// A centred box with buttons; keys are read straight from the BIOS, so no
+// hotkey fires inside it. Returns the chosen button's index, or 27 for Esc.
+int message_box(const char* text, const char* title, int min_width, Button* buttons, int count);
+// "Error Message" with one "EXIT" button; the text is at most 74 characters.
+int error_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// "Verify" with the buttons action, "CONTINUE", "ABORT": 0 action, 1 CONTINUE,
+// 2 ABORT, 27 Esc.
+int verify_box(const char* action, int hot_pos, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+// The two-step confirmation before whole-file operations: 1 only when the user
+// chose CONTINUE in both boxes.
+int confirm_process(const char* title);
+
+// "Processing...Please wait a moment."; always one open, then one close.
+void wait_box_open();
+void wait_box_close();
+
+// ---- Key legend ----------------------------------------------------------------
+
+struct LegendItem {
+    const char* key;    // "F1"
+    const char* label;  // "Help"
+};
+
+// Row 23: every item as its key in red and ":label", from column 0.
+void show_legend(const LegendItem* const* list);
+
+// ---- Printer -------------------------------------------------------------------
+
+// Set when the user chose ABORT (or Esc) in the "Printer Error" box; cleared by
+// every printer_ready.
+extern int printer_aborted;
+
+// Waits until printer 0 is ready, asking RETRY or ABORT: 1 ready, 0 aborted.
+int printer_ready();
+// 1 when sent, 0 when aborted.
+int printer_putc(int ch);
+// Sends the formatted text (at most 311 characters); nothing once
+// printer_aborted is set. Returns !printer_aborted.
+int printer_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
