@@ -38,6 +38,22 @@ struct MemoRecord {
 // operation below expects it open.
 extern DbFile memo_file;
 
+// The editor's text buffer and memo_file's data buffer. Lines past the line
+// count and bytes after a line's NUL carry no meaning.
+extern MemoRecord memo_text;
+
+// Reads the MEMO.DAT record of *link (a non-zero link) into memo_text with Get
+// Direct. Returns its line count (1..50), or 0 when the read failed (shown in
+// the error box); memo_text then holds one empty line.
+int memo_read(const uint8_t* link);
+
+// Stores the first `lines` lines of memo_text: Update of the record memo_read
+// made current when `update` is non-zero, else Insert of a new record; then
+// writes the record's position into *link. Returns 0, or the failing call's
+// status (shown in the error box); after a failed Insert or Update the link is
+// left as it was.
+int memo_write(uint8_t* link, int lines, int update);
+
 // Owner binding for the Alt-M hotkey, set by a screen before it registers
 // memo_hotkey: the memo link inside the screen's record buffer, the screen's
 // DbFile, and the size in bytes of that DbFile's record buffer (the longest
