@@ -25,6 +25,7 @@ enum : int {
 
     KEY_SHIFT_TAB = 0x10F,
     KEY_ALT_Q = 0x110,  // Alt-Q .. Alt-P are 0x110 .. 0x119
+    KEY_ALT_O = 0x118,
     KEY_ALT_P = 0x119,
     KEY_ALT_A = 0x11E,  // Alt-A .. Alt-L are 0x11E .. 0x126
     KEY_ALT_Z = 0x12C,  // Alt-Z .. Alt-M are 0x12C .. 0x132
