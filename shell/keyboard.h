@@ -68,7 +68,23 @@ struct LegendItem {
     const char* label;  // "Help"
 };
 
-// Row 23: every item as its key in red and ":label", from column 0.
+// The shared legend entries; a screen lists the ones it offers, e.g.
+// const LegendItem* legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, nullptr};
+extern const LegendItem LG_HELP;      // F1 Help
+extern const LegendItem LG_PICK;      // F2 Pick List
+extern const LegendItem LG_STAT;      // F3 Stat
+extern const LegendItem LG_BOOKING;   // F3 Booking
+extern const LegendItem LG_FIFO;      // F4 FIFO
+extern const LegendItem LG_ANALYSIS;  // F4 Analysis
+extern const LegendItem LG_LEDGER;    // F5 Ledger
+extern const LegendItem LG_CONFIRM;   // F10 Confirm
+extern const LegendItem LG_CANCEL;    // Esc Cancel
+extern const LegendItem LG_CALC;      // Alt-C Calculator
+extern const LegendItem LG_MEMO;      // Alt-M Memorandum
+extern const LegendItem LG_PRINT;     // Alt-P Print
+
+// Row 23 blanked in 0x30, then every item as its key in red and ":label",
+// from column 0. A null-terminated list; an empty one leaves the row blank.
 void show_legend(const LegendItem* const* list);
 
 // ---- Printer -------------------------------------------------------------------

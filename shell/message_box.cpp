@@ -1,0 +1,140 @@
+// The centred message boxes with push buttons, and the processing box.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace {
+
+constexpr int BOX_ROW = 8;
+constexpr int BUTTON_ROW = 13;
+constexpr int MAX_TEXT = 74;  // the box and its shadow still fit the screen
+
+Button exit_set[] = {{0, BUTTON_ROW, "EXIT", 1}};
+Button verify_set[] = {{0, BUTTON_ROW, "", 0}, {0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
+Button confirm_set[] = {{0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
+
+SavedRect wait_slot = nullptr;
+
+void draw_button(const Button& b, int attr) {
+    int len = static_cast<int>(strlen(b.label));
+    draw_frame(b.col, BUTTON_ROW, len + 4, 3, attr, FRAME_BUTTON, FR_FILL);
+    put_text(b.col + 2, BUTTON_ROW + 1, attr, "%s", b.label);
+    if (b.hot_pos >= 0 && b.hot_pos < len)
+        put_cell(b.col + 2 + b.hot_pos, BUTTON_ROW + 1, 0x4F, b.label[b.hot_pos]);
+}
+
+int fold_upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+}  // namespace
+
+int message_box(const char* text, const char* title, int min_width, Button* buttons, int count) {
+    int cursor = cursor_get();
+    cursor_hide();
+    int text_len = static_cast<int>(strlen(text));
+    int w = text_len + 4;
+    if (w < min_width) w = min_width;
+    if (w > 78) w = 78;  // with its shadow the box must fit the screen
+    int x = (80 - w) / 2;
+    int col = x + 2;
+    for (int i = 0; i < count; ++i) {
+        buttons[i].col = col;
+        col += static_cast<int>(strlen(buttons[i].label)) + 6;
+    }
+
+    SavedRect saved = save_rect(x, BOX_ROW, w + 2, 10);
+    draw_frame(x, BOX_ROW, w, 9, 0x40, FRAME_DOUBLE, 0x47);
+    int title_len = static_cast<int>(strlen(title));
+    put_text(x + (w - title_len + 1) / 2, BOX_ROW + 1, 0x40, "%s", title);
+    put_text(x + 2, BOX_ROW + 3, 0x40, "%.*s", w - 4, text);
+    for (int i = 0; i < count; ++i) draw_button(buttons[i], i == 0 ? 0x47 : 0x40);
+
+    int current = 0;
+    int result = -1;
+    while (result < 0) {
+        int key = key_read_bios();
+        int next = current;
+        if (count <= 0) {
+            if (key == KEY_ESC || key == KEY_ENTER) result = KEY_ESC;
+            continue;
+        }
+        switch (key) {
+        case KEY_TAB:
+        case KEY_RIGHT: next = (current + 1) % count; break;
+        case KEY_SHIFT_TAB:
+        case KEY_LEFT: next = (current + count - 1) % count; break;
+        case KEY_HOME: next = 0; break;
+        case KEY_END: next = count - 1; break;
+        case KEY_ENTER: result = current; break;
+        case KEY_ESC: result = KEY_ESC; break;
+        default:
+            if (key >= 0x41 && key <= 0x7A) {
+                int letter = fold_upper(key);
+                for (int i = 0; i < count; ++i) {
+                    const Button& b = buttons[i];
+                    if (b.hot_pos >= 0 && b.hot_pos < static_cast<int>(strlen(b.label)) &&
+                        b.label[b.hot_pos] == letter) {
+                        result = i;
+                        break;
+                    }
+                }
+            }
+            break;
+        }
+        if (result < 0 && next != current) {
+            draw_button(buttons[current], 0x40);
+            draw_button(buttons[next], 0x47);
+            current = next;
+        }
+    }
+
+    restore_rect(x, BOX_ROW, w + 2, 10, saved);
+    free_rect(saved);
+    cursor_restore(cursor);
+    return result;
+}
+
+int error_box(const char* fmt, ...) {
+    char text[MAX_TEXT + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    tune_error();
+    return message_box(text, "Error Message", 18, exit_set, 1);
+}
+
+int verify_box(const char* action, int hot_pos, const char* fmt, ...) {
+    char text[MAX_TEXT + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    verify_set[0].label = action;
+    verify_set[0].hot_pos = hot_pos;
+    tune_verify();
+    return message_box(text, "Verify", static_cast<int>(strlen(action)) + 33, verify_set, 3);
+}
+
+int confirm_process(const char* title) {
+    if (message_box("Do you want to continue?", title, 33, confirm_set, 2) != 0) return 0;
+    return verify_box("EXIT", 1, "Please select CONTINUE to confirm operation") == 1;
+}
+
+void wait_box_open() {
+    if (wait_slot) return;  // already shown: one box per operation
+    wait_slot = save_rect(18, 9, 46, 8);
+    explode_frame(18, 9, 44, 7, 0x57, FRAME_DOUBLE, 0x47);
+    put_text(36, 10, 0x57, "Messages");
+    put_text(23, 13, 0xDF, "Processing...Please wait a moment.");
+    video_present();
+}
+
+void wait_box_close() {
+    if (!wait_slot) return;
+    restore_rect(18, 9, 46, 8, wait_slot);
+    free_rect(wait_slot);
+    wait_slot = nullptr;
+}

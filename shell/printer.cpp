@@ -1,0 +1,58 @@
+// Report output to printer 0, with a status check before every character.
+#include <cstdarg>
+#include <cstdio>
+
+#include "shell/keyboard.h"
+
+int printer_aborted = 0;
+
+namespace {
+
+Button retry_set[] = {{0, 13, "RETRY", 0}, {0, 13, "ABORT", 0}};
+
+bool status_ready(int status) {
+    return status == 0x90 || status == 0x10 || status == 0x80 || status == 0x00;
+}
+
+const char* status_text(int status) {
+    switch (status) {
+    case 0x18: return "off line";
+    case 0x38: return "paper out";
+    case 0x48: return "power off";
+    case 0x30: return "not attached";
+    default: return "not ready";
+    }
+}
+
+}  // namespace
+
+int printer_ready() {
+    printer_aborted = 0;
+    for (;;) {
+        int status = bios_printer_status();
+        if (status_ready(status)) return 1;
+        char text[40];
+        snprintf(text, sizeof text, "Printer is %s.", status_text(status));
+        if (message_box(text, "Printer Error", 25, retry_set, 2) != 0) {
+            printer_aborted = 1;
+            return 0;
+        }
+    }
+}
+
+int printer_putc(int ch) {
+    if (printer_ready()) bios_printer_write(static_cast<uint8_t>(ch));
+    return !printer_aborted;
+}
+
+int printer_printf(const char* fmt, ...) {
+    if (printer_aborted) return 0;
+    char buf[312];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    for (const char* p = buf; *p; ++p)
+        if (!printer_putc(static_cast<unsigned char>(*p))) break;
+    return !printer_aborted;
+}
