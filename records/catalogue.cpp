@@ -1,0 +1,119 @@
+#include "records/catalogue.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t K_UNIQUE = KS_MOD;           // a unique key: modifiable only
+constexpr uint16_t K_DUP = KS_DUP | KS_MOD;     // a key allowing duplicates
+constexpr uint16_t K_DUP_SEG = K_DUP | KS_SEG;  // ... continued by the next segment
+
+// Segments as position/length/flags; keys follow one another in key order.
+const FileSpec SPEC_MEMO = {162, FS_PAGE_SIZE, 1, FS_VARIABLE, {
+    {1, 1, K_DUP},                             // 0: first byte
+}};
+
+const FileSpec SPEC_COMPANY = {214, FS_PAGE_SIZE, 1, 0, {
+    {1, 1, K_DUP},                             // 0: first byte
+}};
+
+const FileSpec SPEC_SUMMARY = {167, FS_PAGE_SIZE, 1, 0, {
+    {1, 4, K_DUP},                             // 0: first four bytes
+}};
+
+const FileSpec SPEC_PRODUCT = {380, FS_PAGE_SIZE, 4, FS_VARIABLE, {
+    {1, 17, K_UNIQUE},                         // 0: item code
+    {18, 41, K_DUP},                           // 1: description
+    {59, 11, K_DUP_SEG}, {1, 17, K_DUP},       // 2: group code + item code
+    {177, 16, K_DUP_SEG}, {1, 17, K_DUP},      // 3: warehouse + item code
+}};
+
+const FileSpec SPEC_GROUP = {56, FS_PAGE_SIZE, 2, 0, {
+    {1, 11, K_UNIQUE},                         // 0: group code
+    {12, 41, K_DUP},                           // 1: group name
+}};
+
+const FileSpec SPEC_STKCARD = {31, FS_PAGE_SIZE, 1, FS_VARIABLE, {
+    {1, 17, K_UNIQUE},                         // 0: item code
+}};
+
+// Customers and vendors: code, name, contact person.
+const FileSpec SPEC_PARTY = {247, FS_PAGE_SIZE, 3, 0, {
+    {1, 13, K_UNIQUE},                         // 0: code
+    {14, 41, K_DUP},                           // 1: name
+    {209, 31, K_DUP},                          // 2: contact person
+}};
+
+const FileSpec SPEC_PURCHASE = {81, FS_PAGE_SIZE, 3, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: P/O number
+    {8, 9, K_DUP},                             // 1: date
+    {17, 13, K_DUP},                           // 2: vendor code
+}};
+
+const FileSpec SPEC_RECEIVE = {57, FS_PAGE_SIZE, 4, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: R/R number
+    {8, 9, K_DUP},                             // 1: date
+    {17, 13, K_DUP},                           // 2: vendor code
+    {30, 7, K_DUP},                            // 3: P/O number
+}};
+
+const FileSpec SPEC_ORDER = {43, FS_PAGE_SIZE, 8, FS_VARIABLE, {
+    {1, 9, K_DUP},                             // 0: order date
+    {10, 13, K_DUP},                           // 1: customer code
+    {23, 7, K_DUP},                            // 2: customer's P/O number
+    {43, 1, K_DUP},                            // 3: due-in flag
+    {10, 13, K_DUP_SEG}, {1, 9, K_DUP},        // 4: customer + date
+    {10, 13, K_DUP_SEG}, {23, 7, K_DUP},       // 5: customer + customer's P/O
+    {43, 1, K_DUP_SEG}, {1, 9, K_DUP},         // 6: due-in + date
+    {43, 1, K_DUP_SEG}, {10, 13, K_DUP_SEG}, {1, 9, K_DUP},  // 7: due-in + customer + date
+}};
+
+const FileSpec SPEC_INVOICE = {110, FS_PAGE_SIZE, 3, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: D/O number
+    {8, 9, K_DUP},                             // 1: date
+    {17, 13, K_DUP},                           // 2: customer code
+}};
+
+void put_u16(uint8_t* at, uint16_t v) {
+    at[0] = uint8_t(v & 0xFF);
+    at[1] = uint8_t(v >> 8);
+}
+
+}  // namespace
+
+const FileSpecEntry file_specs[FS_COUNT] = {
+    {&SPEC_MEMO, "MEMO.DAT"},
+    {&SPEC_COMPANY, "COMPANY.DAT"},
+    {&SPEC_SUMMARY, "SUMMARY.DAT"},
+    {&SPEC_PRODUCT, "PRODUCT.MST"},
+    {&SPEC_GROUP, "GROUP.MST"},
+    {&SPEC_STKCARD, "STKCARD.MST"},
+    {&SPEC_PARTY, "CUSTOMER.MST"},
+    {&SPEC_PARTY, "VENDOR.MST"},
+    {&SPEC_PURCHASE, "PURCHASE.TRN"},
+    {&SPEC_RECEIVE, "RECEIVE.TRN"},
+    {&SPEC_ORDER, "ORDER.TRN"},
+    {&SPEC_INVOICE, "INVOICE.TRN"},
+};
+
+int spec_segment_count(const FileSpec* spec) {
+    int n = 0;
+    while (n < FS_MAX_SEGMENTS && spec->segments[n].position != 0) ++n;
+    return n;
+}
+
+int build_create_block(const FileSpec* spec, uint8_t* block) {
+    std::memset(block, 0, FS_BLOCK_BYTES);
+    put_u16(block + 0, spec->record_length);
+    put_u16(block + 2, spec->page_size);
+    put_u16(block + 4, spec->key_count);
+    put_u16(block + 10, spec->file_flags);
+    int segments = spec_segment_count(spec);
+    for (int i = 0; i < segments; ++i) {
+        uint8_t* at = block + 16 * (i + 1);
+        put_u16(at + 0, spec->segments[i].position);
+        put_u16(at + 2, spec->segments[i].length);
+        put_u16(at + 4, spec->segments[i].flags);
+    }
+    return 16 * (1 + segments);
+}
