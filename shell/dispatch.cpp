@@ -1,0 +1,69 @@
+// Where the menu reaches the screens and reports. Each target is one line: a
+// screen that is not part of the program yet beeps and returns to the menu.
+// Every target returns 0, so the menu carries on.
+#include "shell/app.h"
+#include "shell/dispatch.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace {
+
+int not_available() {
+    beep();
+    return 0;
+}
+
+int inventory_master() { return not_available(); }
+int group_master() { return not_available(); }
+int customer_master() { return not_available(); }
+int vendor_master() { return not_available(); }
+int purchase_order() { return not_available(); }
+int receiving_report() { return not_available(); }
+int order_entries() { return not_available(); }
+int commercial_invoice() { return not_available(); }
+int shipment_analysis() { return not_available(); }
+
+int inventory_valuation() { return not_available(); }
+int yearly_summary() { return not_available(); }
+int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }
+int outstanding_order() { return not_available(); }
+int inventory_listings() { return not_available(); }  // picks the listing by menu_state[1]
+
+}  // namespace
+
+int menu_end_of_period() { return not_available(); }
+int menu_year_end_closing() { return not_available(); }
+int menu_clearance() { return not_available(); }
+int menu_create_database() { return not_available(); }
+int menu_company_profile() { return not_available(); }
+
+int open_database_screen() {
+    SavedRect saved = save_rect(0, 0, 80, 24);
+    fill_rect(0, 0, 80, 1, 0x30);  // a blank bar, and the pull-down hidden
+    draw_desktop();
+    int item = menu_state[1];
+    if (item > 3) {
+        shipment_analysis();
+    } else if (menu_state[0] == 1) {
+        static int (*const database[])() = {inventory_master, group_master, customer_master, vendor_master};
+        database[item < 0 ? 0 : item]();
+    } else {
+        static int (*const transaction[])() = {purchase_order, receiving_report, order_entries, commercial_invoice};
+        transaction[item < 0 ? 0 : item]();
+    }
+    restore_rect(0, 0, 80, 24, saved);
+    free_rect(saved);
+    return 0;
+}
+
+int open_report() {
+    switch (menu_state[1]) {
+    case 6: inventory_valuation(); break;
+    case 7: yearly_summary(); break;
+    case 8: period_report(0); break;
+    case 9: period_report(1); break;
+    case 10: outstanding_order(); break;
+    default: inventory_listings(); break;
+    }
+    return 0;
+}
