@@ -64,5 +64,10 @@ bool platform_installed();
 
 // The real backends (defined in terminal.cpp, clock.cpp, printer_port.cpp).
 Terminal* terminal_open();  // nullptr when stdin/stdout is no terminal
+// The real terminal on any pair of terminal descriptors with the given
+// terminfo type (tests and benchmarks run it on a pty). The descriptors stay
+// the caller's. nullptr when they are no terminal, the type is unknown or
+// cannot place the cursor, or a terminal is already open in this process.
+Terminal* terminal_open_fds(int in_fd, int out_fd, const char* term_type);
 Clock* real_clock();
 PrinterPort* real_printer_port();
