@@ -130,3 +130,280 @@ TEST(StartUp, AlteredAboutTextIsNoticed) {
     lines[24] = "x";
     EXPECT_NE(about_checksum(lines), about_checksum(about_text));
 }
+
+TEST_F(MainMenu, RightOnQuitWrapsToSystemAndItemsAreRemembered) {
+    headless_keys({KEY_ENTER, KEY_DOWN});  // Database at Group/Categories
+    for (int i = 0; i < 5; ++i) headless_keys({KEY_RIGHT});  // to Quit
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 6);
+        EXPECT_EQ(headless_row(2, 63, 15), "\u2502 Exit to DOS \u2502");
+        EXPECT_EQ(headless_row(24, 0, 30), "Exit Vantor and return to DOS ");
+        EXPECT_EQ(headless_row(1, 6, 20), DESKTOP_ROW.substr(0, 20 * 3));  // Database closed
+    });
+    headless_keys({KEY_RIGHT});
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 0);
+        EXPECT_EQ(menu_state[1], 0);
+        EXPECT_EQ(headless_row(2, 1, 12), "\u2502 About... \u2502");
+        EXPECT_EQ(attr_row(2, 2, 10), "0304" + attrs(0x03, 8));
+        EXPECT_EQ(attr_row(0, 2, 3), "040403");  // the bar highlight moved to the ≡
+        EXPECT_EQ(attr_row(0, 64, 6), "3434" + attrs(0x30, 4));  // Quit no longer highlighted
+        EXPECT_EQ(headless_row(2, 63, 15), DESKTOP_ROW.substr(0, 15 * 3));
+        EXPECT_EQ(headless_row(24, 0, 42), "Display copyright and version information ");
+    });
+    headless_keys({KEY_RIGHT});
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 1);  // Database reopens at Group/Categories
+        EXPECT_EQ(attr_row(3, 7, 2), "0304");
+        EXPECT_EQ(attr_row(2, 7, 2), "3034");
+    });
+    headless_keys({KEY_LEFT, KEY_LEFT});  // and Left wraps the other way
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 6);
+        EXPECT_EQ(headless_row(3, 63, 15), "\u2502 OS shell    \u2502");
+    });
+    finish();
+}
+
+TEST_F(MainMenu, HotLetterChoosesReportItemAtOnce) {
+    headless_keys({'r'});
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 4);
+        EXPECT_EQ(headless_row(9, 46, 19), "Inventory valuation");
+        EXPECT_EQ(headless_char(56, 9), 'v');
+        EXPECT_EQ(headless_attr(56, 9), 0x34);  // the v of valuation in red
+        EXPECT_EQ(headless_attr(46, 9), 0x30);
+        EXPECT_EQ(headless_attr(47, 8), 0x34);  // the h of Physical
+        EXPECT_EQ(headless_row(7, 44, 1), "\u251C");
+        EXPECT_EQ(headless_row(11, 44, 1), "\u251C");
+        EXPECT_EQ(headless_row(15, 44, 23).substr(0, 3), "\u2514");
+    });
+    static int bells;
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({'v'});
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 6);
+        EXPECT_EQ(headless_bells(), bells + 1);  // the action ran (no report yet: it beeps)
+        EXPECT_EQ(attr_row(9, 45, 13), attrs(0x03, 11) + "04" + "03");
+        EXPECT_EQ(headless_row(24, 0, 37), "Print out inventory valuation report ");
+    });
+    headless_keys({'V', 'z'});  // upper case too; z matches nothing and beeps
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 6);
+        EXPECT_EQ(headless_bells(), bells + 3);
+    });
+    finish();
+}
+
+TEST_F(MainMenu, PullDownMovedWithScrollLockReopensThere) {
+    headless_keys({KEY_ENTER, KEY_F12});  // F12 is Scroll Lock
+    headless_then([] {
+        EXPECT_TRUE(kbd_flags & KF_SCROLL);
+        EXPECT_EQ(headless_row(24, 57, 22), "SCROLL                ");
+        EXPECT_EQ(headless_attr(57, 24), 0x34);
+    });
+    headless_keys({KEY_UP});  // refused: row 1 is the top limit
+    headless_keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_DOWN, KEY_DOWN, KEY_F12});
+    headless_then([] {
+        EXPECT_FALSE(kbd_flags & KF_SCROLL);
+        EXPECT_EQ(headless_row(24, 57, 6), "      ");
+        EXPECT_EQ(headless_row(3, 9, 20).substr(0, 3), "\u250C");
+        EXPECT_EQ(headless_row(4, 11, 9), "Inventory");
+        EXPECT_EQ(headless_row(1, 6, 3), DESKTOP_ROW.substr(0, 9));
+    });
+    headless_keys({KEY_RIGHT});  // to Transaction: Database closes
+    static std::string desktop_under;
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 2);
+        EXPECT_EQ(headless_row(10, 9, 8), DESKTOP_ROW.substr(0, 8 * 3));
+        EXPECT_EQ(headless_attr(9, 10), 0x70);
+    });
+    headless_keys({KEY_LEFT});
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 1);
+        EXPECT_EQ(headless_row(3, 9, 20).substr(0, 3), "\u250C");
+        EXPECT_EQ(headless_row(4, 9, 20), "\u2502 Inventory        \u2502");
+        EXPECT_EQ(headless_row(7, 9, 20), "\u2502 Customer         \u2502");
+        EXPECT_EQ(headless_row(6, 9, 1), "\u251C");
+        EXPECT_EQ(attr_row(10, 9, 22), "7070" + attrs(0x07, 20));  // the shadow under it
+    });
+    headless_keys({KEY_DOWN, KEY_DOWN});  // the items follow the moved rows
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 2);
+        EXPECT_EQ(attr_row(7, 10, 2), "0304");
+    });
+    // A Shift+arrow moves too, with Scroll Lock on only while it is handled.
+    headless_keys({KEY_LEFT | KEY_SHIFT_BIT});
+    headless_then([] {
+        EXPECT_EQ(headless_row(3, 8, 1), "\u250C");
+        EXPECT_EQ(menu_state[1], 2);
+    });
+    finish();
+}
+
+TEST_F(MainMenu, EscAndExitToDosAskAndOnlyExitEnds) {
+    headless_keys({KEY_ENTER, KEY_DOWN, KEY_DOWN});  // Database at Customer
+    static std::string before;
+    headless_then([] { before = snapshot(); });
+    for (int answer : {int('c'), int('a'), int(KEY_ESC)}) {
+        headless_keys({KEY_ESC});
+        headless_then([] {
+            EXPECT_NE(headless_row(11).find("Do you really want to exit Vantor?"), std::string::npos);
+            EXPECT_NE(headless_row(9).find("Verify"), std::string::npos);
+            EXPECT_NE(headless_row(14).find("EXIT"), std::string::npos);
+        });
+        headless_keys({answer});
+        headless_then([] {
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(menu_state[1], 2);
+        });
+    }
+    // The verify box's Tab moves to CONTINUE; Enter there stays too.
+    headless_keys({KEY_ESC, KEY_TAB, KEY_ENTER});
+    headless_then([] { EXPECT_EQ(snapshot(), before); });
+    // Exit to DOS from the Quit pull-down asks the same question.
+    headless_keys({KEY_LEFT, KEY_LEFT, 'e', 'a'});
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 6);
+        EXPECT_EQ(menu_state[1], 0);
+        EXPECT_EQ(headless_row(24, 0, 30), "Exit Vantor and return to DOS ");
+    });
+    headless_keys({KEY_ENTER, 'X'});
+    EXPECT_EQ(vantor_main(), 0);
+    EXPECT_EQ(headless_pending(), 0);
+}
+
+TEST_F(MainMenu, EscAtTheBarAsksToo) {
+    headless_keys({KEY_ESC, KEY_ESC, KEY_RIGHT});
+    headless_then([] { EXPECT_EQ(menu_state[0], 2); });
+    finish();
+}
+
+TEST_F(MainMenu, InsertTogglesTheIndicatorAndNeverReachesTheMenu) {
+    static int bells;
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({KEY_INSERT});
+    headless_then([] {
+        EXPECT_EQ(headless_row(24, 57, 22), "                INSERT");
+        EXPECT_EQ(headless_bells(), bells);  // the menu would beep at an unknown key
+    });
+    headless_keys({KEY_ENTER, KEY_INSERT});
+    headless_then([] {
+        EXPECT_EQ(headless_row(24, 57, 22), std::string(22, ' '));
+        EXPECT_EQ(headless_bells(), bells);
+        EXPECT_EQ(menu_state[1], 0);
+    });
+    // Inside a hotkey window the indicator changes with the keystroke as well.
+    headless_keys({KEY_ALT_C, KEY_INSERT});
+    headless_then([] { EXPECT_EQ(headless_row(24, 73, 6), "INSERT"); });
+    headless_keys({KEY_ESC, KEY_INSERT});
+    headless_then([] { EXPECT_EQ(headless_row(24, 73, 6), "      "); });
+    finish();
+}
+
+TEST_F(MainMenu, CalculatorHotkeyOpensOverTheMenuAndLeavesItAsBefore) {
+    headless_keys({KEY_ENTER});
+    static std::string before;
+    headless_then([] { before = snapshot(); });
+    headless_keys({KEY_ALT_C});
+    headless_then([] { EXPECT_NE(snapshot(), before); });
+    headless_keys({KEY_ESC});
+    headless_then([] { EXPECT_EQ(snapshot(), before); });
+    finish();
+}
+
+TEST_F(MainMenu, OsShellLeavesTheScreenExactlyAsBefore) {
+    headless_keys({'q', KEY_DOWN});
+    static std::string before;
+    headless_then([] {
+        before = snapshot();
+        EXPECT_EQ(headless_row(24, 0, 28), "Operating system (DOS) shell");
+    });
+    for (int result : {0, -1}) {  // -1: the interpreter could not be started
+        static int runs;
+        headless_then([result] {
+            runs = headless_shell_runs();
+            headless_shell_result(result);
+        });
+        headless_keys({KEY_ENTER});
+        headless_then([] {
+            EXPECT_EQ(headless_shell_runs(), runs + 1);
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(headless_cursor_row(), 25);
+        });
+    }
+    finish();
+}
+
+TEST_F(MainMenu, AboutItemShowsTheAboutTextAndRestores) {
+    headless_keys({' '});  // the ≡ entry's hot key is a blank
+    static std::string before;
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 0);
+        before = snapshot();
+    });
+    headless_keys({KEY_ENTER});
+    headless_then([] {
+        EXPECT_EQ(headless_row(13, 26, 15), "Release as of: ");
+        EXPECT_EQ(headless_attr(0, 0), 0x10);
+        EXPECT_EQ(headless_attr(30, 13), 0x1F);
+    });
+    headless_keys({KEY_ALT_C});  // any key, read straight from the BIOS: no calculator
+    headless_then([] { EXPECT_EQ(snapshot(), before); });
+    finish();
+}
+
+TEST_F(MainMenu, DatabaseScreensLeaveTheMenuAsBefore) {
+    headless_keys({KEY_ENTER});
+    for (int item = 0; item < 4; ++item) {
+        static std::string before;
+        static int bells;
+        headless_then([] {
+            before = snapshot();
+            bells = headless_bells();
+        });
+        headless_keys({KEY_ENTER});
+        headless_then([item] {
+            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(menu_state[1], item);
+            EXPECT_EQ(headless_bells(), bells + 1);  // not connected yet: a beep
+        });
+        headless_keys({KEY_DOWN});
+    }
+    headless_then([] { EXPECT_EQ(menu_state[1], 0); });  // Down wrapped
+    headless_keys({KEY_RIGHT, KEY_END});
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 4);
+        EXPECT_EQ(headless_row(24, 0, 44), "Checking shipment status for each customer  ");
+    });
+    headless_keys({KEY_HOME, KEY_UP});
+    headless_then([] { EXPECT_EQ(menu_state[1], 4); });
+    finish();
+}
+
+TEST_F(MainMenu, MenuHelpBoxAndOtherKeys) {
+    static int bells;
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({KEY_UP, KEY_F1});  // Up at the bar is ignored
+    headless_then([] {
+        EXPECT_EQ(headless_bells(), bells);
+        EXPECT_EQ(headless_row(7, 32, 13), "Help Messages");
+        EXPECT_EQ(headless_row(10, 14, 48), "\u25CB Hit the highlight character of each keyword or");
+        EXPECT_EQ(headless_row(11, 14, 45), "  use arrow key <\u2190\u2191\u2192\u2193> to hightlight item and");
+        EXPECT_EQ(headless_row(12, 14, 26), "  hit <\u2190\u2518/Enter> to select");
+        EXPECT_EQ(headless_attr(14, 10), 0x40);
+    });
+    headless_keys({'a', KEY_F12, KEY_DOWN, KEY_RIGHT, KEY_F12});
+    headless_then([] {
+        EXPECT_EQ(headless_bells(), bells + 1);
+        EXPECT_EQ(headless_row(8, 33, 13), "Help Messages");
+    });
+    headless_keys({KEY_ESC, KEY_F1});
+    headless_then([] { EXPECT_EQ(headless_row(8, 33, 13), "Help Messages"); });  // reopens there
+    headless_keys({KEY_ESC, KEY_F5});
+    headless_then([] {
+        EXPECT_EQ(headless_bells(), bells + 2);
+        EXPECT_EQ(headless_row(12), DESKTOP_ROW);
+    });
+    finish();
+}
