@@ -1,0 +1,97 @@
+// The terminal comes back in its normal mode however the program ends: a
+// child opens the terminal on a pty and is then ended in each way.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/backend.h"
+#include "tests/platform/pty_util.h"
+
+namespace {
+
+Terminal* child_terminal = nullptr;  // kept reachable, as the program keeps its backend
+
+enum class End { Signal, Exit, Abort };
+
+struct Way {
+    const char* what;
+    End end;
+    int sig;          // sent from outside for End::Signal
+    bool by_signal;   // the child dies by the signal rather than exiting
+    int code;         // its exit status or signal
+};
+
+TEST(Restore, EveryWayOutGivesTheTerminalBack) {
+    const Way ways[] = {
+        {"SIGTERM", End::Signal, SIGTERM, false, 128 + SIGTERM},
+        {"SIGHUP", End::Signal, SIGHUP, false, 128 + SIGHUP},
+        {"SIGINT from kill", End::Signal, SIGINT, false, 128 + SIGINT},
+        {"SIGSEGV", End::Signal, SIGSEGV, true, SIGSEGV},
+        {"SIGBUS", End::Signal, SIGBUS, true, SIGBUS},
+        {"SIGFPE", End::Signal, SIGFPE, true, SIGFPE},
+        {"SIGILL", End::Signal, SIGILL, true, SIGILL},
+        {"abort()", End::Abort, 0, true, SIGABRT},
+        {"exit() without platform_stop", End::Exit, 0, false, 0},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        TestPty pty;
+        ASSERT_TRUE(pty.open(25, 80));
+        termios before = pty.modes();
+        ASSERT_TRUE(before.c_lflag & ICANON);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            child_terminal = terminal_open_fds(pty.slave, pty.slave, "xterm-256color");
+            if (!child_terminal) _exit(99);
+            uint8_t cells[VIDEO_BYTES];
+            for (int i = 0; i < VIDEO_BYTES; i += 2) {
+                cells[i] = 'x';
+                cells[i + 1] = 0x1F;
+            }
+            child_terminal->present(ScreenImage{cells, false, 3, 3, true});
+            char r = 'r';
+            if (write(ready[1], &r, 1) != 1) _exit(98);
+            if (w.end == End::Exit) std::exit(0);
+            if (w.end == End::Abort) std::abort();
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char r = 0;
+        ASSERT_EQ(read(ready[0], &r, 1), 1) << "the child did not start its terminal";
+        close(ready[0]);
+        if (w.end == End::Signal) {
+            termios during = pty.modes();
+            EXPECT_FALSE(during.c_lflag & ICANON) << "raw while running";
+            pty.take(100);  // only what comes after the signal counts
+            kill(pid, w.sig);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (w.by_signal) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), w.code);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), w.code);
+        }
+        std::string out = pty.take(100);
+        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "leaves the alternate screen: " << out;
+        EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "shows the cursor";
+        EXPECT_NE(out.find("\x1b[m"), std::string::npos) << "plain attributes";
+        termios after = pty.modes();
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+    }
+}
+
+}  // namespace
