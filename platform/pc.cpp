@@ -42,11 +42,20 @@ void end_shift_scroll() {
     set_flags(kbd_flags & ~KF_SCROLL);
 }
 
+// The last lock-key reading of the terminal (a Linux console's LEDs).
+uint8_t leds_known = 0;
+uint8_t leds_state = 0;
+
+// Takes over what the lock keys changed since the last reading, so that a
+// state set otherwise (F12, the program) stays until the real key is pressed.
 void merge_lock_leds() {
     if (!terminal) return;
     uint8_t known = 0;
     uint8_t state = terminal->lock_state(&known);
-    if (known) set_flags((kbd_flags & ~known) | (state & known));
+    uint8_t changed = static_cast<uint8_t>((known & ~leds_known) | (known & leds_known & (state ^ leds_state)));
+    leds_known = known;
+    leds_state = state;
+    if (changed) set_flags(static_cast<uint8_t>((kbd_flags & ~changed) | (state & changed)));
 }
 
 // Turns a backend key into a delivered key, or -1 when the layer keeps it.
