@@ -105,8 +105,8 @@ public:
         // Our handlers go in before ncurses starts, so it installs none of its own
         // for these signals; the reset bytes are filled in once terminfo is loaded.
         if (term_restore_arm(out_fd_, cooked, "", 0, close_live) != 0) return false;
-        int in_copy = dup(in_fd_);
-        int out_copy = dup(out_fd_);
+        int in_copy = fcntl(in_fd_, F_DUPFD_CLOEXEC, 0);
+        int out_copy = fcntl(out_fd_, F_DUPFD_CLOEXEC, 0);
         in_file_ = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
         out_file_ = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
         if (!in_file_ || !out_file_) {
