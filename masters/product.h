@@ -1,0 +1,182 @@
+// PRODUCT.MST: one record per stock item. A fixed part of 380 bytes followed
+// by 0 to 5 cost layers of 48 bytes; record length = 380 + 48 x layers.
+//
+//   offset  bytes  field
+//        0     17  item code (key 0)
+//       17     41  description (key 1)
+//       58     11  group code (key 2 with the item code)
+//       69     16  unit count
+//       85     15  cost per unit             "%.2f"
+//      100     15  selling price             "%.2f"
+//      115     14  minimum quantity          "%.2f"
+//      129     14  maximum quantity          "%.2f"
+//      143     14  beginning quantity        "%.2f"
+//      157     19  beginning value           "%.2f"
+//      176     16  warehouse (key 3 with the item code)
+//      192      4  memo link (MEMO.DAT record position, 0 for none)
+//      196     19  cost of goods sold        "%.2f"
+//      215 33 x 5  movement totals by kind: quantity (14) then value (19)
+//      380 48 x n  cost layers, oldest first
+//
+// Numbers are NUL-terminated decimal texts; an empty text reads as 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "records/dbfile.h"
+
+// One lot of stock still on hand. Layers stand in ascending date order
+// (stored dates compared as text); their quantities add up to the stock on
+// hand and quantity x unit cost to its value.
+struct CostLayer {
+    char date[9];       // stored date yy/mm/dd
+    char document[7];   // R/R or D/O number, "AVGCST", "UPDATE" or "BEGENT"
+    char quantity[14];  // quantity still on hand, "%.2f"
+    char unit_cost[17]; // "%.4f"
+    uint8_t kind;       // CL_PURCHASE .. CL_UPDATE
+};
+
+// Layer kinds, the index into cost_layer_kind_text.
+enum : uint8_t {
+    CL_PURCHASE = 0,  // a receipt of kind 0
+    CL_RETURN = 1,    // never produced by posting
+    CL_SALES = 2,     // never produced by posting
+    CL_CLAIM = 3,     // a receipt of kind 3
+    CL_ADJUST = 4,    // a receipt of kind 4
+    CL_BEGIN = 5,     // the opening layer written by the inventory master
+    CL_AVERAGE = 6,   // a receipt merged into an existing layer ("AVGCST")
+    CL_UPDATE = 7,    // stock put back by a reversed issue ("UPDATE")
+};
+
+// The quantity and value of one movement kind over the period.
+struct MovementTotal {
+    char quantity[14];  // "%.2f"
+    char value[19];     // "%.2f"
+};
+
+inline constexpr int PR_MAX_LAYERS = 5;
+
+struct ProductRecord {
+    char code[17];
+    char description[41];
+    char group[11];
+    char unit[16];
+    char cost[15];
+    char price[15];
+    char min_qty[14];
+    char max_qty[14];
+    char begin_qty[14];
+    char begin_value[19];
+    char warehouse[16];
+    uint8_t memo[4];
+    char cogs[19];
+    MovementTotal totals[5];        // indexed by MovementKind
+    CostLayer layers[PR_MAX_LAYERS];
+};
+
+inline constexpr int PR_FIXED_LEN = 380;
+inline constexpr int PR_LAYER_LEN = 48;
+inline constexpr int PR_MAX_LEN = PR_FIXED_LEN + PR_LAYER_LEN * PR_MAX_LAYERS;  // 620
+
+inline constexpr int PR_OFF_CODE = 0;
+inline constexpr int PR_OFF_DESCRIPTION = 17;
+inline constexpr int PR_OFF_GROUP = 58;
+inline constexpr int PR_OFF_UNIT = 69;
+inline constexpr int PR_OFF_COST = 85;
+inline constexpr int PR_OFF_PRICE = 100;
+inline constexpr int PR_OFF_MIN_QTY = 115;
+inline constexpr int PR_OFF_MAX_QTY = 129;
+inline constexpr int PR_OFF_BEGIN_QTY = 143;
+inline constexpr int PR_OFF_BEGIN_VALUE = 157;
+inline constexpr int PR_OFF_WAREHOUSE = 176;
+inline constexpr int PR_OFF_MEMO = 192;
+inline constexpr int PR_OFF_COGS = 196;
+inline constexpr int PR_OFF_TOTALS = 215;  // + 33 x kind; value 14 bytes further
+inline constexpr int PR_OFF_LAYERS = 380;  // + 48 x layer
+
+inline constexpr int CL_OFF_DATE = 0;
+inline constexpr int CL_OFF_DOCUMENT = 9;
+inline constexpr int CL_OFF_QUANTITY = 16;
+inline constexpr int CL_OFF_UNIT_COST = 30;
+inline constexpr int CL_OFF_KIND = 47;
+
+static_assert(sizeof(CostLayer) == PR_LAYER_LEN);
+static_assert(sizeof(MovementTotal) == 33);
+static_assert(offsetof(CostLayer, document) == CL_OFF_DOCUMENT);
+static_assert(offsetof(CostLayer, quantity) == CL_OFF_QUANTITY);
+static_assert(offsetof(CostLayer, unit_cost) == CL_OFF_UNIT_COST);
+static_assert(offsetof(CostLayer, kind) == CL_OFF_KIND);
+static_assert(offsetof(ProductRecord, description) == PR_OFF_DESCRIPTION);
+static_assert(offsetof(ProductRecord, group) == PR_OFF_GROUP);
+static_assert(offsetof(ProductRecord, unit) == PR_OFF_UNIT);
+static_assert(offsetof(ProductRecord, cost) == PR_OFF_COST);
+static_assert(offsetof(ProductRecord, price) == PR_OFF_PRICE);
+static_assert(offsetof(ProductRecord, min_qty) == PR_OFF_MIN_QTY);
+static_assert(offsetof(ProductRecord, max_qty) == PR_OFF_MAX_QTY);
+static_assert(offsetof(ProductRecord, begin_qty) == PR_OFF_BEGIN_QTY);
+static_assert(offsetof(ProductRecord, begin_value) == PR_OFF_BEGIN_VALUE);
+static_assert(offsetof(ProductRecord, warehouse) == PR_OFF_WAREHOUSE);
+static_assert(offsetof(ProductRecord, memo) == PR_OFF_MEMO);
+static_assert(offsetof(ProductRecord, cogs) == PR_OFF_COGS);
+static_assert(offsetof(ProductRecord, totals) == PR_OFF_TOTALS);
+static_assert(offsetof(ProductRecord, layers) == PR_OFF_LAYERS);
+static_assert(sizeof(ProductRecord) == PR_MAX_LEN);
+
+// The texts of the layer kinds, as the FIFO window shows them; NULL-terminated.
+extern const char* const cost_layer_kind_text[9];
+
+// ---- The inventory master's file control ----------------------------------------
+//
+// PRODUCT.MST as the inventory master opens it. The documents read an item
+// into product_rec through product_file before every posting and set
+// product_layers from the returned length; the posting operations of the
+// stock module work on exactly this buffer and keep product_len and
+// product_layers right.
+
+extern DbFile product_file;
+extern ProductRecord product_rec;
+extern uint16_t product_len;    // the data length word of product_file
+extern int product_layers;      // cost layers in product_rec
+// Non-zero while the inventory master has a record open for entry (Append or
+// Update in progress); the stock ledger hotkey is refused meanwhile.
+extern int product_entry_open;
+
+// ---- Decimal texts ----------------------------------------------------------------
+
+// The value of a decimal text; an empty text reads as 0.
+inline double text_value(const char* text) {
+    return std::strtod(text, nullptr);
+}
+
+// Writes v into a text field of N bytes with "%.2f" (quantities, money) or
+// "%.4f" (unit costs); a value too wide for the field is cut, never overrun.
+template <size_t N>
+inline void put_value2(char (&field)[N], double v) {
+    std::snprintf(field, N, "%.2f", v);
+}
+template <size_t N>
+inline void put_value4(char (&field)[N], double v) {
+    std::snprintf(field, N, "%.4f", v);
+}
+
+// The layer count of a record of the given length as returned by a read.
+inline int product_layer_count(int returned_len) {
+    int n = (returned_len - PR_FIXED_LEN) / PR_LAYER_LEN;
+    return n < 0 ? 0 : (n > PR_MAX_LAYERS ? PR_MAX_LAYERS : n);
+}
+
+// Stock on hand and its value: the sums over the layers.
+inline double product_onhand_qty(const ProductRecord& p, int layers) {
+    double q = 0;
+    for (int i = 0; i < layers; i++) q += text_value(p.layers[i].quantity);
+    return q;
+}
+inline double product_onhand_value(const ProductRecord& p, int layers) {
+    double v = 0;
+    for (int i = 0; i < layers; i++)
+        v += text_value(p.layers[i].quantity) * text_value(p.layers[i].unit_cost);
+    return v;
+}

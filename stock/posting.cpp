@@ -1,0 +1,177 @@
+// The posting unit of a document: a list of lines posted or reversed so that
+// the product records and stock cards of all of them change together or not
+// at all.
+#include <cstring>
+#include <vector>
+
+#include "records/dbfile.h"
+#include "shell/keyboard.h"
+#include "stock/stock.h"
+
+namespace {
+
+// A record as it was before the unit first changed it, kept while the unit
+// runs inside the caller's transaction so that a failure can put it back.
+struct Image {
+    char code[17];
+    ProductRecord product;
+    uint16_t product_len;
+    int has_card;
+    StockCard card;
+    uint16_t card_len;
+};
+
+std::vector<Image> images;
+
+template <size_t N>
+void copy_text(char (&dst)[N], const char* src) {
+    std::strncpy(dst, src ? src : "", N - 1);
+    dst[N - 1] = 0;
+}
+
+void set_product_key(const char* code) {
+    char* key = static_cast<char*>(product_file.key_buf);
+    std::memset(key, 0, sizeof product_rec.code);
+    std::strncpy(key, code ? code : "", sizeof product_rec.code - 1);
+}
+
+void set_card_key(const char* code) {
+    char* key = static_cast<char*>(stock_file.key_buf);
+    std::memset(key, 0, sizeof stock_card.code);
+    std::strncpy(key, code ? code : "", sizeof stock_card.code - 1);
+}
+
+int read_product(const char* code, int with_message) {
+    set_product_key(code);
+    product_file.key_num = 0;
+    std::memset(&product_rec, 0, sizeof product_rec);
+    product_len = PR_MAX_LEN;
+    int status = with_message ? db_call_err(B_GET_EQUAL, &product_file)
+                              : db_call(B_GET_EQUAL, &product_file);
+    product_layers = status == 0 ? product_layer_count(product_len) : 0;
+    return status;
+}
+
+int read_card(const char* code) {
+    set_card_key(code);
+    stock_file.key_num = 0;
+    stock_card_len = SC_MAX_LEN;
+    return db_call(B_GET_EQUAL, &stock_file);
+}
+
+// Keeps the item in product_rec (just read) and its card as they are now,
+// unless the unit has touched the item already.
+void keep_image() {
+    for (const Image& im : images)
+        if (std::strncmp(im.code, product_rec.code, sizeof im.code) == 0) return;
+    images.emplace_back();
+    Image& im = images.back();
+    copy_text(im.code, product_rec.code);
+    im.product = product_rec;
+    im.product_len = product_len;
+    im.has_card = read_card(product_rec.code) == 0;
+    if (im.has_card) {
+        im.card = stock_card;
+        im.card_len = stock_card_len;
+    }
+}
+
+// Writes every kept record back as it was; returns the first failing status.
+int restore_images() {
+    int result = 0;
+    for (size_t k = images.size(); k-- > 0;) {
+        const Image& im = images[k];
+        int status = read_product(im.code, 0);
+        if (status == 0) {
+            product_rec = im.product;
+            product_len = im.product_len;
+            product_layers = product_layer_count(product_len);
+            status = db_call_err(B_UPDATE, &product_file);
+        }
+        if (status == 0 && im.has_card) {
+            status = read_card(im.code);
+            if (status == 0) {
+                stock_card = im.card;
+                stock_card_len = im.card_len;
+                status = db_call_err(B_UPDATE, &stock_file);
+            }
+        }
+        if (status != 0 && result == 0) result = status;
+    }
+    return result;
+}
+
+void fill_movement(const PostingLine& line, int reverse) {
+    std::memset(&movement, 0, sizeof movement);
+    copy_text(movement.date, line.date);
+    copy_text(movement.unit_cost, line.unit_cost);
+    movement.document = line.document ? line.document : "";
+    if (reverse) {
+        movement.quantity[0] = '-';
+        std::strncpy(movement.quantity + 1, line.quantity ? line.quantity : "",
+                     sizeof movement.quantity - 2);
+        movement.amount = -line.amount;
+    } else {
+        copy_text(movement.quantity, line.quantity);
+        movement.amount = line.amount;
+    }
+}
+
+int post_one(const PostingLine& line, int keep) {
+    int status = read_product(line.item_code, 1);
+    if (status != 0) return status;
+    if (keep) keep_image();
+    if (line.op == PL_POST) {
+        fill_movement(line, 0);
+        movement.kind = line.kind;
+        status = post_movement(&movement);
+        if (status != 0) return status;
+        // post_movement may rewrite the quantity; the card takes it as posted.
+        fill_movement(line, 0);
+        movement.kind = line.direction;
+        return stock_card_add(product_rec.code, &movement);
+    }
+    fill_movement(line, 1);
+    movement.kind = line.direction;
+    status = stock_card_remove(product_rec.code, &movement);
+    if (status != 0) return status;
+    fill_movement(line, 1);
+    movement.kind = line.kind;
+    return unpost_movement(&movement, line.cost);
+}
+
+}  // namespace
+
+int post_lines(const PostingLine* lines, int count) {
+    int saved_product_key = product_file.key_num;
+    int saved_card_key = stock_file.key_num;
+
+    // Begin answers "transaction error" when the caller already has one open.
+    int status = db_call(B_BEGIN_TRAN, &stock_file);
+    int own = status == 0;
+    if (!own && status != BS_TRANSACTION_ERROR) {
+        error_box("BTRIEVE error on status %d.", status);
+        return status;
+    }
+
+    images.clear();
+    status = 0;
+    for (int i = 0; i < count && status == 0; i++) status = post_one(lines[i], !own);
+
+    if (own) {
+        if (status == 0) {
+            status = db_call_err(B_END_TRAN, &stock_file);
+            if (status != 0) db_call(B_ABORT_TRAN, &stock_file);
+        } else {
+            db_call(B_ABORT_TRAN, &stock_file);
+        }
+    } else if (status != 0) {
+        restore_images();
+    }
+    images.clear();
+    images.shrink_to_fit();
+
+    product_file.key_num = int16_t(saved_product_key);
+    stock_file.key_num = int16_t(saved_card_key);
+    return status;
+}

@@ -1,0 +1,226 @@
+// Stock accounting: the stock card of every item (STKCARD.MST), the cost
+// layers and movement totals of its PRODUCT record (masters/product.h), the
+// posting of receipts and issues into both, the stock ledger window and its
+// printout.
+//
+// STKCARD.MST record, variable length: a 31-byte header and n entries of 31
+// bytes, n = 0..200, record length 31 + 31 x n.
+//
+//   offset       bytes  field
+//        0          17  item code, equal to the PRODUCT item code (key 0)
+//       17          14  balance forward: the quantity before the first entry
+//   31 + 31 i       31  entry i
+//
+// Invariants: entries stand in ascending order of their stored dates compared
+// as text, entries of one date in the order they were posted; the balance
+// after entry k is the balance forward plus the received and minus the issued
+// quantities of entries 0..k.
+//
+// Every quantity, cost and value in a record is a NUL-terminated decimal
+// text, written "%.2f" (quantities, money) or "%.4f" (unit costs) and read
+// back as a double; only Movement::amount is held as a number.
+//
+// STKCARD.MST is opened by the screens that post (Open through stock_file,
+// Close when done); every operation here expects it open, and expects
+// PRODUCT.MST open in product_file (masters/product.h).
+#pragma once
+
+#include <cstdint>
+
+#include "masters/product.h"
+#include "records/dbfile.h"
+
+// ---- The stock card ---------------------------------------------------------------
+
+// Direction of a stock card entry.
+enum : uint8_t {
+    SC_IN = 0,   // shown under "Received"
+    SC_OUT = 1,  // shown under "Issued"
+};
+
+struct StockEntry {
+    char date[9];       // stored date yy/mm/dd
+    char document[7];   // R/R or D/O number
+    char quantity[14];  // as posted: positive in normal use
+    uint8_t direction;  // SC_IN or SC_OUT
+};
+
+inline constexpr int SC_HEADER_LEN = 31;
+inline constexpr int SC_ENTRY_LEN = 31;
+inline constexpr int SC_MAX_ENTRIES = 200;
+inline constexpr int SC_MAX_LEN = SC_HEADER_LEN + SC_ENTRY_LEN * SC_MAX_ENTRIES;  // 6231
+
+struct StockCard {
+    char code[17];
+    char balance[14];
+    StockEntry entries[SC_MAX_ENTRIES];
+};
+
+static_assert(sizeof(StockEntry) == SC_ENTRY_LEN);
+static_assert(sizeof(StockCard) == SC_MAX_LEN);
+
+// STKCARD.MST's file control and its record buffer; stock_card_len is the
+// data length word. The card operations below load the card they work on
+// into stock_card.
+extern DbFile stock_file;
+extern StockCard stock_card;
+extern uint16_t stock_card_len;
+
+// ---- Movements ----------------------------------------------------------------------
+
+// The five movement kinds: they index ProductRecord::totals.
+enum MovementKind : uint8_t {
+    MV_PURCHASE = 0,  // "Purchase": receiving reports
+    MV_RETURN = 1,    // "Back to Supplier"
+    MV_SALES = 2,     // "Sales/Distribute": invoices
+    MV_CLAIM = 3,     // "Claim/Returns"
+    MV_ADJUST = 4,    // "Adjustment"
+};
+inline constexpr int MV_KINDS = 5;
+
+// The labels of the movement kinds, as the inventory master and the
+// valuation report show them.
+extern const char* const movement_kind_text[MV_KINDS];
+
+// A posting request, filled by the caller. A reversal gives the quantity as
+// "-" followed by the line quantity and the amount negated.
+struct Movement {
+    char date[9];          // stored date of the document
+    char quantity[14];     // decimal text
+    char unit_cost[15];    // decimal text ("%.4f" for receipts)
+    double amount;         // the line value
+    const char* document;  // the document number, up to 6 characters
+    // MovementKind for post_movement and unpost_movement; for the stock card
+    // operations the direction (SC_IN or SC_OUT).
+    uint8_t kind;
+};
+
+// The one posting request of the program, and the working values of the last
+// posting: the quantity being processed and the cost of the stock the last
+// issue took out.
+extern Movement movement;
+extern double posting_qty;
+extern double issue_cost;
+
+// ---- Stock card operations -----------------------------------------------------------
+
+// A new card for the PRODUCT record in product_rec: its item code, its
+// beginning quantity as the balance forward, no entries. Returns the Insert
+// status (a failure is shown in the error box).
+int stock_card_create();
+
+// Deletes the card of the item in product_rec, when there is one; a missing
+// card is passed over silently.
+void stock_card_delete();
+
+// Gives the card of old_code the code new_code. Returns the status of the
+// read (nothing written, no message, when the card is missing) or of the
+// Update (shown in the error box on failure).
+int stock_card_rename(const char* old_code, const char* new_code);
+
+// Adds one entry (m->date, m->document, m->quantity, direction m->kind) to
+// the card of code, after every entry of the same or an earlier date. A full
+// card first folds its oldest entry into the balance forward. Returns the
+// status of the read (nothing written) or of the Update; both shown in the
+// error box on failure.
+int stock_card_add(const char* code, const Movement* m);
+
+// Takes a reversal (m->quantity negative) off the latest entry of the card of
+// code with document m->document and direction m->kind: the entry keeps the
+// difference, or goes when that is exactly 0. Without such an entry (it was
+// folded) the balance forward changes instead. A missing card is passed over
+// silently and returns 0; else returns the Update status (shown on failure).
+int stock_card_remove(const char* code, const Movement* m);
+
+// ---- Posting into the PRODUCT record -------------------------------------------------------
+//
+// All of these work on product_rec with product_layers layers (set by the
+// caller from the length of the read) and keep product_len right.
+
+// Adds posting_qty and m->amount to the totals of kind m->kind.
+void add_to_kind_totals(const Movement* m);
+
+// A receipt of posting_qty at m->unit_cost becomes a layer, placed after
+// every layer dated on or before m->date. With five layers present it is
+// averaged instead into the last layer dated on or before m->date (layer 0
+// when there is none), which becomes an "AVGCST" layer of kind CL_AVERAGE.
+// Either way the layer takes m->date.
+void insert_cost_layer(const Movement* m);
+
+// Takes posting_qty (> 0) out of the layers oldest first, removing the used-up
+// ones, and sets issue_cost to the cost of what was taken. A quantity beyond
+// all layers is costed at the unit cost of the last layer (0 without layers).
+void consume_cost_layers();
+
+// Takes a reversed receipt (posting_qty < 0) off the latest layer of document
+// m->document; a layer left with nothing (or less) goes. Without such a layer
+// (used up or merged) the layers stay. Returns 1 when a layer was found.
+int return_cost_layer(const Movement* m);
+
+// Posts m: the totals of its kind, then a receipt adds a layer, an issue
+// (kinds 1 and 2, or a negative quantity of kinds 0, 3, 4) consumes layers
+// and its cost goes to the cost of goods sold (sales) or the kind's value
+// total. An issue's negative quantity text is rewritten positive. Returns
+// the Update status of the PRODUCT record (shown on failure); 1 without
+// writing when m->kind is not a MovementKind.
+int post_movement(Movement* m);
+
+// Reverses a posting (m->quantity and m->amount negative): the totals go
+// back; a receipt (kind 0) comes off its layer; any other kind puts the stock
+// back as an "UPDATE" lot at cost (the unit cost recorded on the line) and
+// lowers the cost of goods sold by it, leaving m changed to that lot. cost
+// may be nullptr for a receipt. Returns the Update status (shown on failure);
+// 1 without writing when m->kind is not a MovementKind.
+int unpost_movement(Movement* m, const char* cost);
+
+// ---- The posting unit of a document --------------------------------------------------------
+
+enum : uint8_t {
+    PL_POST = 0,     // post the line
+    PL_REVERSE = 1,  // reverse a line posted before
+};
+
+// One line of a document to post or reverse. The texts are the caller's
+// (normally fields of the document record) and must stay valid for the call;
+// nullptr reads as an empty text.
+struct PostingLine {
+    uint8_t op;             // PL_POST or PL_REVERSE
+    uint8_t kind;           // MovementKind: MV_PURCHASE for receipts, MV_SALES for sales
+    uint8_t direction;      // stock card direction: SC_IN receipts, SC_OUT issues
+    const char* item_code;  // the line's item
+    const char* date;       // the document's stored date
+    const char* document;   // the document number
+    const char* quantity;   // the line quantity as the line holds it (no "-" added)
+    const char* unit_cost;  // the unit cost text of the movement
+    double amount;          // the line value as the line holds it (not negated)
+    const char* cost;       // PL_REVERSE of an issue: the unit cost the line recorded
+};
+
+// Posts or reverses every line in order, each as the calling order asks: the
+// item is read into product_rec (Get Equal, shown on failure), then a post is
+// post_movement + stock_card_add, a reversal stock_card_remove +
+// unpost_movement (quantity "-" + the line quantity, amount negated).
+//
+// All or nothing: the product records and stock cards change together. When
+// no transaction is open the call runs in one of its own (Begin, End, or
+// Abort on a failure). When the caller has one open, the lines are written
+// inside it; on a failure the records already changed by the call are written
+// back as they were, and the caller must still abort its transaction when
+// that write-back failed too (a failed write refuses later writes), so it
+// should always abort on a failure.
+//
+// Returns 0 when every line was posted, else the first failing status (shown
+// in the error box when it came from a record call).
+int post_lines(const PostingLine* lines, int count);
+
+// ---- The stock ledger ------------------------------------------------------------------------
+
+// F5 of the inventory master: the stock card of the item in product_rec in a
+// window, with a grid of its entries and their running balances, browsed
+// until Esc; Alt-P prints it. Beeps and opens nothing while the inventory
+// master has a record open for entry (product_entry_open); "No close-match
+// found." when the item has no card. Writes nothing.
+void stock_ledger_screen();
+
+// Alt-P in the stock ledger: prints the card on screen, 42 entries a page.
+void print_stock_ledger();
