@@ -1,0 +1,210 @@
+// Append and Update: records edited one after another in up to three phases
+// (the fields before the item rows, the rows, the fields after them), each
+// changed record saved before the user moves on.
+#include <cstring>
+
+#include "records/dbfile.h"
+#include "records/record_screen.h"
+#include "records/record_screen_io.h"
+#include "shell/keyboard.h"
+
+namespace {
+
+// How the editing of one record ended.
+enum End : int {
+    END_ESC,       // at once, nothing saved
+    END_FORWARD,   // past the last phase
+    END_BACKWARD,  // before the first phase
+    END_FIRST,     // ^PgUp
+    END_LAST,      // ^PgDn
+    END_CONFIRM,   // confirm_key: the record and the command
+};
+
+struct Editing {
+    ViewFile* vf;
+    ViewDesc* vd;
+    GridLink* gl;
+    DbFile* f;
+    int split;    // index of the first field after the rows; 0 when none
+    int phases;   // 1 to 3
+};
+
+int run_phase(Editing& e, int phase) {
+    FieldDesc** list = e.vd->fields;
+    if (phase == 1) return edit_grid(e.gl->grid);
+    if (phase == 2) {
+        in_after_grid = 1;
+        int key = edit_form(list + e.split, e.vd->field_check);
+        in_after_grid = 0;
+        return key;
+    }
+    if (e.split == 0) return edit_form(list, e.vd->field_check);
+    FieldDesc* cut = list[e.split];  // the list ends at the rows for the moment
+    list[e.split] = nullptr;
+    int key = edit_form(list, e.vd->field_check);
+    list[e.split] = cut;
+    return key;
+}
+
+// Runs the phases of one record; *changed is set when any phase changed it.
+End edit_phases(Editing& e, bool* changed) {
+    int phase = 0;
+    for (;;) {
+        int key = run_phase(e, phase);
+        if (form_changed) *changed = true;
+        if (key == confirm_key) return END_CONFIRM;
+        switch (key) {
+        case KEY_ESC: return END_ESC;
+        case KEY_CTRL_PGUP: return END_FIRST;
+        case KEY_CTRL_PGDN: return END_LAST;
+        case KEY_ENTER:
+        case KEY_RIGHT:
+        case KEY_DOWN:
+        case KEY_PGDN:
+            if (++phase == e.phases) return END_FORWARD;
+            break;
+        case KEY_UP:
+        case KEY_LEFT:
+        case KEY_PGUP:
+            if (phase == 0) return END_BACKWARD;
+            --phase;
+            form_backwards = 1;  // the previous phase starts at its end
+            break;
+        default: break;  // the same phase again
+        }
+    }
+}
+
+// Insert (mode 0) or Update (mode 2) and the after_command that follows it,
+// in one transaction when save_in_transaction is set. Returns 0 on success.
+int save_record(Editing& e, int mode) {
+    DbFile* f = e.f;
+    if (e.gl) {
+        GridDesc* g = e.gl->grid;
+        *f->data_len = static_cast<uint16_t>(e.gl->fixed_length + g->nrows * g->row_size);
+    }
+    bool tran = save_in_transaction != 0;
+    if (tran && db_call_err(B_BEGIN_TRAN, f) != 0) return 1;
+    uint16_t len = *f->data_len;
+    int st = db_call_err(mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
+    *f->data_len = len;
+    if (st == 0 && e.vd->after_command && !e.vd->after_command(mode) && tran) st = 1;
+    if (!tran) return st;
+    if (st != 0) {
+        db_call_err(B_ABORT_TRAN, f);
+        return st;
+    }
+    st = db_call_err(B_END_TRAN, f);
+    if (st != 0) db_call(B_ABORT_TRAN, f);
+    return st;
+}
+
+// A new blank record in the buffer.
+void blank_record(Editing& e) {
+    if (!clear_on_append) return;  // before_command prepares it
+    clear_fields(e.vd->fields);
+    if (e.gl) *e.f->data_len = static_cast<uint16_t>(e.gl->fixed_length);
+}
+
+}  // namespace
+
+int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
+    DbFile* f = vf->file;
+    uint32_t start = rs_position(f);
+    if (start == 0 && command == RS_UPDATE) {
+        error_box("Blank database file.");
+        return 0;
+    }
+
+    Editing e{vf, vd, gl, f, 0, 1};
+    if (gl) {
+        int n = rs_count(vd->fields);
+        e.split = vd->grid_split > 0 && vd->grid_split < n ? vd->grid_split : 0;
+        e.phases = e.split ? 3 : 2;
+    }
+
+    int mode = command;
+    int saved = 0;            // records saved by this command
+    uint32_t current = start; // the record being edited in mode 2
+    bool retry = false;       // the last save failed inside a transaction
+    bool changed = false;
+    for (;;) {
+        show_fields(vd->fields);
+        if (gl) {
+            grid_draw_rows(gl->grid);
+            grid_draw_footer(gl->grid);
+        }
+        if (!retry) changed = false;
+        retry = false;
+
+        End end = edit_phases(e, &changed);
+        if (end == END_ESC) break;
+        bool record_saved = false;
+        if (changed) {
+            if (save_record(e, mode) != 0) {
+                if (!save_in_transaction) break;
+                // Nothing of the save remains: the record stays on screen as
+                // typed, in edit, and the file goes back to where it was.
+                if (mode == RS_UPDATE && current) rs_reposition(f, current, vf->record_length);
+                form_backwards = 0;
+                entered_backwards = 0;
+                retry = true;
+                continue;
+            }
+            record_saved = true;
+            ++saved;
+            current = rs_position(f);
+        }
+        if (end == END_CONFIRM) break;
+
+        int st = 0;
+        if (end == END_FIRST || end == END_LAST) {
+            uint16_t keep = *f->data_len;
+            if (rs_get(f, end == END_FIRST ? B_GET_FIRST : B_GET_LAST, vf->record_length) != 0) {
+                *f->data_len = keep;
+                error_box("Blank database file.");
+                if (record_saved) mode = RS_UPDATE;  // the buffer is the saved record now
+                continue;
+            }
+            mode = RS_UPDATE;
+        } else if (mode == RS_APPEND && end == END_FORWARD) {
+            if (!record_saved) break;  // nothing typed: the Append is over
+            start = current;
+            blank_record(e);
+        } else if (mode == RS_APPEND) {
+            st = rs_get(f, record_saved ? B_GET_PREVIOUS : B_GET_LAST, vf->record_length);
+            if (st != 0) break;
+            mode = RS_UPDATE;
+        } else {
+            st = rs_get(f, end == END_FORWARD ? B_GET_NEXT : B_GET_PREVIOUS, vf->record_length);
+            if (st != 0) {
+                if (end != END_FORWARD || command != RS_APPEND) break;
+                mode = RS_APPEND;
+                blank_record(e);
+            }
+        }
+        if (mode == RS_UPDATE) current = rs_position(f);
+
+        if (vd->before_command && !vd->before_command(mode)) break;
+        if (gl) {
+            GridDesc* g = gl->grid;
+            int len = *f->data_len;
+            int n = len > gl->fixed_length && g->row_size > 0 ? (len - gl->fixed_length) / g->row_size : 0;
+            g->nrows = static_cast<int16_t>(n > g->max_rows ? g->max_rows : n);
+        }
+        if (vd->after_command) vd->after_command(RS_NEXT);
+    }
+    in_after_grid = 0;
+
+    if (mode == RS_UPDATE || saved) {
+        uint32_t pos = rs_position(f);
+        if (pos == 0) pos = current;
+        if (pos) rs_get_direct(f, pos, vf->record_length, true);
+    } else if (start) {
+        rs_get_direct(f, start, vf->record_length, true);
+    } else {
+        clear_fields(vd->fields);
+        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+    }
+    return saved;
+}

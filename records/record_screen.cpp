@@ -1,0 +1,177 @@
+// The record screen: the View Command bar over one record at a time, and
+// the commands that do not edit (navigation and Delete).
+#include "records/record_screen.h"
+
+#include <cstring>
+
+#include "records/dbfile.h"
+#include "records/record_screen_io.h"
+#include "shell/keyboard.h"
+#include "shell/memo.h"
+#include "shell/screen.h"
+
+CommandEntry view_commands[RS_COMMAND_COUNT] = {
+    {1, 0, 1, "Append", "Aa", "Append a new record to database file"},
+    {9, 0, 1, "Delete", "Dd", "Delete current record from database file"},
+    {17, 0, 1, "Update", "Uu", "Update current record of database file"},
+    {25, 0, 1, "Next", "Nn", "Display next record based on current index"},
+    {31, 0, 1, "Previous", "Pp", "Display previous record based on current index"},
+    {41, 0, 1, "Top", "Tt", "Display the first record of database file"},
+    {46, 0, 1, "Bottom", "Bb", "Display the last record of database file"},
+    {54, 0, 1, "Search", "Ss", "Search record by selected key fields"},
+    {62, 0, 1, "Order", "Oo", "Select ordering criteria base on key fields"},
+    {69, 0, 1, "View", "Vv", "Perform database query by conditions"},
+    {75, 0, 1, "Exit", "Ee", "Exit to main or previous screen"},
+};
+
+int16_t clear_on_append = 1;
+int16_t in_after_grid = 0;
+int16_t save_in_transaction = 0;
+
+namespace {
+
+enum : int {
+    BAR_ROW = 0,
+    BAR_ATTR = 0x30,  // black on cyan, as the menu bar it covers
+};
+
+// The number of item rows a record of the current data length holds.
+int rows_in_record(DbFile* f, const GridLink* gl) {
+    int len = *f->data_len;
+    if (len <= gl->fixed_length || gl->grid->row_size <= 0) return 0;
+    int n = (len - gl->fixed_length) / gl->grid->row_size;
+    return n > gl->grid->max_rows ? gl->grid->max_rows : n;
+}
+
+// Delete, with its before_command already accepted. Returns 0 when the record
+// was deleted.
+int delete_record(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* memo, bool in_tran) {
+    DbFile* f = vf->file;
+    uint8_t link[MEMO_LINK_BYTES] = {};
+    if (memo) std::memcpy(link, memo->data, sizeof link);
+    uint32_t pos = rs_position(f);
+
+    if (db_call(B_DELETE, f) != 0) {
+        if (in_tran) db_call_err(B_ABORT_TRAN, f);
+        error_box("Blank database file.");
+        return 1;
+    }
+    // An orphaned memorandum is harmless, a record that cannot be deleted
+    // because its memorandum is gone is not: the memo's status is shown but
+    // does not undo the deletion.
+    if (memo) memo_delete(link);
+    if (in_tran && db_call_err(B_END_TRAN, f) != 0) {
+        db_call(B_ABORT_TRAN, f);
+        if (pos) rs_get_direct(f, pos, vf->record_length, true);
+        return 1;
+    }
+
+    if (rs_get(f, B_GET_NEXT, vf->record_length) != 0 &&
+        rs_get(f, B_GET_PREVIOUS, vf->record_length) != 0) {
+        clear_fields(vd->fields);
+        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+    }
+    return 0;
+}
+
+// Next, Previous, Top, Bottom: on failure the record on screen stays.
+void move_to(ViewFile* vf, int op, const char* message) {
+    DbFile* f = vf->file;
+    uint16_t keep = *f->data_len;
+    if (rs_get(f, op, vf->record_length) != 0) {
+        *f->data_len = keep;
+        error_box("%s", message);
+    }
+}
+
+}  // namespace
+
+int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
+    DbFile* f = vf->file;
+    FieldDesc* memo = rs_memo_field(vd->fields);
+    bool memo_open = memo && db_call_err(B_OPEN, &memo_file) == 0;
+
+    std::strcpy(rs_key(f), vf->name);
+    f->key_num = 0;
+    int st = db_call_err(B_OPEN, f);
+    if (st != 0) {
+        if (memo_open) db_call_err(B_CLOSE, &memo_file);
+        return st;
+    }
+
+    if (rs_get(f, B_GET_FIRST, vf->record_length) != 0) {
+        clear_fields(vd->fields);
+        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+    }
+    if (vd->draw_screen) vd->draw_screen();
+    if (gl) {
+        gl->grid->nrows = 0;
+        grid_draw(gl->grid);
+    }
+
+    SavedRect bar = save_rect(0, BAR_ROW, 80, 1);
+    int current = 0;
+    int command = RS_NEXT;
+    for (;;) {
+        show_fields(vd->fields);
+        if (gl) gl->grid->nrows = static_cast<int16_t>(rows_in_record(f, gl));
+        if (vd->after_command) vd->after_command(command);
+        if (gl) {
+            grid_draw_rows(gl->grid);
+            grid_draw_footer(gl->grid);
+        }
+
+        int choice;
+        bool in_tran = false;
+        for (;;) {
+            fill_rect(0, BAR_ROW, 80, 1, BAR_ATTR);
+            choice = command_line(view_commands, &current, RS_COMMAND_COUNT, BAR_ROW);
+            if (choice == KEY_ESC || choice == RS_EXIT) break;
+            if (choice == RS_DELETE &&
+                verify_box("DELETE", 0, "Do you really want to erase current record?") != 0)
+                continue;
+            in_tran = choice == RS_DELETE && save_in_transaction;
+            if (in_tran && db_call_err(B_BEGIN_TRAN, f) != 0) continue;
+            if (vd->before_command && !vd->before_command(choice)) {
+                if (in_tran) db_call_err(B_ABORT_TRAN, f);
+                continue;
+            }
+            break;
+        }
+        if (choice == KEY_ESC || choice == RS_EXIT) break;
+
+        command = choice;
+        switch (choice) {
+        case RS_APPEND:
+            if (clear_on_append) {
+                clear_fields(vd->fields);
+                if (gl) {
+                    gl->grid->nrows = 0;
+                    *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+                }
+            }
+            if (vd->after_command) vd->after_command(RS_NEXT);
+            edit_record(RS_APPEND, vf, vd, gl);
+            command = RS_VIEW;
+            break;
+        case RS_UPDATE:
+            edit_record(RS_UPDATE, vf, vd, gl);
+            command = RS_VIEW;
+            break;
+        case RS_DELETE: delete_record(vf, vd, gl, memo, in_tran); break;
+        case RS_NEXT: move_to(vf, B_GET_NEXT, "No more next record."); break;
+        case RS_PREVIOUS: move_to(vf, B_GET_PREVIOUS, "No more previous record."); break;
+        case RS_TOP: move_to(vf, B_GET_FIRST, "Blank database file."); break;
+        case RS_BOTTOM: move_to(vf, B_GET_LAST, "Blank database file."); break;
+        case RS_SEARCH:
+        case RS_ORDER: select_key(choice, vf); break;
+        case RS_VIEW: database_query(vf); break;
+        }
+    }
+
+    restore_rect(0, BAR_ROW, 80, 1, bar);
+    free_rect(bar);
+    db_call_err(B_CLOSE, f);
+    if (memo_open) db_call_err(B_CLOSE, &memo_file);
+    return 0;
+}
