@@ -1,0 +1,535 @@
+// The process's connection, its attached files and statements, locking and
+// transactions.
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/recman/engine.h"
+
+RmEngine rm;
+
+namespace {
+
+// A read transaction older than this is ended at the next read, so that a
+// long run of reads (a report) never keeps other processes' writes waiting.
+const int64_t READ_TXN_MAX_US = 25000;
+// Cache of each attached file, in KiB.
+const int CACHE_KIB = 8192;
+// Attempts at a lock needed inside Begin/End for a file opened there.
+const int LATE_LOCK_ATTEMPTS = 100;
+
+// Waits with a backoff that grows to at most 20 ms, and keeps waiting: a
+// lock held by another process is always given up at the end of its call.
+// Inside a read transaction that already holds locks it gives up at once,
+// since the holder may be waiting for those locks; the read then drops its
+// transaction and runs again (rm_read_retry).
+int busy_wait(void*, int count) {
+    if (rm.tran == TR_READ && !rm.read_fresh) return 0;
+    if (rm.busy_limit >= 0 && count >= rm.busy_limit) return 0;
+    if (count == 2 && rm.wait_hook && !rm.waited) {
+        rm.waited = true;
+        rm.wait_hook();
+    }
+    int us = count < 8 ? 100 << count : 20000;
+    if (us > 20000) us = 20000;
+    usleep(us);
+    return 1;
+}
+
+std::string alias_of(const RmFile* f) { return "f" + std::to_string(f->alias); }
+
+sqlite3_stmt* prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(rm.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+void finalize_file(RmFile* f) {
+    f->live = nullptr;
+    for (auto& st : f->st) sqlite3_finalize(st), st = nullptr;
+    for (auto& key : f->nav)
+        for (auto& op : key)
+            for (auto& st : op) sqlite3_finalize(st), st = nullptr;
+    for (auto& [mask, st] : f->update) sqlite3_finalize(st);
+    f->update.clear();
+}
+
+void detach(RmFile* f) {
+    finalize_file(f);
+    std::string sql = "DETACH " + alias_of(f);
+    rm_exec(sql.c_str());
+    rm.files[f->alias - 1] = nullptr;
+    delete f;
+}
+
+int step_once(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc;
+}
+
+int pragma(RmFile* f, const char* what, std::string* value) {
+    std::string sql = "PRAGMA " + alias_of(f) + "." + what;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(rm.db, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            if (value) *value = t ? reinterpret_cast<const char*>(t) : "";
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    return rc;
+}
+
+// The write lock of a file (SQLite's RESERVED), taken by a write that changes
+// nothing. Taken as the transaction's first use of the file, it waits through
+// the busy handler instead of meeting a lock upgrade that SQLite refuses.
+int lock_file(RmFile* f) {
+    if (f->locked) return SQLITE_OK;
+    sqlite3_stmt* st = rm_file_stmt(f, ST_LOCK);
+    if (!st) return sqlite3_errcode(rm.db) ? sqlite3_errcode(rm.db) : SQLITE_ERROR;
+    int rc = step_once(st);
+    if (rc != SQLITE_DONE) return rc;
+    f->locked = true;
+    return SQLITE_OK;
+}
+
+void unlock_all() {
+    for (RmFile* f : rm.files)
+        if (f) f->locked = false, f->counters_loaded = false, f->counters_dirty = false;
+}
+
+int write_counters() {
+    for (RmFile* f : rm.files) {
+        if (!f || !f->counters_dirty) continue;
+        sqlite3_stmt* st = rm_file_stmt(f, ST_COUNTERS_SET);
+        if (!st) return SQLITE_ERROR;
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, f->next_pos);
+        sqlite3_bind_int64(st, 2, f->next_seq);
+        int rc = step_once(st);
+        if (rc != SQLITE_DONE) return rc;
+        f->counters_dirty = false;
+    }
+    return SQLITE_OK;
+}
+
+void detach_closing() {
+    for (RmFile* f : rm.files)
+        if (f && f->closing) detach(f);
+}
+
+// Ends the write transaction: commits when ok, else rolls back. SQLite rc.
+int finish(bool ok) {
+    rm_drop_all_live();
+    int rc = SQLITE_OK;
+    if (ok) {
+        rc = write_counters();
+        if (rc == SQLITE_OK) rc = rm_exec("COMMIT");
+    }
+    if (!ok || rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
+    }
+    unlock_all();
+    rm.tran = TR_NONE;
+    rm.tran_failed = false;
+    detach_closing();
+    return rc;
+}
+
+// At exit: a transaction never ended is rolled back, and the files closed.
+struct Shutdown {
+    ~Shutdown() {
+        if (!rm.db) return;
+        rm_drop_all_live();
+        if (!sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
+        for (RmFile*& f : rm.files) {
+            if (!f) continue;
+            finalize_file(f);
+            delete f;
+            f = nullptr;
+        }
+        sqlite3_close(rm.db);
+        rm.db = nullptr;
+    }
+} shutdown;
+
+}  // namespace
+
+int64_t rm_now_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+int rm_exec(const char* sql) { return sqlite3_exec(rm.db, sql, nullptr, nullptr, nullptr); }
+
+int rm_engine_start() {
+    if (rm.db) return BS_SUCCESS;
+    // SQLite writes journals beside the files: without a writable directory
+    // nothing can be committed.
+    if (access(".", W_OK) != 0) return BS_INACTIVE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(RM_MAIN_FILE, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return BS_INACTIVE;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_handler(db, busy_wait, nullptr);
+    rm.db = db;
+    rm.tran = TR_NONE;
+    return BS_SUCCESS;
+}
+
+void rm_engine_stop_if_unused() {
+    if (!rm.db || rm.tran != TR_NONE) return;
+    for (RmFile* f : rm.files)
+        if (f) return;
+    sqlite3_close(rm.db);
+    rm.db = nullptr;
+}
+
+sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
+    if (f->st[which]) return f->st[which];
+    const RmSpec& sp = f->spec;
+    std::string a = alias_of(f);
+    std::string sql;
+    switch (which) {
+    case ST_LOCK: sql = "UPDATE " + a + ".meta SET next_pos = next_pos WHERE id = 0"; break;
+    case ST_COUNTERS_GET: sql = "SELECT next_pos, next_seq FROM " + a + ".meta WHERE id = 1"; break;
+    case ST_COUNTERS_SET:
+        sql = "UPDATE " + a + ".meta SET next_pos = ?1, next_seq = ?2 WHERE id = 1";
+        break;
+    case ST_INSERT: {
+        std::string cols = "pos", vals = "?1";
+        int n = 1;
+        for (int k = 0; k < sp.nkeys; k++) {
+            cols += ", k" + std::to_string(k);
+            vals += ", ?" + std::to_string(++n);
+            if (sp.key[k].dup) {
+                cols += ", s" + std::to_string(k);
+                vals += ", ?" + std::to_string(++n);
+            }
+        }
+        sql = "INSERT INTO " + a + ".rec(" + cols + ", data) VALUES(" + vals + ", ?" +
+              std::to_string(n + 1) + ")";
+        break;
+    }
+    case ST_DELETE: sql = "DELETE FROM " + a + ".rec WHERE pos = ?1"; break;
+    case ST_ROW_KEYS:
+        sql = "SELECT ";
+        for (int k = 0; k < sp.nkeys; k++) {
+            std::string n = std::to_string(k);
+            sql += (k ? ", k" : "k") + n + (sp.key[k].dup ? ", s" + n : std::string(", 0"));
+        }
+        sql += " FROM " + a + ".rec WHERE pos = ?1";
+        break;
+    }
+    f->st[which] = prepare(sql);
+    return f->st[which];
+}
+
+sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
+    sqlite3_stmt*& slot = f->nav[key][nav][key_only];
+    if (slot) return slot;
+    std::string n = std::to_string(key);
+    std::string k = "k" + n;
+    bool dup = f->spec.key[key].dup;
+    std::string s = dup ? "s" + n : "0";
+    std::string sql = "SELECT pos, " + k + ", " + s + (key_only ? "" : ", data") + " FROM " +
+                      alias_of(f) + ".rec";
+    std::string asc = dup ? " ORDER BY " + k + ", " + s : " ORDER BY " + k;
+    std::string desc = dup ? " ORDER BY " + k + " DESC, " + s + " DESC" : " ORDER BY " + k + " DESC";
+    switch (nav) {
+    case NAV_FIRST: sql += asc + " LIMIT 1"; break;
+    case NAV_LAST: sql += desc + " LIMIT 1"; break;
+    case NAV_EQ: sql += " WHERE " + k + " = ?1" + asc + " LIMIT 1"; break;
+    case NAV_GT: sql += " WHERE " + k + " > ?1" + asc + " LIMIT 1"; break;
+    case NAV_GE: sql += " WHERE " + k + " >= ?1" + asc + " LIMIT 1"; break;
+    case NAV_LT: sql += " WHERE " + k + " < ?1" + desc + " LIMIT 1"; break;
+    case NAV_NEXT:
+        sql += (dup ? " WHERE (" + k + ", " + s + ") > (?1, ?2)" : " WHERE " + k + " > ?1") + asc;
+        break;
+    case NAV_PREV:
+        sql += (dup ? " WHERE (" + k + ", " + s + ") < (?1, ?2)" : " WHERE " + k + " < ?1") + desc;
+        break;
+    case NAV_DIRECT: sql += " WHERE pos = ?1"; break;
+    }
+    slot = prepare(sql);
+    return slot;
+}
+
+sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask, int seq_key) {
+    uint32_t id = mask | uint32_t(seq_key + 1) << 24;
+    auto it = f->update.find(id);
+    if (it != f->update.end()) return it->second;
+    const RmSpec& sp = f->spec;
+    std::string sql = "UPDATE " + alias_of(f) + ".rec SET data = ?1";
+    int n = 1;
+    for (int k = 0; k < sp.nkeys; k++) {
+        if (!(mask & (1u << k))) continue;
+        sql += ", k" + std::to_string(k) + " = ?" + std::to_string(++n);
+        if (sp.key[k].dup) sql += ", s" + std::to_string(k) + " = ?" + std::to_string(++n);
+    }
+    sql += " WHERE pos = ?" + std::to_string(++n);
+    // The record must still hold the key values the update was worked out from.
+    for (int k = 0; k < sp.nkeys; k++) sql += " AND k" + std::to_string(k) + " = ?" + std::to_string(++n);
+    if (seq_key >= 0) sql += " AND s" + std::to_string(seq_key) + " = ?" + std::to_string(++n);
+    sqlite3_stmt* st = prepare(sql);
+    if (st) f->update[id] = st;
+    return st;
+}
+
+void rm_drop_live(RmFile* f) {
+    if (!f->live) return;
+    sqlite3_reset(f->live);
+    f->live = nullptr;
+    f->live_owner = -1;
+}
+
+void rm_drop_all_live() {
+    for (RmFile* f : rm.files)
+        if (f) rm_drop_live(f);
+}
+
+void rm_use(RmFile* f, sqlite3_stmt* st) {
+    if (f->live == st) f->live = nullptr, f->live_owner = -1;
+    sqlite3_reset(st);
+}
+
+int rm_attach(const char* name, RmFile** out) {
+    struct stat sb;
+    if (stat(name, &sb) != 0) return errno == ENOENT || errno == ENOTDIR ? BS_FILE_NOT_FOUND : BS_IO_ERROR;
+    if (S_ISDIR(sb.st_mode)) return BS_FILE_NOT_FOUND;
+    if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return BS_NOT_RECMAN_FILE;
+    int status = rm_engine_start();
+    if (status) return status;
+    for (RmFile* f : rm.files) {
+        if (f && f->dev == sb.st_dev && f->ino == sb.st_ino) {
+            f->refs++;
+            f->closing = false;
+            *out = f;
+            return BS_SUCCESS;
+        }
+    }
+    int slot = -1;
+    for (int i = 0; i < RM_MAX_OPEN_FILES; i++)
+        if (!rm.files[i]) {
+            slot = i;
+            break;
+        }
+    if (slot < 0) return BS_FILE_TABLE_FULL;
+    // Attaching outside a transaction lets the journal mode be set.
+    if (rm.tran == TR_READ) rm_read_end();
+
+    RmFile* f = new RmFile;
+    f->alias = slot + 1;
+    f->name = name;
+    f->dev = sb.st_dev;
+    f->ino = sb.st_ino;
+    std::string a = alias_of(f);
+    std::string path = rm_sql_path(name);
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "ATTACH ?1 AS " + a;
+    int rc = sqlite3_prepare_v2(rm.db, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+        delete f;
+        rm_engine_stop_if_unused();
+        return (rc & 0xFF) == SQLITE_CANTOPEN ? BS_FILE_NOT_FOUND : rm_status(rc);
+    }
+    rm.files[slot] = f;
+
+    status = rm_load_spec(rm.db, a.c_str(), &f->spec);
+    std::string mode;
+    if (status == BS_SUCCESS) {
+        rc = pragma(f, rm.tran == TR_NONE ? "journal_mode = DELETE" : "journal_mode", &mode);
+        if (rc != SQLITE_OK) status = rm_status(rc);
+        else if (mode != "delete") status = BS_NOT_RECMAN_FILE;
+    }
+    if (status == BS_SUCCESS) {
+        // A database shorter than its header says has lost pages.
+        std::string count, size;
+        rc = pragma(f, "page_count", &count);
+        if (rc == SQLITE_OK) rc = pragma(f, "page_size", &size);
+        if (rc != SQLITE_OK) status = rm_status(rc);
+        else if (stat(name, &sb) != 0 || sb.st_size < std::stoll(count) * std::stoll(size))
+            status = BS_IO_ERROR;
+    }
+    if (status == BS_SUCCESS) {
+        pragma(f, "synchronous = FULL", nullptr);
+        std::string cache = "cache_size = -" + std::to_string(CACHE_KIB);
+        pragma(f, cache.c_str(), nullptr);
+    }
+    if (status == BS_SUCCESS && rm.tran == TR_EXPLICIT && !rm.tran_failed) {
+        // Opened inside Begin/End: its lock comes out of order, so it may not wait long.
+        rm.busy_limit = LATE_LOCK_ATTEMPTS;
+        rc = lock_file(f);
+        rm.busy_limit = -1;
+        if (rc != SQLITE_OK) status = (rc & 0xFF) == SQLITE_BUSY ? BS_FILE_IN_USE : rm_status(rc);
+    }
+    if (status != BS_SUCCESS) {
+        if (rm.tran == TR_EXPLICIT) {
+            f->closing = true;
+        } else {
+            detach(f);
+            rm_engine_stop_if_unused();
+        }
+        return status;
+    }
+    f->refs = 1;
+    *out = f;
+    return BS_SUCCESS;
+}
+
+void rm_release(RmFile* f) {
+    if (--f->refs > 0) return;
+    if (rm.tran == TR_EXPLICIT) {
+        f->closing = true;
+        return;
+    }
+    rm_read_end();
+    detach(f);
+    rm_engine_stop_if_unused();
+}
+
+int rm_read_begin() {
+    if (!rm.db) return BS_INACTIVE;
+    if (rm.tran == TR_EXPLICIT || rm.tran == TR_WRITE) return BS_SUCCESS;
+    if (rm.tran == TR_READ) {
+        if (rm_now_us() - rm.read_started < READ_TXN_MAX_US) return BS_SUCCESS;
+        rm_read_end();
+    }
+    int rc = rm_exec("BEGIN");
+    if (rc != SQLITE_OK) return rm_status(rc);
+    rm.tran = TR_READ;
+    rm.read_fresh = true;
+    rm.read_started = rm_now_us();
+    return BS_SUCCESS;
+}
+
+void rm_read_end() {
+    if (rm.tran != TR_READ) return;
+    rm_drop_all_live();
+    if (rm_exec("COMMIT") != SQLITE_OK && !sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
+    rm.tran = TR_NONE;
+}
+
+bool rm_read_retry(int rc) {
+    if ((rc & 0xFF) != SQLITE_BUSY || rm.tran != TR_READ || rm.read_fresh) return false;
+    rm_read_end();
+    return rm_read_begin() == BS_SUCCESS;
+}
+
+int rm_write_begin(RmFile* f) {
+    if (rm.tran == TR_EXPLICIT) {
+        if (rm.tran_failed) return BS_TRANSACTION_ERROR;
+        return BS_SUCCESS;  // every file took its lock at Begin or at Open
+    }
+    rm_read_end();
+    int rc = rm_exec("BEGIN");
+    if (rc != SQLITE_OK) return rm_status(rc);
+    rm.tran = TR_WRITE;
+    rc = lock_file(f);
+    if (rc != SQLITE_OK) {
+        finish(false);
+        return rm_status(rc);
+    }
+    return BS_SUCCESS;
+}
+
+int rm_write_end(int status) {
+    if (rm.tran == TR_WRITE) {
+        int rc = finish(status == BS_SUCCESS);
+        if (status == BS_SUCCESS && rc != SQLITE_OK) status = rm_status(rc);
+        return status;
+    }
+    // Inside Begin/End: an error that made SQLite roll everything back ends
+    // the transaction; later writes would otherwise commit on their own.
+    if (rm.tran == TR_EXPLICIT && status != BS_SUCCESS && sqlite3_get_autocommit(rm.db)) {
+        rm.tran_failed = true;
+        unlock_all();
+    }
+    return status;
+}
+
+int rm_counters(RmFile* f) {
+    if (f->counters_loaded) return BS_SUCCESS;
+    sqlite3_stmt* st = rm_file_stmt(f, ST_COUNTERS_GET);
+    if (!st) return BS_IO_ERROR;
+    sqlite3_reset(st);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        f->next_pos = sqlite3_column_int64(st, 0);
+        f->next_seq = sqlite3_column_int64(st, 1);
+        f->counters_loaded = true;
+    }
+    sqlite3_reset(st);
+    if (rc == SQLITE_ROW) return BS_SUCCESS;
+    return rc == SQLITE_DONE ? BS_IO_ERROR : rm_status(rc);
+}
+
+int rm_begin_tran() {
+    if (rm.tran == TR_EXPLICIT) return BS_TRANSACTION_ERROR;
+    int status = rm_engine_start();
+    if (status) return status;
+    rm_read_end();
+    int rc = rm_exec("BEGIN");
+    if (rc != SQLITE_OK) return rm_status(rc);
+    rm.tran = TR_EXPLICIT;
+    rm.tran_failed = false;
+    // Every open file takes its write lock now, in one fixed order, so that
+    // two processes beginning transactions never wait for each other in a circle.
+    RmFile* order[RM_MAX_OPEN_FILES];
+    int n = 0;
+    for (RmFile* f : rm.files)
+        if (f && !f->closing) order[n++] = f;
+    std::sort(order, order + n, [](const RmFile* a, const RmFile* b) {
+        return a->dev != b->dev ? a->dev < b->dev : a->ino < b->ino;
+    });
+    for (int i = 0; i < n; i++) {
+        rc = lock_file(order[i]);
+        if (rc != SQLITE_OK) {
+            finish(false);
+            return rm_status(rc);
+        }
+    }
+    return BS_SUCCESS;
+}
+
+int rm_end_tran() {
+    if (rm.tran != TR_EXPLICIT) return BS_TRANSACTION_ERROR;
+    bool failed = rm.tran_failed;
+    int rc = finish(!failed);
+    rm_engine_stop_if_unused();
+    if (failed) return BS_TRANSACTION_ERROR;
+    return rm_status(rc);
+}
+
+int rm_abort_tran() {
+    if (rm.tran != TR_EXPLICIT) return BS_TRANSACTION_ERROR;
+    finish(false);
+    rm_engine_stop_if_unused();
+    return BS_SUCCESS;
+}

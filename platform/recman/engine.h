@@ -1,0 +1,205 @@
+// The record manager's engine: how data files, records, keys, positions and
+// duplicates are kept in SQLite.
+//
+//   record manager                SQLite
+//   ----------------------------  ----------------------------------------------------------
+//   data file NAME                database file ./NAME, attached to the process's single
+//                                 connection as schema fN (N = 1..RM_MAX_OPEN_FILES)
+//   the process's connection      main database ./.recman, always empty; being a real file
+//                                 beside the data files, it places the super-journal that
+//                                 makes a commit over several files atomic
+//   creation block                meta row 1: magic, version, the block as given (BLOB),
+//                                 next_pos, next_seq
+//   record                        row of rec; data BLOB holds the record's bytes, and the
+//                                 record's length is the blob's length
+//   position                      rec.pos, the INTEGER PRIMARY KEY, taken from meta.next_pos:
+//                                 non-zero, 32 bits, never reused after a delete
+//   key value of key K            rec.kK BLOB NOT NULL: the key's segments' bytes
+//                                 concatenated, so SQLite's blob order is memcmp order
+//   unique key K                  UNIQUE INDEX rec_kK ON rec(kK); no sequence column
+//   duplicate key K               rec.sK INTEGER from meta.next_seq, given on insert and
+//                                 anew when kK changes; INDEX rec_kK ON rec(kK, sK), so
+//                                 duplicates run in insertion order and Next seeks on
+//                                 (kK, sK) instead of walking a run of duplicates
+//   position block                RmCursor: file, key path, current record, place (kK, sK)
+//   transaction                   one SQL transaction over every attached file; the files
+//                                 take their write locks at Begin, in inode order
+//   reads between key waits       one implicit read transaction (TR_READ), ended by
+//                                 recman_idle, before any write, or when it grows old
+//
+// Journal: rollback journal (DELETE), synchronous FULL on every file.
+#pragma once
+
+#include <sqlite3.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/recman/recman.h"
+
+inline constexpr const char* RM_MAGIC = "VANTOR-RECMAN";
+inline constexpr int RM_VERSION = 1;
+inline constexpr const char* RM_MAIN_FILE = "./.recman";
+inline constexpr int RM_BLOCK_MAX = 16 * (1 + RM_MAX_SEGMENTS);
+
+// ---- File specification (spec.cpp) -----------------------------------------------
+
+struct RmSegment {
+    int pos;    // 1-based byte position in the record
+    int len;
+    int flags;  // RK_...
+};
+
+struct RmKey {
+    int first;  // index of its first segment
+    int count;  // number of segments
+    int len;    // bytes of the key value
+    int off;    // offset of its value in a record's concatenated key values
+    bool dup;
+    bool modifiable;
+};
+
+struct RmSpec {
+    int rec_len;     // fixed part
+    int page_size;   // kept for recutil; SQLite pages are always 4096
+    int nkeys;
+    int file_flags;  // RF_...
+    int nseg;
+    RmSegment seg[RM_MAX_SEGMENTS];
+    RmKey key[RM_MAX_KEYS];
+    int keys_len;    // all key values of a record, concatenated
+    int min_len;     // shortest record accepted
+    int max_len;     // longest record accepted
+    uint8_t block[RM_BLOCK_MAX];
+    int block_len;
+};
+
+// Checks a creation block and fills spec; returns 0 or a BS_ status.
+int rm_parse_block(const uint8_t* block, int len, RmSpec* spec);
+// Writes key `key` of the record into out (spec.key[key].len bytes). The
+// record holds at least spec.min_len bytes.
+void rm_key_value(const RmSpec& spec, int key, const uint8_t* rec, uint8_t* out);
+// Every key value, concatenated (spec.keys_len bytes).
+void rm_all_keys(const RmSpec& spec, const uint8_t* rec, uint8_t* out);
+// The statements that make an empty data file in schema `schema`.
+std::string rm_schema_sql(const RmSpec& spec, const char* schema);
+// Reads and checks the meta row of schema `schema`; 0, 30 or 2.
+int rm_load_spec(sqlite3* db, const char* schema, RmSpec* spec);
+// A file name as SQLite must see it: never mistaken for a URI.
+std::string rm_sql_path(const char* name);
+// The status for a failed SQLite call.
+int rm_status(int sqlite_rc);
+
+// ---- The process's engine (engine.cpp) ----------------------------------------------
+
+enum : int {
+    ST_LOCK,          // a write that changes nothing: takes the file's write lock
+    ST_COUNTERS_GET,
+    ST_COUNTERS_SET,
+    ST_INSERT,
+    ST_DELETE,
+    ST_ROW_KEYS,      // kK, sK of every key, by position
+    ST_FILE_COUNT
+};
+
+enum : int {
+    NAV_FIRST, NAV_LAST, NAV_EQ, NAV_GT, NAV_GE, NAV_LT,
+    NAV_NEXT,    // from (kK, sK) onwards, left stepping for the next Get Next
+    NAV_PREV,    // backwards from (kK, sK)
+    NAV_DIRECT,  // by position
+    NAV_COUNT
+};
+
+struct RmFile {
+    int alias = 0;  // schema fN
+    std::string name;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    RmSpec spec{};
+    int refs = 0;          // open position blocks
+    bool closing = false;  // detach when the transaction ends
+    bool locked = false;   // holds its write lock in the current write transaction
+    bool counters_loaded = false;
+    bool counters_dirty = false;
+    int64_t next_pos = 0;
+    int64_t next_seq = 0;
+    sqlite3_stmt* st[ST_FILE_COUNT] = {};
+    sqlite3_stmt* nav[RM_MAX_KEYS][NAV_COUNT][2] = {};  // [key][op][key only]
+    std::unordered_map<uint32_t, sqlite3_stmt*> update;  // see rm_update_stmt
+    // A Get Next/Previous statement left on its row so that the next one steps on.
+    sqlite3_stmt* live = nullptr;
+    int live_owner = -1;  // cursor index
+};
+
+struct RmCursor {
+    bool used = false;
+    uint32_t gen = 0;
+    RmFile* file = nullptr;
+    int path = -1;        // key path
+    int64_t cur = 0;      // current record, 0 for none
+    bool placed = false;  // place holds a spot on the key path
+    uint8_t place_key[KEY_BUF_SIZE];
+    int64_t place_seq = 0;
+    bool keys_known = false;  // keys: every key value of the current record as last seen
+    std::vector<uint8_t> keys;
+    bool live = false;    // its last row came from file->live
+};
+
+enum : int { TR_NONE, TR_READ, TR_WRITE, TR_EXPLICIT };
+
+struct RmEngine {
+    sqlite3* db = nullptr;
+    int tran = TR_NONE;
+    bool tran_failed = false;  // SQLite rolled the explicit transaction back by itself
+    bool read_fresh = false;   // the read transaction holds no lock yet
+    int64_t read_started = 0;  // microseconds
+    int busy_limit = -1;       // busy handler attempts, -1 without limit
+    void (*wait_hook)() = nullptr;
+    bool waited = false;       // the current call has called wait_hook
+    RmFile* files[RM_MAX_OPEN_FILES] = {};
+};
+
+extern RmEngine rm;
+
+int rm_engine_start();  // 0 or BS_INACTIVE
+void rm_engine_stop_if_unused();
+int64_t rm_now_us();
+int rm_exec(const char* sql);  // SQLite rc
+
+// Prepared statements of a file, made on first use; nullptr on failure.
+sqlite3_stmt* rm_file_stmt(RmFile* f, int which);
+sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only);
+// UPDATE of the data and of the keys in `mask`, guarded by every old key
+// value and, when seq_key >= 0, by the old sequence number of that key.
+sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask, int seq_key);
+// Resets the statement for a new use (dropping the file's live scan if it is one).
+void rm_use(RmFile* f, sqlite3_stmt* st);
+void rm_drop_live(RmFile* f);
+void rm_drop_all_live();
+
+// Attaches an existing file (or finds it attached); status.
+int rm_attach(const char* name, RmFile** out);
+// One position block less on the file; detaches it when that was the last.
+void rm_release(RmFile* f);
+
+// Transactions. A read runs inside rm_read_begin; a write between
+// rm_write_begin and rm_write_end, which commits at once outside Begin/End.
+int rm_read_begin();
+void rm_read_end();
+// After SQLITE_BUSY from a read: true when the read transaction was dropped
+// and the read should simply run again.
+bool rm_read_retry(int sqlite_rc);
+int rm_write_begin(RmFile* f);
+int rm_write_end(int status);
+int rm_counters(RmFile* f);  // loads next_pos / next_seq inside the write transaction
+int rm_begin_tran();
+int rm_end_tran();
+int rm_abort_tran();
+
+// ---- Create (create.cpp) -------------------------------------------------------------
+
+// Replaces NAME by an empty data file of that specification; status.
+int rm_create_file(const char* name, const RmSpec& spec);

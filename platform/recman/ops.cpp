@@ -1,0 +1,571 @@
+// recman_call: position blocks and the operations on records.
+//
+// Positioning rules, for every operation on a position block:
+// - A successful Get makes the found record current on the key path given
+//   and returns its key value in the key buffer; a failed Get (4, 9) leaves
+//   the current record and the key path as they were.
+// - Next and Previous go on from the current place on the key path; asked on
+//   another key path they go on from the current record's value of that key.
+// - Insert makes the new record current on key path key_num; Update keeps the
+//   record current at its new place; Delete leaves no current record (Update,
+//   Delete and Get Position give 8) but Next and Previous still go on from
+//   where the deleted record stood.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/recman/engine.h"
+
+namespace {
+
+const uint8_t PB_MAGIC[4] = {'R', 'M', 'p', 'b'};
+
+std::vector<std::unique_ptr<RmCursor>> cursors;
+uint32_t next_gen = 1;
+
+int cursor_index(const RmCursor* c) {
+    for (size_t i = 0; i < cursors.size(); i++)
+        if (cursors[i].get() == c) return int(i);
+    return -1;
+}
+
+RmCursor* cursor_of(const uint8_t* pb) {
+    if (!pb || memcmp(pb, PB_MAGIC, 4) != 0) return nullptr;
+    uint32_t idx, gen;
+    memcpy(&idx, pb + 4, 4);
+    memcpy(&gen, pb + 8, 4);
+    if (idx >= cursors.size()) return nullptr;
+    RmCursor* c = cursors[idx].get();
+    return c->used && c->gen == gen ? c : nullptr;
+}
+
+void new_cursor(uint8_t* pb, RmFile* f) {
+    uint32_t idx = 0;
+    while (idx < cursors.size() && cursors[idx]->used) idx++;
+    if (idx == cursors.size()) cursors.push_back(std::make_unique<RmCursor>());
+    RmCursor* c = cursors[idx].get();
+    *c = RmCursor{};
+    c->used = true;
+    c->gen = next_gen++;
+    c->file = f;
+    c->keys.assign(f->spec.keys_len, 0);
+    memset(pb, 0, POS_BLOCK_SIZE);
+    memcpy(pb, PB_MAGIC, 4);
+    memcpy(pb + 4, &idx, 4);
+    memcpy(pb + 8, &c->gen, 4);
+}
+
+void free_cursor(RmCursor* c, uint8_t* pb) {
+    RmFile* f = c->file;
+    if (f->live_owner == cursor_index(c)) rm_drop_live(f);
+    uint32_t gen = c->gen;
+    *c = RmCursor{};
+    c->gen = gen;
+    memset(pb, 0, POS_BLOCK_SIZE);
+    rm_release(f);
+}
+
+// A name from the key buffer: up to its NUL, trailing blanks dropped.
+std::string name_of(const void* key_buf) {
+    if (!key_buf) return "";
+    const char* k = static_cast<const char*>(key_buf);
+    size_t n = strnlen(k, KEY_BUF_SIZE);
+    while (n > 0 && k[n - 1] == ' ') n--;
+    return std::string(k, n);
+}
+
+bool key_ok(const RmCursor* c, int key_num) {
+    return key_num >= 0 && key_num < c->file->spec.nkeys;
+}
+
+uint32_t get32(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
+}
+
+void put32(void* p, uint32_t v) {
+    uint8_t* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (8 * i));
+}
+
+// The stored length of a record written from a buffer of `given` bytes.
+int record_length(const RmSpec& sp, const void* data, int given, int* n) {
+    if (!data || given < sp.min_len) return BS_DATA_BUFFER_SHORT;
+    *n = (sp.file_flags & RF_VARIABLE) ? given : sp.rec_len;
+    return BS_SUCCESS;
+}
+
+// Makes the row under st (pos, kK, sK[, data]) current on key path `path`.
+int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
+             uint16_t* len, int room, void* key_buf) {
+    const RmSpec& sp = c->file->spec;
+    int klen = sp.key[path].len;
+    c->cur = sqlite3_column_int64(st, 0);
+    c->path = path;
+    c->placed = true;
+    const void* k = sqlite3_column_blob(st, 1);
+    if (k && sqlite3_column_bytes(st, 1) == klen) memcpy(c->place_key, k, klen);
+    else memset(c->place_key, 0, klen);
+    c->place_seq = sqlite3_column_int64(st, 2);
+    if (key_buf) memcpy(key_buf, c->place_key, klen);
+    c->keys_known = false;
+    if (key_only) {
+        *len = 0;
+        return BS_SUCCESS;
+    }
+    const uint8_t* rec = static_cast<const uint8_t*>(sqlite3_column_blob(st, 3));
+    int n = sqlite3_column_bytes(st, 3);
+    if (rec && n >= sp.min_len) {
+        rm_all_keys(sp, rec, c->keys.data());
+        c->keys_known = true;
+    }
+    if (!data) room = 0;
+    if (n > room) {
+        if (room > 0) memcpy(data, rec, room);
+        *len = uint16_t(room);
+        return BS_DATA_BUFFER_SHORT;
+    }
+    if (n > 0) memcpy(data, rec, n);
+    *len = uint16_t(n);
+    return BS_SUCCESS;
+}
+
+// Steps a read; SQLITE_BUSY that rm_read_retry cannot cure comes back as is.
+int read_step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) rm.read_fresh = false;
+    return rc;
+}
+
+int bind_place(RmCursor* c, sqlite3_stmt* st) {
+    const RmKey& k = c->file->spec.key[c->path];
+    sqlite3_bind_blob(st, 1, c->place_key, k.len, SQLITE_TRANSIENT);  // place_key moves on
+    if (k.dup) sqlite3_bind_int64(st, 2, c->place_seq);
+    return 0;
+}
+
+// Puts the cursor's place on key path key_num, from its current record.
+int rebase(RmCursor* c, int key_num) {
+    RmFile* f = c->file;
+    sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
+    if (!st) return SQLITE_ERROR;
+    rm_use(f, st);
+    sqlite3_bind_int64(st, 1, c->cur);
+    int rc = read_step(st);
+    if (rc == SQLITE_ROW) {
+        const void* k = sqlite3_column_blob(st, 2 * key_num);
+        int klen = f->spec.key[key_num].len;
+        if (k && sqlite3_column_bytes(st, 2 * key_num) == klen) memcpy(c->place_key, k, klen);
+        c->place_seq = sqlite3_column_int64(st, 2 * key_num + 1);
+        c->path = key_num;
+    }
+    sqlite3_reset(st);
+    return rc;
+}
+
+int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+           int key_num) {
+    RmFile* f = c->file;
+    int me = cursor_index(c);
+    bool was_live = c->live;
+    c->live = false;
+    int room = *len;
+    *len = 0;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    const RmKey& key = f->spec.key[key_num];
+    uint8_t want[KEY_BUF_SIZE];
+    bool needs_key = op == B_GET_EQUAL || op == B_GET_GREATER || op == B_GET_GE ||
+                     op == B_GET_LESS || op == B_GET_LE;
+    if (needs_key) {
+        if (!key_buf) return BS_INVALID_OP;
+        memcpy(want, key_buf, key.len);
+    }
+    bool scan = op == B_GET_NEXT || op == B_GET_PREVIOUS;
+    if (scan && !c->placed) return BS_INVALID_POSITIONING;
+    int status = rm_read_begin();
+    if (status) return status;
+
+    for (;;) {
+        int rc = SQLITE_OK;
+        sqlite3_stmt* st = nullptr;
+        if (scan) {
+            if (c->path != key_num) {
+                if (!c->cur) return BS_INVALID_POSITIONING;
+                rc = rebase(c, key_num);
+                if (rc == SQLITE_DONE) return BS_INVALID_POSITIONING;
+                if (rc != SQLITE_ROW) {
+                    if (rm_read_retry(rc)) continue;
+                    return rm_status(rc);
+                }
+                was_live = false;
+            }
+            st = rm_nav_stmt(f, key_num, op == B_GET_NEXT ? NAV_NEXT : NAV_PREV, key_only);
+            if (!st) return BS_IO_ERROR;
+            if (was_live && f->live == st && f->live_owner == me) {
+                rc = read_step(st);  // the statement still stands on the current record
+            } else {
+                rm_drop_live(f);
+                rm_use(f, st);
+                bind_place(c, st);
+                rc = read_step(st);
+            }
+        } else {
+            int nav = NAV_FIRST;
+            switch (op) {
+            case B_GET_FIRST: nav = NAV_FIRST; break;
+            case B_GET_LAST: nav = NAV_LAST; break;
+            case B_GET_GREATER: nav = NAV_GT; break;
+            case B_GET_GE: nav = NAV_GE; break;
+            case B_GET_LESS: nav = NAV_LT; break;
+            default: nav = NAV_EQ; break;  // Equal, and Less or Equal first looks for an equal key
+            }
+            st = rm_nav_stmt(f, key_num, nav, key_only);
+            if (!st) return BS_IO_ERROR;
+            rm_use(f, st);
+            if (needs_key) sqlite3_bind_blob(st, 1, want, key.len, SQLITE_STATIC);
+            rc = read_step(st);
+            if (rc == SQLITE_DONE && op == B_GET_LE) {
+                sqlite3_reset(st);
+                st = rm_nav_stmt(f, key_num, NAV_LT, key_only);
+                if (!st) return BS_IO_ERROR;
+                rm_use(f, st);
+                sqlite3_bind_blob(st, 1, want, key.len, SQLITE_STATIC);
+                rc = read_step(st);
+            }
+        }
+        if (rc == SQLITE_ROW) {
+            status = take_row(c, st, key_num, key_only, data, len, room, key_buf);
+            if (scan) {
+                f->live = st;  // left on its row: the next Get Next only steps
+                f->live_owner = me;
+                c->live = true;
+            } else {
+                sqlite3_reset(st);
+            }
+            return status;
+        }
+        sqlite3_reset(st);
+        if (scan && f->live == st) rm_drop_live(f);
+        if (rc == SQLITE_DONE) return op == B_GET_EQUAL ? BS_KEY_NOT_FOUND : BS_END_OF_FILE;
+        if (rm_read_retry(rc)) {
+            was_live = false;
+            continue;
+        }
+        return rm_status(rc);
+    }
+}
+
+int do_get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
+    RmFile* f = c->file;
+    c->live = false;
+    int room = *len;
+    *len = 0;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
+    uint32_t pos = get32(data);
+    if (pos == 0) return BS_INVALID_ADDRESS;
+    int status = rm_read_begin();
+    if (status) return status;
+    for (;;) {
+        sqlite3_stmt* st = rm_nav_stmt(f, key_num, NAV_DIRECT, false);
+        if (!st) return BS_IO_ERROR;
+        rm_use(f, st);
+        sqlite3_bind_int64(st, 1, pos);
+        int rc = read_step(st);
+        if (rc == SQLITE_ROW) {
+            status = take_row(c, st, key_num, false, data, len, room, key_buf);
+            sqlite3_reset(st);
+            return status;
+        }
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE) return BS_INVALID_ADDRESS;
+        if (rm_read_retry(rc)) continue;
+        return rm_status(rc);
+    }
+}
+
+int do_get_position(RmCursor* c, void* data, uint16_t* len) {
+    int room = *len;
+    *len = 0;
+    if (!c->cur) return BS_INVALID_POSITIONING;
+    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
+    put32(data, uint32_t(c->cur));
+    *len = 4;
+    return BS_SUCCESS;
+}
+
+uint32_t dup_mask(const RmSpec& sp) {
+    uint32_t m = 0;
+    for (int k = 0; k < sp.nkeys; k++)
+        if (sp.key[k].dup) m |= 1u << k;
+    return m;
+}
+
+int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
+    RmFile* f = c->file;
+    const RmSpec& sp = f->spec;
+    c->live = false;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    int n = 0;
+    int status = record_length(sp, data, *len, &n);
+    if (status) return status;
+    const uint8_t* rec = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> keys(sp.keys_len);
+    rm_all_keys(sp, rec, keys.data());
+
+    status = rm_write_begin(f);
+    if (status) return status;
+    rm_drop_live(f);
+    status = rm_counters(f);
+    int64_t pos = 0, seq = 0;
+    if (status == BS_SUCCESS) {
+        if (f->next_pos > int64_t(UINT32_MAX)) status = BS_DISK_FULL;  // positions are 32 bits
+    }
+    if (status == BS_SUCCESS) {
+        pos = f->next_pos++;
+        if (dup_mask(sp)) seq = f->next_seq++;
+        f->counters_dirty = true;
+        sqlite3_stmt* st = rm_file_stmt(f, ST_INSERT);
+        if (!st) {
+            status = BS_IO_ERROR;
+        } else {
+            rm_use(f, st);
+            int p = 1;
+            sqlite3_bind_int64(st, p++, pos);
+            for (int k = 0; k < sp.nkeys; k++) {
+                sqlite3_bind_blob(st, p++, keys.data() + sp.key[k].off, sp.key[k].len,
+                                  SQLITE_STATIC);
+                if (sp.key[k].dup) sqlite3_bind_int64(st, p++, seq);
+            }
+            sqlite3_bind_blob(st, p, rec, n, SQLITE_STATIC);
+            int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (rc != SQLITE_DONE) status = rm_status(rc);
+        }
+    }
+    status = rm_write_end(status);
+    if (status != BS_SUCCESS) return status;
+    c->cur = pos;
+    c->path = key_num;
+    c->placed = true;
+    memcpy(c->place_key, keys.data() + sp.key[key_num].off, sp.key[key_num].len);
+    c->place_seq = sp.key[key_num].dup ? seq : 0;
+    memcpy(c->keys.data(), keys.data(), sp.keys_len);
+    c->keys_known = true;
+    return BS_SUCCESS;
+}
+
+int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
+    RmFile* f = c->file;
+    const RmSpec& sp = f->spec;
+    c->live = false;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    if (!c->cur) return BS_INVALID_POSITIONING;
+    int n = 0;
+    int status = record_length(sp, data, *len, &n);
+    if (status) return status;
+    const uint8_t* rec = static_cast<const uint8_t*>(data);
+    std::vector<uint8_t> nk(sp.keys_len), ok(sp.keys_len);
+    std::vector<int64_t> oseq(sp.nkeys, 0);
+    rm_all_keys(sp, rec, nk.data());
+    // What the record held when last seen here: its keys, and its sequence
+    // number on the path. The update is guarded by them, and read afresh when
+    // someone changed the record in between.
+    bool known = c->keys_known && c->placed && c->path == key_num;
+    if (known) {
+        memcpy(ok.data(), c->keys.data(), sp.keys_len);
+        oseq[key_num] = c->place_seq;
+    }
+
+    status = rm_write_begin(f);
+    if (status) return status;
+    rm_drop_live(f);
+    uint32_t mask = 0;
+    int64_t new_seq = 0;
+    bool seq_taken = false;
+    for (int attempt = 0; attempt < 2 && status == BS_SUCCESS; attempt++) {
+        if (!known) {
+            sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
+            if (!st) {
+                status = BS_IO_ERROR;
+                break;
+            }
+            rm_use(f, st);
+            sqlite3_bind_int64(st, 1, c->cur);
+            int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                for (int k = 0; k < sp.nkeys; k++) {
+                    const void* v = sqlite3_column_blob(st, 2 * k);
+                    if (v && sqlite3_column_bytes(st, 2 * k) == sp.key[k].len)
+                        memcpy(ok.data() + sp.key[k].off, v, sp.key[k].len);
+                    oseq[k] = sqlite3_column_int64(st, 2 * k + 1);
+                }
+            }
+            sqlite3_reset(st);
+            if (rc == SQLITE_DONE) status = BS_INVALID_POSITIONING;  // deleted meanwhile
+            else if (rc != SQLITE_ROW) status = rm_status(rc);
+            if (status) break;
+            known = true;
+        }
+        mask = 0;
+        for (int k = 0; k < sp.nkeys; k++) {
+            const RmKey& key = sp.key[k];
+            if (memcmp(ok.data() + key.off, nk.data() + key.off, key.len) == 0) continue;
+            if (!key.modifiable) {
+                status = BS_KEY_NOT_MODIFIABLE;
+                break;
+            }
+            mask |= 1u << k;
+        }
+        if (status) break;
+        if ((mask & dup_mask(sp)) && !seq_taken) {
+            status = rm_counters(f);
+            if (status) break;
+            new_seq = f->next_seq++;
+            f->counters_dirty = true;
+            seq_taken = true;
+        }
+        int seq_key = sp.key[key_num].dup ? key_num : -1;
+        sqlite3_stmt* st = rm_update_stmt(f, mask, seq_key);
+        if (!st) {
+            status = BS_IO_ERROR;
+            break;
+        }
+        rm_use(f, st);
+        int p = 1;
+        sqlite3_bind_blob(st, p++, rec, n, SQLITE_STATIC);
+        for (int k = 0; k < sp.nkeys; k++) {
+            if (!(mask & (1u << k))) continue;
+            sqlite3_bind_blob(st, p++, nk.data() + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
+            if (sp.key[k].dup) sqlite3_bind_int64(st, p++, new_seq);
+        }
+        sqlite3_bind_int64(st, p++, c->cur);
+        for (int k = 0; k < sp.nkeys; k++)
+            sqlite3_bind_blob(st, p++, ok.data() + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
+        if (seq_key >= 0) sqlite3_bind_int64(st, p++, oseq[seq_key]);
+        int rc = sqlite3_step(st);
+        int changed = sqlite3_changes(rm.db);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE) {
+            status = rm_status(rc);
+        } else if (changed == 0) {
+            if (attempt == 0) known = false;  // changed since last seen: read it and try again
+            else status = BS_INVALID_POSITIONING;
+            continue;
+        }
+        break;
+    }
+    status = rm_write_end(status);
+    if (status != BS_SUCCESS) return status;
+    c->path = key_num;
+    c->placed = true;
+    memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
+    c->place_seq = !sp.key[key_num].dup ? 0 : (mask & (1u << key_num)) ? new_seq : oseq[key_num];
+    memcpy(c->keys.data(), nk.data(), sp.keys_len);
+    c->keys_known = true;
+    return BS_SUCCESS;
+}
+
+int do_delete(RmCursor* c) {
+    RmFile* f = c->file;
+    c->live = false;
+    if (!c->cur) return BS_INVALID_POSITIONING;
+    int status = rm_write_begin(f);
+    if (status) return status;
+    rm_drop_live(f);
+    sqlite3_stmt* st = rm_file_stmt(f, ST_DELETE);
+    if (!st) {
+        status = BS_IO_ERROR;
+    } else {
+        rm_use(f, st);
+        sqlite3_bind_int64(st, 1, c->cur);
+        int rc = sqlite3_step(st);
+        int changed = sqlite3_changes(rm.db);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) status = rm_status(rc);
+        else if (changed == 0) status = BS_INVALID_POSITIONING;
+    }
+    status = rm_write_end(status);
+    if (status != BS_SUCCESS) return status;
+    c->cur = 0;
+    c->keys_known = false;
+    return BS_SUCCESS;
+}
+
+int do_open(uint8_t* pb, const void* key_buf) {
+    std::string name = name_of(key_buf);
+    if (name.empty()) return BS_FILE_NOT_FOUND;
+    if (RmCursor* old = cursor_of(pb)) free_cursor(old, pb);  // opened again without a Close
+    RmFile* f = nullptr;
+    int status = rm_attach(name.c_str(), &f);
+    if (status) return status;
+    new_cursor(pb, f);
+    return BS_SUCCESS;
+}
+
+int do_create(const void* data, uint16_t* len, const void* key_buf) {
+    std::string name = name_of(key_buf);
+    if (name.empty()) return BS_FILE_NOT_FOUND;
+    RmSpec spec;
+    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &spec);
+    if (status) return status;
+    status = rm_engine_start();
+    if (status) return status;
+    struct stat sb;
+    if (stat(name.c_str(), &sb) == 0)
+        for (RmFile* f : rm.files)
+            if (f && f->dev == sb.st_dev && f->ino == sb.st_ino) return BS_FILE_IN_USE;
+    status = rm_create_file(name.c_str(), spec);
+    rm_engine_stop_if_unused();
+    return status;
+}
+
+}  // namespace
+
+int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
+                int key_num) {
+    uint16_t no_len = 0;
+    if (!data_len) data_len = &no_len;
+    rm.waited = false;
+    bool key_only = false;
+    if (op >= B_GET_EQUAL + B_KEY_ONLY && op <= B_GET_LAST + B_KEY_ONLY) {
+        op -= B_KEY_ONLY;
+        key_only = true;
+    }
+    switch (op) {
+    case B_OPEN: return do_open(pos_block, key_buf);
+    case B_CREATE: return do_create(data_buf, data_len, key_buf);
+    case B_BEGIN_TRAN: return rm_begin_tran();
+    case B_END_TRAN: return rm_end_tran();
+    case B_ABORT_TRAN: return rm_abort_tran();
+    default: break;
+    }
+    bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
+                 (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
+                 op == B_GET_DIRECT;
+    if (!known) return BS_INVALID_OP;
+    RmCursor* c = cursor_of(pos_block);
+    if (!c) {
+        if (op >= B_GET_EQUAL) *data_len = 0;
+        return BS_FILE_NOT_OPEN;
+    }
+    switch (op) {
+    case B_CLOSE: free_cursor(c, pos_block); return BS_SUCCESS;
+    case B_INSERT: return do_insert(c, data_buf, data_len, key_num);
+    case B_UPDATE: return do_update(c, data_buf, data_len, key_num);
+    case B_DELETE: return do_delete(c);
+    case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
+    case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);
+    default: return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+    }
+}
+
+void recman_idle() {
+    if (rm.db) rm_read_end();
+}
+
+void recman_wait_hook(void (*hook)()) { rm.wait_hook = hook; }

@@ -1,0 +1,60 @@
+// The record-manager calls of the program, and the busy indicator shown
+// while one runs.
+#include "records/dbfile.h"
+
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace {
+
+const int BUSY_COL = 62;
+const int BUSY_ROW = 2;
+const int BUSY_ATTR = 0x20;   // black on green
+const int MARK_ATTR = 0xA4;   // blinking red on green
+const int RULE_ATTR = 0x02;   // green on black
+const uint8_t MARK = 0xDF;    // cp437 upper half block
+const uint8_t RULE = 0xCD;    // cp437 double horizontal
+
+SavedRect busy_saved = nullptr;
+
+// A call that waits for another process's lock shows the indicator at once.
+void show_waiting() { video_present(); }
+
+}  // namespace
+
+int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
+                 int key_num) {
+    return recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
+}
+
+void busy_show() {
+    free_rect(busy_saved);
+    busy_saved = save_rect(BUSY_COL, BUSY_ROW, 16, 4);
+    draw_frame(BUSY_COL, BUSY_ROW, 14, 3, BUSY_ATTR, FRAME_SINGLE, FR_FILL | FR_SHADOW);
+    // "▀ ═════════" at (63, 3); its columns 68-70 in green on black.
+    put_cell(63, 3, MARK_ATTR, MARK);
+    put_cell(64, 3, BUSY_ATTR, ' ');
+    for (int col = 65; col <= 73; col++)
+        put_cell(col, 3, col >= 68 && col <= 70 ? RULE_ATTR : BUSY_ATTR, RULE);
+}
+
+void busy_hide() {
+    restore_rect(BUSY_COL, BUSY_ROW, 16, 4, busy_saved);
+    free_rect(busy_saved);
+    busy_saved = nullptr;
+}
+
+int db_call(int op, DbFile* file) {
+    recman_wait_hook(show_waiting);
+    busy_show();
+    int status = btrieve_call(op, file->pos_block, file->data_buf, file->data_len, file->key_buf,
+                              file->key_num);
+    busy_hide();
+    return status;
+}
+
+int db_call_err(int op, DbFile* file) {
+    int status = db_call(op, file);
+    if (status != 0) error_box("BTRIEVE error on status %d.", status);
+    return status;
+}
