@@ -115,7 +115,7 @@ void clear_fields(FieldDesc* const* list);
 // valid until the next call.
 //   format_number(13, 2, "99,999,999.99", "1234.5")  -> "     1,234.50"
 //   format_number(14, 2, "$99,999,999.99", "12.5")   -> "        $12.50"
-//   format_number(-1, 2, "$99,999,999.99", "12.5")   -> "$       12.50"
+//   format_number(-1, 2, "$99,999,999.99", "12.5")   -> "$        12.50"
 const char* format_number(int width, int decimals, const char* picture, const char* value);
 
 // 1 for the keys that end any editor: Enter, Esc, Up, Down, PgUp, PgDn,
