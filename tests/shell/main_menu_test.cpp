@@ -26,16 +26,18 @@ protected:
 
 const std::string BAR_TEXT =
     "   \u2261    Database    Transaction    Process    Report    Setup    Quit" + std::string(11, ' ');
-const std::string DESKTOP_ROW = [] {
+std::string repeat(const char* glyph, int n) {
     std::string s;
-    for (int i = 0; i < 80; ++i) s += "\u2591";
+    for (int i = 0; i < n; ++i) s += glyph;
     return s;
-}();
+}
+
+const std::string DESKTOP_ROW = repeat("\u2591", 80);
 
 std::string pad(const std::string& s, int width) { return s + std::string(width - s.size(), ' '); }
 
 void expect_database_open_at_inventory() {
-    EXPECT_EQ(headless_row(1, 6, 20), "\u250C" + [] { std::string s; for (int i = 0; i < 18; ++i) s += "\u2500"; return s; }() + "\u2510");
+    EXPECT_EQ(headless_row(1, 6, 20), "\u250C" + repeat("\u2500", 18) + "\u2510");
     EXPECT_EQ(headless_row(2, 6, 20), "\u2502 Inventory        \u2502");
     EXPECT_EQ(headless_row(3, 6, 20), "\u2502 Group/Categories \u2502");
     EXPECT_EQ(headless_row(4, 6, 1), "\u251C");  // separator before Customer
@@ -212,7 +214,6 @@ TEST_F(MainMenu, PullDownMovedWithScrollLockReopensThere) {
         EXPECT_EQ(headless_row(1, 6, 3), DESKTOP_ROW.substr(0, 9));
     });
     headless_keys({KEY_RIGHT});  // to Transaction: Database closes
-    static std::string desktop_under;
     headless_then([] {
         EXPECT_EQ(menu_state[0], 2);
         EXPECT_EQ(headless_row(10, 9, 8), DESKTOP_ROW.substr(0, 8 * 3));
