@@ -408,3 +408,34 @@ TEST_F(MainMenu, MenuHelpBoxAndOtherKeys) {
     });
     finish();
 }
+
+namespace {
+int previous_calls = 0;
+void previous_hook() { ++previous_calls; }
+}  // namespace
+
+TEST_F(MainMenu, KeyboardHookShowsEveryIndicatorChainsAndIsRestored) {
+    kbd_hook_set(previous_hook);
+    headless_then([] {
+        // The layer calls the hook whenever it changes the flags; Caps and
+        // Num Lock come from the console, so set them here as it would.
+        kbd_flags |= KF_CAPS | KF_NUM;
+        kbd_hook();
+        EXPECT_EQ(headless_row(24, 57, 22), "       CAPS NUM       ");
+        EXPECT_EQ(attr_row(24, 57, 22), attrs(0x34, 22));
+        kbd_flags = KF_SCROLL | KF_INSERT;
+        kbd_hook();
+        EXPECT_EQ(headless_row(24, 57, 22), "SCROLL          INSERT");
+        kbd_flags = 0;
+        kbd_hook();
+        EXPECT_EQ(headless_row(24, 57, 22), std::string(22, ' '));
+        EXPECT_EQ(previous_calls, 3);
+    });
+    headless_keys({KEY_INSERT});  // through the layer: the previous hook runs too
+    headless_then([] {
+        EXPECT_EQ(previous_calls, 4);
+        EXPECT_EQ(headless_row(24, 73, 6), "INSERT");
+    });
+    finish();
+    EXPECT_EQ(kbd_hook_get(), previous_hook);
+}
