@@ -138,6 +138,7 @@ public:
         intrflush(stdscr, FALSE);
         scrollok(stdscr, FALSE);
         keypad(stdscr, FALSE);  // keys are decoded from the raw bytes
+        typeahead(-1);          // an update is never cut short by keys waiting to be read
         termios modes;
         if (tcgetattr(out_fd_, &modes) == 0) {  // all eight bits of every byte
             modes.c_iflag &= ~static_cast<tcflag_t>(ISTRIP);

@@ -79,6 +79,23 @@ TEST(Terminal, PresenterSendsOnlyWhatChanged) {
     t->present(s.image());  // off the grid: hidden again
     EXPECT_TRUE(contains(pty.take(), "\x1b[?25l"));
 
+    // Keys waiting to be read do not hold the update back.
+    pty.send("abc");
+    usleep(50000);
+    s.fill('#', 0x1F);
+    t->present(s.image());
+    std::string busy = pty.take();
+    size_t hashes = 0;
+    for (char c : busy) hashes += c == '#';
+    EXPECT_GE(hashes, 10u) << busy;
+    s.cells[0] = 'Z';
+    t->present(s.image());
+    busy += pty.take();
+    EXPECT_TRUE(contains(busy, "Z"));
+    t->present(s.image());
+    EXPECT_EQ(pty.take(), "");
+    EXPECT_EQ(t->read_key(100), 'a');
+
     t->close();
     EXPECT_TRUE(contains(pty.take(), "\x1b[?1049l")) << "back to the normal screen";
     termios m = pty.modes();
