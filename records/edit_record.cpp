@@ -103,7 +103,7 @@ int save_record(Editing& e, int mode) {
 void blank_record(Editing& e) {
     if (!clear_on_append) return;  // before_command prepares it
     clear_fields(e.vd->fields);
-    if (e.gl) *e.f->data_len = static_cast<uint16_t>(e.gl->fixed_length);
+    *e.f->data_len = static_cast<uint16_t>(e.gl ? e.gl->fixed_length : e.vf->record_length);
 }
 
 }  // namespace
@@ -204,7 +204,7 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         rs_get_direct(f, start, vf->record_length, true);
     } else {
         clear_fields(vd->fields);
-        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+        *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }
     return saved;
 }

@@ -69,7 +69,7 @@ int delete_record(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* memo, boo
     if (rs_get(f, B_GET_NEXT, vf->record_length) != 0 &&
         rs_get(f, B_GET_PREVIOUS, vf->record_length) != 0) {
         clear_fields(vd->fields);
-        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+        *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }
     return 0;
 }
@@ -101,7 +101,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
 
     if (rs_get(f, B_GET_FIRST, vf->record_length) != 0) {
         clear_fields(vd->fields);
-        if (gl) *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+        *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }
     if (vd->draw_screen) vd->draw_screen();
     if (gl) {
@@ -144,6 +144,8 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         switch (choice) {
         case RS_APPEND:
             if (clear_on_append) {
+                // Without a grid the length stays as the module's before_command
+                // left it (a variable-length master sets its own).
                 clear_fields(vd->fields);
                 if (gl) {
                     gl->grid->nrows = 0;

@@ -42,6 +42,7 @@ int select_key(int command, ViewFile* vf) {
     KeyChoice* keys = vf->keys;
     if (!keys || !keys->names) return 0;
     int chosen = f->key_num;
+    uint16_t keep_len = *f->data_len;
     for (;;) {
         if (popup_list(keys->names, &chosen, nullptr, 0, 0) == KEY_ESC) return 0;
         uint32_t pos = rs_position(f);
@@ -55,6 +56,7 @@ int select_key(int command, ViewFile* vf) {
         // and Previous follow the new order from it.
         f->key_num = static_cast<int16_t>(chosen);
         if (pos) rs_get_direct(f, pos, vf->record_length, true);
+        else *f->data_len = keep_len;
         return command == RS_ORDER;
     }
 }
