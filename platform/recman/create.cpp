@@ -49,11 +49,13 @@ int replace(sqlite3* db, const RmSpec& spec) {
                             "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'view') "
                             "AND name NOT LIKE 'sqlite_%'",
                             -1, &st, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        objects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                             reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            objects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
     sqlite3_finalize(st);
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
     for (auto& [type, name] : objects) {
         if (rc != SQLITE_OK) break;
         rc = exec(db, "DROP " + std::string(type == "view" ? "VIEW " : "TABLE ") +
@@ -114,7 +116,7 @@ int rm_create_file(const char* name, const RmSpec& spec) {
             std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
             return access(dir.c_str(), W_OK) != 0 ? BS_INACTIVE : BS_IO_ERROR;
         }
-        if (!unusable(rc) || attempt > 0) return rm_status(rc);
+        if (!unusable(rc) || attempt > 0) return rm_status(rc) ? rm_status(rc) : BS_IO_ERROR;
         // Not a database, or too damaged to empty: start from nothing.
         if (unlink(path.c_str()) != 0 && errno != ENOENT) return BS_IO_ERROR;
         unlink((path + "-journal").c_str());

@@ -375,6 +375,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     // number on the path. The update is guarded by them, and read afresh when
     // someone changed the record in between.
     bool known = c->keys_known && c->placed && c->path == key_num;
+    bool cached = known;  // ok holds what this block last saw, not yet checked
     if (known) {
         memcpy(ok.data(), c->keys.data(), sp.keys_len);
         oseq[key_num] = c->place_seq;
@@ -409,6 +410,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
             else if (rc != SQLITE_ROW) status = rm_status(rc);
             if (status) break;
             known = true;
+            cached = false;
         }
         mask = 0;
         for (int k = 0; k < sp.nkeys; k++) {
@@ -419,6 +421,12 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
                 break;
             }
             mask |= 1u << k;
+        }
+        if (status == BS_KEY_NOT_MODIFIABLE && cached) {
+            // Worked out from what this block last saw: make sure of the record first.
+            status = BS_SUCCESS;
+            known = false;
+            continue;
         }
         if (status) break;
         if ((mask & dup_mask(sp)) && !seq_taken) {
@@ -453,7 +461,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
         if (rc != SQLITE_DONE) {
             status = rm_status(rc);
         } else if (changed == 0) {
-            if (attempt == 0) known = false;  // changed since last seen: read it and try again
+            if (cached) known = false;  // changed since last seen: read it and try again
             else status = BS_INVALID_POSITIONING;
             continue;
         }
