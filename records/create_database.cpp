@@ -1,0 +1,26 @@
+// "Create database": every data file of the catalogue created empty.
+#include <cstring>
+
+#include "records/catalogue.h"
+#include "records/dbfile.h"
+#include "shell/keyboard.h"
+
+int create_file(const FileSpecEntry* entry) {
+    uint8_t block[FS_BLOCK_BYTES];
+    uint16_t len = uint16_t(build_create_block(entry->spec, block));
+    char key[KEY_BUF_SIZE] = {};
+    std::strncpy(key, entry->name, sizeof key - 1);
+    DbFile file = make_db_file(block, &len, key, 0);
+    int status = db_call(B_CREATE, &file);
+    if (status != 0) error_box("Unable to create file '%s' (Error no. %d)", entry->name, status);
+    return status;
+}
+
+int create_database_files() {
+    if (!confirm_process("Create Database Files")) return 0;
+    wait_box_open();
+    for (const FileSpecEntry& entry : file_specs)
+        if (create_file(&entry) != 0) break;
+    wait_box_close();
+    return 0;
+}
