@@ -211,9 +211,8 @@ public:
                 follow_size();
             }
             if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) read_bytes();
-            if (keys_.empty() && !keydecode_waiting(&decoder_) && timeout_ms >= 0 &&
-                elapsed_ms(start) >= timeout_ms)
-                return -1;
+            // An unfinished sequence waits for the next call: key_ready must not block.
+            if (keys_.empty() && timeout_ms >= 0 && elapsed_ms(start) >= timeout_ms) return -1;
         }
     }
 

@@ -164,7 +164,14 @@ TEST(Terminal, KeysAreDecodedFromTheTerminal) {
     EXPECT_EQ(t->read_key(1000), KEY_CTRL_C) << "Ctrl-C is a key, not a signal";
     EXPECT_EQ(t->read_key(1000), 0x82);
     pty.send("\x1b");  // a lone Esc comes out once the short wait is over
+    usleep(10000);
+    EXPECT_EQ(t->read_key(0), -1) << "not yet, and without waiting for it";
     EXPECT_EQ(t->read_key(-1), KEY_ESC);
+    pty.send("\x1b");  // polled: the wait runs from when the byte was taken in
+    usleep(10000);
+    EXPECT_EQ(t->read_key(0), -1);
+    usleep(100000);
+    EXPECT_EQ(t->read_key(0), KEY_ESC) << "the wait is over by the next poll";
     pty.send("\x1b[1;2B");
     EXPECT_EQ(t->read_key(-1), KEY_DOWN | KEY_SHIFT_BIT);
     uint8_t known = 0xFF;
