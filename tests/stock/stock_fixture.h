@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "shell/screen.h"
 #include "stock/stock.h"
 
 namespace stock_test {
@@ -56,6 +57,7 @@ inline int create_catalogue_file(int index) {
 // Headless screen, a fresh directory, both files created empty and opened.
 inline void set_up_stock_files() {
     headless_start();
+    screen_init();
     enter_temp_dir();
     ASSERT_EQ(create_catalogue_file(FS_PRODUCT), 0);
     ASSERT_EQ(create_catalogue_file(FS_STKCARD), 0);
