@@ -490,6 +490,7 @@ void close_live() {
 // ncurses keeps one block per newterm for good (its "prescreen"); under the
 // leak checker of the sanitizer builds that is not ours to answer for.
 extern "C" const char* __lsan_default_suppressions() { return "leak:new_prescr\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 Terminal* terminal_open_fds(int in_fd, int out_fd, const char* term_type) {
     if (live || !term_type || !*term_type || !isatty(in_fd) || !isatty(out_fd)) return nullptr;

@@ -174,6 +174,9 @@ TEST(Terminal, KeysAreDecodedFromTheTerminal) {
     EXPECT_EQ(t->read_key(0), KEY_ESC) << "the wait is over by the next poll";
     pty.send("\x1b[1;2B");
     EXPECT_EQ(t->read_key(-1), KEY_DOWN | KEY_SHIFT_BIT);
+    pty.take(50);
+    t->bell();
+    EXPECT_EQ(pty.take(), "\a");
     uint8_t known = 0xFF;
     t->lock_state(&known);
     EXPECT_EQ(known, 0) << "a pty has no keyboard LEDs";
