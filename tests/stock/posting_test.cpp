@@ -1,0 +1,194 @@
+// The posting unit: a document's lines posted or reversed all together, in a
+// transaction of its own or inside the caller's, and nothing of them left
+// when one line fails.
+#include "platform/keys.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace stock_test;
+
+namespace {
+
+PostingLine receipt(const char* item, const char* qty, const char* unit_cost, double amount,
+                    const char* doc = "000001", const char* date = "93/03/01") {
+    return {PL_POST, MV_PURCHASE, SC_IN, item, date, doc, qty, unit_cost, amount, nullptr};
+}
+
+PostingLine sale(const char* item, const char* qty, const char* price, double amount,
+                 const char* doc = "000101", const char* date = "93/03/05") {
+    return {PL_POST, MV_SALES, SC_OUT, item, date, doc, qty, price, amount, nullptr};
+}
+
+PostingLine reversal(PostingLine line, const char* cost = nullptr) {
+    line.op = PL_REVERSE;
+    line.cost = cost;
+    return line;
+}
+
+// 1 when a transaction can be begun, i.e. none is left open.
+bool no_transaction_open() {
+    if (db_call(B_BEGIN_TRAN, &stock_file) != 0) return false;
+    return db_call(B_END_TRAN, &stock_file) == 0;
+}
+
+TEST(Posting, ReceivingReportPostsEveryLine) {
+    set_up_stock_files();
+    add_item("A", {});
+    add_item("B", {{"93/01/10", "BEGENT", "4.00", "1.5000", CL_BEGIN}}, "4.00");
+    product_file.key_num = 2;
+    PostingLine lines[] = {receipt("A", "10.00", "2.0000", 20.0),
+                           receipt("B", "5.00", "3.0000", 15.0)};
+    ASSERT_EQ(post_lines(lines, 2), 0);
+    EXPECT_EQ(product_file.key_num, 2);
+    EXPECT_TRUE(no_transaction_open());
+
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_EQ(layers_text(), "93/03/01 000001 10.00@2.0000 k0");
+    EXPECT_STREQ(product_rec.totals[MV_PURCHASE].quantity, "10.00");
+    EXPECT_STREQ(product_rec.totals[MV_PURCHASE].value, "20.00");
+    ASSERT_EQ(read_card("A"), 0);
+    EXPECT_EQ(card_text(), " | 93/03/01 000001 10.00 in;");
+
+    ASSERT_EQ(read_item("B"), 0);
+    EXPECT_EQ(layers_text(),
+              "93/01/10 BEGENT 4.00@1.5000 k5; 93/03/01 000001 5.00@3.0000 k0");
+    ASSERT_EQ(read_card("B"), 0);
+    EXPECT_EQ(card_text(), "4.00 | 93/03/01 000001 5.00 in;");
+    close_stock_files();
+}
+
+TEST(Posting, ReversalTakesBackReceiptsAndSales) {
+    set_up_stock_files();
+    add_item("A", {});
+    PostingLine in = receipt("A", "10.00", "2.0000", 20.0);
+    PostingLine out = sale("A", "4.00", "5.00", 20.0);
+    ASSERT_EQ(post_lines(&in, 1), 0);
+    ASSERT_EQ(post_lines(&out, 1), 0);
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_EQ(layers_text(), "93/03/01 000001 6.00@2.0000 k0");
+    EXPECT_STREQ(product_rec.cogs, "8.00");
+
+    // The invoice goes first: its goods come back at the cost they left at.
+    PostingLine back[] = {reversal(out, "2.0000")};
+    ASSERT_EQ(post_lines(back, 1), 0);
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_EQ(layers_text(), "93/03/01 000001 6.00@2.0000 k0; 93/03/05 UPDATE 4.00@2.0000 k7");
+    EXPECT_STREQ(product_rec.cogs, "0.00");
+    EXPECT_STREQ(product_rec.totals[MV_SALES].quantity, "0.00");
+    EXPECT_STREQ(product_rec.totals[MV_SALES].value, "0.00");
+    ASSERT_EQ(read_card("A"), 0);
+    EXPECT_EQ(card_text(), " | 93/03/01 000001 10.00 in;");
+    close_stock_files();
+}
+
+// A document update: the old image reversed and the new one posted in one list.
+TEST(Posting, UpdateReversesAndPostsInOneList) {
+    set_up_stock_files();
+    add_item("A", {{"93/01/10", "BEGENT", "10.00", "2.0000", CL_BEGIN}}, "10.00");
+    PostingLine old_line = sale("A", "6.00", "5.00", 30.0);
+    ASSERT_EQ(post_lines(&old_line, 1), 0);
+    PostingLine update[] = {reversal(old_line, "2.0000"), sale("A", "4.00", "5.00", 20.0)};
+    ASSERT_EQ(post_lines(update, 2), 0);
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_STREQ(product_rec.totals[MV_SALES].quantity, "4.00");
+    EXPECT_STREQ(product_rec.totals[MV_SALES].value, "20.00");
+    EXPECT_STREQ(product_rec.cogs, "8.00");
+    EXPECT_DOUBLE_EQ(product_onhand_qty(product_rec, product_layers), 6.0);
+    ASSERT_EQ(read_card("A"), 0);
+    EXPECT_EQ(card_text(), "10.00 | 93/03/05 000101 4.00 out;");
+    close_stock_files();
+}
+
+struct FailCase {
+    const char* name;
+    bool drop_card_of_c;  // C exists but has no card
+};
+
+class PostingFailure : public ::testing::TestWithParam<FailCase> {};
+
+// The third line fails (no item, or no card): the first two are undone too.
+TEST_P(PostingFailure, LeavesNothingOfTheList) {
+    set_up_stock_files();
+    add_item("A", {{"93/01/10", "BEGENT", "10.00", "2.0000", CL_BEGIN}}, "10.00");
+    add_item("B", {});
+    if (GetParam().drop_card_of_c) {
+        add_item("C", {});
+        ASSERT_EQ(read_item("C"), 0);
+        stock_card_delete();
+    }
+    std::string a = stored_item("A"), a_card = stored_card("A");
+    std::string b = stored_item("B"), b_card = stored_card("B");
+    std::string c = stored_item("C");
+
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 4."), std::string::npos);
+    });
+    headless_keys({KEY_ESC});
+    PostingLine lines[] = {sale("A", "3.00", "5.00", 15.0), receipt("B", "5.00", "1.0000", 5.0),
+                           receipt("C", "1.00", "1.0000", 1.0)};
+    EXPECT_EQ(post_lines(lines, 3), BS_KEY_NOT_FOUND);
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_TRUE(no_transaction_open());
+
+    EXPECT_EQ(stored_item("A"), a);
+    EXPECT_EQ(stored_card("A"), a_card);
+    EXPECT_EQ(stored_item("B"), b);
+    EXPECT_EQ(stored_card("B"), b_card);
+    EXPECT_EQ(stored_item("C"), c);
+    close_stock_files();
+}
+
+const FailCase FAIL_CASES[] = {{"missing_item", false}, {"missing_card", true}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PostingFailure, ::testing::ValuesIn(FAIL_CASES),
+                         [](const ::testing::TestParamInfo<FailCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// With the caller's transaction open the lines are written inside it: the
+// caller's abort takes them away.
+TEST(Posting, RunsInsideTheCallersTransaction) {
+    set_up_stock_files();
+    add_item("A", {});
+    std::string a = stored_item("A"), a_card = stored_card("A");
+    ASSERT_EQ(db_call(B_BEGIN_TRAN, &product_file), 0);
+    PostingLine line = receipt("A", "10.00", "2.0000", 20.0);
+    ASSERT_EQ(post_lines(&line, 1), 0);
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_EQ(product_layers, 1);  // seen inside the transaction
+    ASSERT_EQ(db_call(B_ABORT_TRAN, &product_file), 0);
+    EXPECT_EQ(stored_item("A"), a);
+    EXPECT_EQ(stored_card("A"), a_card);
+    close_stock_files();
+}
+
+// A failure inside the caller's transaction puts back what the list had
+// changed, so the caller's own writes can still be committed without it.
+TEST(Posting, FailureInsideTheCallersTransactionPutsRecordsBack) {
+    set_up_stock_files();
+    add_item("A", {{"93/01/10", "BEGENT", "10.00", "2.0000", CL_BEGIN}}, "10.00");
+    add_item("B", {});
+    std::string a = stored_item("A"), a_card = stored_card("A");
+    std::string b = stored_item("B"), b_card = stored_card("B");
+
+    ASSERT_EQ(db_call(B_BEGIN_TRAN, &product_file), 0);
+    build_product("Z", {});
+    ASSERT_EQ(db_call(B_INSERT, &product_file), 0);  // the caller's own write
+    headless_keys({KEY_ESC});
+    PostingLine lines[] = {sale("A", "3.00", "5.00", 15.0), receipt("B", "5.00", "1.0000", 5.0),
+                           sale("A", "1.00", "5.00", 5.0), receipt("NONE", "1.00", "1.0", 1.0)};
+    EXPECT_EQ(post_lines(lines, 4), BS_KEY_NOT_FOUND);
+    EXPECT_EQ(stored_item("A"), a);
+    EXPECT_EQ(stored_card("A"), a_card);
+    EXPECT_EQ(stored_item("B"), b);
+    EXPECT_EQ(stored_card("B"), b_card);
+    ASSERT_EQ(db_call(B_END_TRAN, &product_file), 0);
+
+    EXPECT_EQ(read_item("Z"), 0);
+    EXPECT_EQ(stored_item("A"), a);
+    EXPECT_EQ(stored_card("A"), a_card);
+    EXPECT_EQ(stored_item("B"), b);
+    EXPECT_EQ(stored_card("B"), b_card);
+    close_stock_files();
+}
+
+}  // namespace
