@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "records/company.h"
 #include "shell/calculator.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -86,6 +87,7 @@ int vantor_main() {
     win_max_row = 23;
 
     hotkey_register(KEY_ALT_C, 1, calculator);
+    load_company();  // a missing or empty COMPANY.DAT leaves the profile cleared, silently
 
     menu_run(main_menu_bar, MAIN_MENU_COUNT, menu_state, confirm_exit);
 

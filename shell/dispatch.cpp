@@ -1,6 +1,8 @@
 // Where the menu reaches the screens and reports. Each target is one line: a
 // screen that is not part of the program yet beeps and returns to the menu.
 // Every target returns 0, so the menu carries on.
+#include "records/catalogue.h"
+#include "records/company.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/keyboard.h"
@@ -34,8 +36,8 @@ int inventory_listings() { return not_available(); }  // picks the listing by me
 int menu_end_of_period() { return not_available(); }
 int menu_year_end_closing() { return not_available(); }
 int menu_clearance() { return not_available(); }
-int menu_create_database() { return not_available(); }
-int menu_company_profile() { return not_available(); }
+int menu_create_database() { return create_database_files(); }
+int menu_company_profile() { return company_profile(); }
 
 int open_database_screen() {
     SavedRect saved = save_rect(0, 0, 80, 24);

@@ -2,6 +2,7 @@
 // its actions, shut-down.
 #include <cstring>
 
+#include "records/company.h"
 #include "scenario.h"
 #include "shell/app.h"
 #include "shell/keyboard.h"
@@ -438,4 +439,35 @@ TEST_F(MainMenu, KeyboardHookShowsEveryIndicatorChainsAndIsRestored) {
     });
     finish();
     EXPECT_EQ(kbd_hook_get(), previous_hook);
+}
+
+TEST_F(MainMenu, SetupItemsReachTheirOperations) {
+    headless_keys({'s', 'c'});  // Create database asks first
+    headless_then([] {
+        EXPECT_NE(headless_row(11).find("Do you want to continue?"), std::string::npos);
+        EXPECT_NE(headless_row(9).find("Create Database Files"), std::string::npos);
+    });
+    headless_keys({'a'});
+    headless_then([] {
+        EXPECT_EQ(menu_state[0], 5);
+        EXPECT_EQ(access("COMPANY.DAT", F_OK), -1);
+    });
+    headless_keys({'c', 'c', 'c'});  // this time confirmed twice
+    headless_then([] {
+        EXPECT_EQ(access("COMPANY.DAT", F_OK), 0);
+        EXPECT_EQ(access("PRODUCT.MST", F_OK), 0);
+        EXPECT_EQ(headless_row(2, 56, 15), "Create database");  // back in the pull-down
+        EXPECT_EQ(headless_row(24, 0, 32), "Create all system database files");
+    });
+    finish();
+}
+
+TEST_F(MainMenu, StartUpWithoutCompanyFileLeavesTheProfileCleared) {
+    memset(&company, 0x55, sizeof company);
+    headless_then([] {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&company);
+        for (size_t i = 0; i < sizeof company; ++i) ASSERT_EQ(bytes[i], 0) << i;
+        EXPECT_EQ(headless_row(24, 0, 30), "Access to database information");
+    });
+    finish();
 }
