@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/headless.h"
 #include "records/catalogue.h"
+#include "records/dbfile.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -100,6 +109,168 @@ TEST(Catalogue, CreationBlockLayout) {
     }
     // ORDER.TRN fills the block exactly: 16 + 13 x 16 = 224 bytes.
     EXPECT_EQ(build_create_block(file_specs[FS_ORDER].spec, block), FS_BLOCK_BYTES);
+}
+
+// ---- Creating the files -------------------------------------------------------
+
+void start() {
+    char dir[] = "/tmp/vantor_catalogue_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    headless_start();
+    screen_init();
+    fill_rect(0, 0, 80, 25, 0x70);
+}
+
+bool exists(const char* name) {
+    struct stat sb;
+    return stat(name, &sb) == 0;
+}
+
+std::string recutil_stat(const char* name) {
+    std::string cmd = std::string(VANTOR_BIN_DIR) + "/recutil stat " + name + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+// What recutil stat shows for a catalogued file with no records, made from the
+// description's table above.
+std::string expected_stat(const ExpectedFile& f) {
+    std::ostringstream out;
+    out << "file: " << f.name << "\n"
+        << "record length: " << f.record_length << "\n"
+        << "page size: 2560\n"
+        << "file flags: " << f.file_flags << (f.file_flags ? " variable" : " fixed") << "\n"
+        << "keys: " << f.keys << "\n";
+    std::vector<std::string> keys;
+    std::string all = f.segments;
+    for (size_t at = 0;;) {
+        size_t bar = all.find(" | ", at);
+        keys.push_back(all.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+        if (bar == std::string::npos) break;
+        at = bar + 3;
+    }
+    for (size_t k = 0; k < keys.size(); ++k) {
+        std::istringstream in(keys[k]);
+        std::ostringstream segs;
+        std::string part, flags;
+        int n = 0, total = 0;
+        bool dup = false;
+        while (in >> part >> flags) {
+            int pos = std::stoi(part), len = std::stoi(part.substr(part.find('/') + 1));
+            int bits = (flags.find('D') != std::string::npos ? 1 : 0) |
+                       (flags.find('M') != std::string::npos ? 2 : 0) |
+                       (flags.find('S') != std::string::npos ? 16 : 0);
+            dup = dup || (bits & 1);
+            total += len;
+            segs << "  segment " << ++n << ": position " << pos << ", length " << len
+                 << ", flags " << bits << "\n";
+            in >> part;  // the "+" between segments, if any
+        }
+        out << "key " << k << ": length " << total << ", "
+            << (dup ? "duplicates" : "unique") << " modifiable, segments " << n << "\n"
+            << segs.str();
+    }
+    out << "records: 0\n";
+    return out.str();
+}
+
+void insert_raw(const char* name, int length, char fill) {
+    uint8_t pos[POS_BLOCK_SIZE] = {};
+    char key[KEY_BUF_SIZE] = {};
+    std::strcpy(key, name);
+    std::vector<char> rec(length, fill);
+    rec.back() = 0;
+    uint16_t len = uint16_t(length);
+    ASSERT_EQ(btrieve_call(B_OPEN, pos, rec.data(), &len, key, 0), 0) << name;
+    len = uint16_t(length);
+    ASSERT_EQ(btrieve_call(B_INSERT, pos, rec.data(), &len, key, 0), 0) << name;
+    btrieve_call(B_CLOSE, pos, rec.data(), &len, key, 0);
+}
+
+// Both confirmation boxes, answered CONTINUE.
+void confirm_twice() {
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("Create Database Files"), std::string::npos);
+        EXPECT_NE(headless_screen().find("Do you want to continue?"), std::string::npos);
+    });
+    headless_keys({'C'});
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("Please select CONTINUE to confirm operation"),
+                  std::string::npos);
+    });
+    headless_keys({'C'});
+}
+
+TEST(CreateDatabase, MakesTheTwelveFilesEmptyAsCatalogued) {
+    start();
+    std::string before = headless_screen();
+    confirm_twice();
+    EXPECT_EQ(create_database_files(), 0);
+    EXPECT_EQ(headless_screen(), before);
+    for (const ExpectedFile& f : CATALOGUE) EXPECT_EQ(recutil_stat(f.name), expected_stat(f));
+
+    // On existing data every file is emptied again.
+    insert_raw("COMPANY.DAT", 214, 'c');
+    insert_raw("GROUP.MST", 56, 'g');
+    insert_raw("ORDER.TRN", 60, 'o');
+    insert_raw("MEMO.DAT", 162, 'm');
+    EXPECT_NE(recutil_stat("ORDER.TRN").find("records: 1"), std::string::npos);
+    confirm_twice();
+    create_database_files();
+    EXPECT_EQ(headless_pending(), 0);
+    for (const ExpectedFile& f : CATALOGUE) EXPECT_EQ(recutil_stat(f.name), expected_stat(f));
+}
+
+TEST(CreateDatabase, EveryOtherAnswerCreatesNothing) {
+    start();
+    std::string before = headless_screen();
+    headless_keys({'A'});            // ABORT in the first box
+    create_database_files();
+    headless_keys({KEY_ESC});        // Esc in the first box
+    create_database_files();
+    headless_keys({'C', 'A'});       // ABORT in the second
+    create_database_files();
+    headless_keys({'C', 'X'});       // EXIT in the second
+    create_database_files();
+    headless_keys({'C', KEY_ESC});   // Esc in the second
+    create_database_files();
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_EQ(headless_screen(), before);
+    for (const FileSpecEntry& e : file_specs) EXPECT_FALSE(exists(e.name)) << e.name;
+}
+
+TEST(CreateDatabase, StopsAtTheFirstFailure) {
+    start();
+    ASSERT_EQ(create_file(&file_specs[FS_GROUP]), 0);
+    insert_raw("GROUP.MST", 56, 'g');
+    ASSERT_EQ(mkdir("PRODUCT.MST", 0755), 0);  // nothing can be created under this name
+    std::string before = headless_screen();
+    confirm_twice();
+    headless_then([] {
+        std::string screen = headless_screen();
+        EXPECT_NE(screen.find("Unable to create file 'PRODUCT.MST' (Error no. "), std::string::npos)
+            << screen;
+    });
+    headless_keys({KEY_ENTER});
+    EXPECT_EQ(create_database_files(), 0);
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_EQ(headless_screen(), before);
+    for (int i = 0; i < FS_COUNT; ++i) {
+        SCOPED_TRACE(CATALOGUE[i].name);
+        if (i < FS_PRODUCT) {
+            EXPECT_EQ(recutil_stat(CATALOGUE[i].name), expected_stat(CATALOGUE[i]));
+        } else if (i == FS_GROUP) {  // after the failure: not touched
+            EXPECT_NE(recutil_stat("GROUP.MST").find("records: 1"), std::string::npos);
+        } else if (i != FS_PRODUCT) {
+            EXPECT_FALSE(exists(CATALOGUE[i].name));
+        }
+    }
 }
 
 }  // namespace
