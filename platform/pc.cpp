@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/printer_port.h"
+#include "platform/recman/recman.h"
 
 uint8_t kbd_flags = 0;
 
@@ -174,6 +175,7 @@ int bios_key_read() {
     }
     end_shift_scroll();
     printer_port_end_job();
+    recman_idle();  // another process may write while the user thinks
     for (;;) {
         merge_lock_leds();
         video_present();
