@@ -6,15 +6,26 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/headless.h"
 
-// Changes into a new empty directory, since data files live in the current one.
+// Changes into a new empty directory, since data files live in the current
+// one; the directory goes when the test's process ends.
 inline void enter_temp_dir() {
+    static std::string made;
     char path[] = "/tmp/vantor-test-XXXXXX";
     ASSERT_NE(mkdtemp(path), nullptr);
     ASSERT_EQ(chdir(path), 0);
+    if (made.empty()) {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+    }
+    made = path;
 }
 
 // Every cell, character and attribute, as the person sees it.
