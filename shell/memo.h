@@ -18,11 +18,11 @@
 struct DbFile;
 
 enum : int {
-    MEMO_LINE_CHARS = 80,                            // characters in a line
-    MEMO_LINE_BYTES = 81,                            // a line and its NUL
-    MEMO_MAX_LINES = 50,                             // lines in a memorandum
+    MEMO_LINE_CHARS = 80,                               // characters in a line
+    MEMO_LINE_BYTES = 81,                               // a line and its NUL
+    MEMO_MAX_LINES = 50,                                // lines in a memorandum
     MEMO_BUF_BYTES = MEMO_LINE_BYTES * MEMO_MAX_LINES,  // 4050: the largest record
-    MEMO_LINK_BYTES = 4,                             // size of a memo link
+    MEMO_LINK_BYTES = 4,                                // size of a memo link
 };
 
 // The text of a memorandum as stored in MEMO.DAT (its first line count lines).

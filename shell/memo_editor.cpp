@@ -12,23 +12,23 @@ int memo_win_row = 6;
 namespace {
 
 enum : int {
-    ED_ATTR = 0x50,    // black on magenta
-    ED_WIN_W = 40,     // frame
+    ED_ATTR = 0x50,  // black on magenta
+    ED_WIN_W = 40,   // frame
     ED_WIN_H = 12,
-    ED_SAVE_W = 42,    // frame and shadow
+    ED_SAVE_W = 42,  // frame and shadow
     ED_SAVE_H = 13,
-    ED_VIEW_W = 38,    // text area at (col + 1, row + 3)
+    ED_VIEW_W = 38,  // text area at (col + 1, row + 3)
     ED_VIEW_H = 8,
-    ED_PAGE = 7,       // the cursor stays in the upper 7 rows of the view
+    ED_PAGE = 7,  // the cursor stays in the upper 7 rows of the view
 };
 
 // Reset each time the editor opens.
 struct EditorState {
-    int lines;    // 1..50
-    int line;     // current line
-    int col;      // cursor column 0..80
-    int top;      // first line shown
-    int left;     // first column shown
+    int lines;  // 1..50
+    int line;   // current line
+    int col;    // cursor column 0..80
+    int top;    // first line shown
+    int left;   // first column shown
     int changed;
 };
 
@@ -90,7 +90,8 @@ void join_next(int k) {
 // Splits the current line at the cursor; refused silently at 50 lines.
 int split_line() {
     if (ed.lines >= MEMO_MAX_LINES) return 0;
-    for (int i = ed.lines; i > ed.line + 1; i--) memcpy(line_at(i), line_at(i - 1), MEMO_LINE_BYTES);
+    for (int i = ed.lines; i > ed.line + 1; i--)
+        memcpy(line_at(i), line_at(i - 1), MEMO_LINE_BYTES);
     ed.lines++;
     char* cur = line_at(ed.line);
     char* made = line_at(ed.line + 1);
@@ -152,71 +153,71 @@ void delete_line() {
 // Keys that only move the cursor or the view. Returns 0 for any other key.
 int move_key(int key) {
     switch (key) {
-    case KEY_LEFT:
-    case KEY_CTRL_S:
-        if (ed.col > 0) ed.col--;
-        return 1;
-    case KEY_RIGHT:
-    case KEY_CTRL_D:
-        if (ed.col < MEMO_LINE_CHARS) ed.col++;
-        return 1;
-    case KEY_UP:
-    case KEY_CTRL_E:
-        if (ed.line > 0) ed.line--;
-        return 1;
-    case KEY_DOWN:
-    case KEY_CTRL_X:
-        if (ed.line < ed.lines - 1) ed.line++;
-        return 1;
-    case KEY_CTRL_W:
-        if (ed.top > 0) {
-            ed.top--;
-            if (ed.line - ed.top >= ED_PAGE) ed.line--;
-        }
-        return 1;
-    case KEY_CTRL_Z:
-        if (ed.lines - ed.top > ED_PAGE) {
-            ed.top++;
-            if (ed.line < ed.top) ed.line = ed.top;
-        }
-        return 1;
-    case KEY_PGUP:
-    case KEY_CTRL_R:
-        if (ed.top == 0) {
+        case KEY_LEFT:
+        case KEY_CTRL_S:
+            if (ed.col > 0) ed.col--;
+            return 1;
+        case KEY_RIGHT:
+        case KEY_CTRL_D:
+            if (ed.col < MEMO_LINE_CHARS) ed.col++;
+            return 1;
+        case KEY_UP:
+        case KEY_CTRL_E:
+            if (ed.line > 0) ed.line--;
+            return 1;
+        case KEY_DOWN:
+        case KEY_CTRL_X:
+            if (ed.line < ed.lines - 1) ed.line++;
+            return 1;
+        case KEY_CTRL_W:
+            if (ed.top > 0) {
+                ed.top--;
+                if (ed.line - ed.top >= ED_PAGE) ed.line--;
+            }
+            return 1;
+        case KEY_CTRL_Z:
+            if (ed.lines - ed.top > ED_PAGE) {
+                ed.top++;
+                if (ed.line < ed.top) ed.line = ed.top;
+            }
+            return 1;
+        case KEY_PGUP:
+        case KEY_CTRL_R:
+            if (ed.top == 0) {
+                ed.line = 0;
+            } else {
+                ed.top = ed.top > ED_PAGE ? ed.top - ED_PAGE : 0;
+                ed.line = ed.line > ED_PAGE ? ed.line - ED_PAGE : 0;
+            }
+            return 1;
+        case KEY_PGDN:
+        case KEY_CTRL_C:
+            if (ed.top + ED_PAGE <= ed.lines - 1) ed.top += ED_PAGE;
+            ed.line = ed.line + ED_PAGE < ed.lines ? ed.line + ED_PAGE : ed.lines - 1;
+            return 1;
+        case KEY_HOME:
+            ed.col = 0;
+            return 1;
+        case KEY_END:
+            ed.col = line_len(ed.line);
+            return 1;
+        case KEY_CTRL_HOME:
+            ed.line = ed.top;
+            return 1;
+        case KEY_CTRL_END:
+            ed.line = ed.top + ED_PAGE - 1 < ed.lines ? ed.top + ED_PAGE - 1 : ed.lines - 1;
+            return 1;
+        case KEY_CTRL_PGUP:
             ed.line = 0;
-        } else {
-            ed.top = ed.top > ED_PAGE ? ed.top - ED_PAGE : 0;
-            ed.line = ed.line > ED_PAGE ? ed.line - ED_PAGE : 0;
-        }
-        return 1;
-    case KEY_PGDN:
-    case KEY_CTRL_C:
-        if (ed.top + ED_PAGE <= ed.lines - 1) ed.top += ED_PAGE;
-        ed.line = ed.line + ED_PAGE < ed.lines ? ed.line + ED_PAGE : ed.lines - 1;
-        return 1;
-    case KEY_HOME:
-        ed.col = 0;
-        return 1;
-    case KEY_END:
-        ed.col = line_len(ed.line);
-        return 1;
-    case KEY_CTRL_HOME:
-        ed.line = ed.top;
-        return 1;
-    case KEY_CTRL_END:
-        ed.line = ed.top + ED_PAGE - 1 < ed.lines ? ed.top + ED_PAGE - 1 : ed.lines - 1;
-        return 1;
-    case KEY_CTRL_PGUP:
-        ed.line = 0;
-        ed.col = 0;
-        return 1;
-    case KEY_CTRL_PGDN:
-        ed.line = ed.lines - 1;
-        ed.col = line_len(ed.line);
-        ed.top = ed.lines > ED_PAGE ? ed.lines - ED_PAGE : 0;
-        return 1;
-    default:
-        return 0;
+            ed.col = 0;
+            return 1;
+        case KEY_CTRL_PGDN:
+            ed.line = ed.lines - 1;
+            ed.col = line_len(ed.line);
+            ed.top = ed.lines > ED_PAGE ? ed.lines - ED_PAGE : 0;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -224,36 +225,36 @@ int move_key(int key) {
 // the edit itself does nothing. Returns 0 for any other key.
 int edit_key(int key) {
     switch (key) {
-    case KEY_BACKSPACE:
-        backspace();
-        break;
-    case KEY_DEL:
-    case KEY_CTRL_G:
-        delete_char();
-        break;
-    case KEY_CTRL_T:
-        text_delete(line_at(ed.line), ed.col + 1, MEMO_LINE_CHARS);
-        break;
-    case KEY_CTRL_BACKSPACE:
-        text_delete(line_at(ed.line), 1, ed.col);
-        ed.col = 0;
-        break;
-    case KEY_CTRL_Y:
-        delete_line();
-        break;
-    case KEY_ENTER:
-        if (split_line()) {
-            ed.line++;
+        case KEY_BACKSPACE:
+            backspace();
+            break;
+        case KEY_DEL:
+        case KEY_CTRL_G:
+            delete_char();
+            break;
+        case KEY_CTRL_T:
+            text_delete(line_at(ed.line), ed.col + 1, MEMO_LINE_CHARS);
+            break;
+        case KEY_CTRL_BACKSPACE:
+            text_delete(line_at(ed.line), 1, ed.col);
             ed.col = 0;
-        }
-        break;
-    case KEY_CTRL_N:
-        split_line();
-        break;
-    default:
-        if (key < 0x20 || key > 0xFF || key == KEY_CTRL_BACKSPACE) return 0;
-        type_char(key);
-        break;
+            break;
+        case KEY_CTRL_Y:
+            delete_line();
+            break;
+        case KEY_ENTER:
+            if (split_line()) {
+                ed.line++;
+                ed.col = 0;
+            }
+            break;
+        case KEY_CTRL_N:
+            split_line();
+            break;
+        default:
+            if (key < 0x20 || key > 0xFF || key == KEY_CTRL_BACKSPACE) return 0;
+            type_char(key);
+            break;
     }
     ed.changed = 1;
     return 1;

@@ -55,9 +55,10 @@ void memo_hotkey() {
     // manager could return: reads go no further than the size the screen
     // declared, or than the record the screen last read.
     const uint16_t before = *owner->data_len;
-    const uint16_t size = memo_owner_size > 0
-                              ? static_cast<uint16_t>(memo_owner_size > 65535 ? 65535 : memo_owner_size)
-                              : before;
+    const uint16_t size =
+        memo_owner_size > 0
+            ? static_cast<uint16_t>(memo_owner_size > 65535 ? 65535 : memo_owner_size)
+            : before;
 
     const Head head = save_head(owner);
     *owner->data_len = MEMO_LINK_BYTES;

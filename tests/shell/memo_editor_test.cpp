@@ -57,7 +57,8 @@ struct Reader {
 
     uint32_t store(const Lines& lines) {
         memset(buf, 0, sizeof buf);
-        for (size_t k = 0; k < lines.size(); ++k) memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
+        for (size_t k = 0; k < lines.size(); ++k)
+            memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
         len = uint16_t(81 * lines.size());
         if (db_call(B_INSERT, &file) != 0) return 0;
         uint32_t pos = 0;
@@ -93,7 +94,7 @@ struct Reader {
 };
 
 class MemoEditor : public ::testing::Test {
-protected:
+   protected:
     Reader reader;
     uint8_t owner[12] = {};
     uint8_t* link = owner + 5;  // inside a record, not aligned
@@ -176,7 +177,8 @@ TEST_F(MemoEditor, LeavingWithoutAChangeWritesNothing) {
     const std::vector<std::vector<int>> scripts = {
         {KEY_F10},
         {KEY_ESC},
-        {KEY_DOWN, KEY_RIGHT, KEY_END, KEY_PGDN, KEY_CTRL_PGDN, KEY_HOME, KEY_LEFT, KEY_CTRL_W, KEY_F10},
+        {KEY_DOWN, KEY_RIGHT, KEY_END, KEY_PGDN, KEY_CTRL_PGDN, KEY_HOME, KEY_LEFT, KEY_CTRL_W,
+         KEY_F10},
     };
     const uint32_t other = reader.store({"other"});
     for (const auto& script : scripts) {
@@ -242,34 +244,86 @@ TEST_F(MemoEditor, EditingKeys) {
         int insert;
         Lines after;
     } cases[] = {
-        {"Enter splits and moves", {"HelloWorld"}, std::vector<int>{KEY_END} + times(KEY_LEFT, 5) + std::vector<int>{KEY_ENTER, '+'}, 1, {"Hello", "+World"}},
-        {"Ctrl-N splits and stays", {"HelloWorld"}, std::vector<int>{KEY_END} + times(KEY_LEFT, 5) + std::vector<int>{KEY_CTRL_N, '+'}, 1, {"Hello+", "World"}},
+        {"Enter splits and moves",
+         {"HelloWorld"},
+         std::vector<int>{KEY_END} + times(KEY_LEFT, 5) + std::vector<int>{KEY_ENTER, '+'},
+         1,
+         {"Hello", "+World"}},
+        {"Ctrl-N splits and stays",
+         {"HelloWorld"},
+         std::vector<int>{KEY_END} + times(KEY_LEFT, 5) + std::vector<int>{KEY_CTRL_N, '+'},
+         1,
+         {"Hello+", "World"}},
         {"Enter at the end", {"abc", "z"}, {KEY_END, KEY_ENTER, 'd'}, 0, {"abc", "d", "z"}},
-        {"Enter past the end", {"abc"}, times(KEY_RIGHT, 6) + std::vector<int>{KEY_ENTER}, 0, {"abc", ""}},
-        {"Backspace joins what fits", {s70, "0123456789abcdef"}, {KEY_DOWN, KEY_BACKSPACE}, 0, {s70 + "0123456789", "abcdef"}},
-        {"Backspace joins all", {"abc", "def", "ghi"}, {KEY_DOWN, KEY_BACKSPACE}, 0, {"abcdef", "ghi"}},
+        {"Enter past the end",
+         {"abc"},
+         times(KEY_RIGHT, 6) + std::vector<int>{KEY_ENTER},
+         0,
+         {"abc", ""}},
+        {"Backspace joins what fits",
+         {s70, "0123456789abcdef"},
+         {KEY_DOWN, KEY_BACKSPACE},
+         0,
+         {s70 + "0123456789", "abcdef"}},
+        {"Backspace joins all",
+         {"abc", "def", "ghi"},
+         {KEY_DOWN, KEY_BACKSPACE},
+         0,
+         {"abcdef", "ghi"}},
         {"Backspace joins and trims", {"abc  ", "   "}, {KEY_DOWN, KEY_BACKSPACE}, 0, {"abc"}},
         {"Backspace at the very start", {"abc", "def"}, {KEY_BACKSPACE}, 0, {"abc", "def"}},
-        {"Backspace deletes left", {"abcdef"}, {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, 'X'}, 1, {"aXcdef"}},
+        {"Backspace deletes left",
+         {"abcdef"},
+         {KEY_RIGHT, KEY_RIGHT, KEY_BACKSPACE, 'X'},
+         1,
+         {"aXcdef"}},
         {"Del deletes here", {"abcd"}, {KEY_RIGHT, KEY_DEL}, 0, {"acd"}},
         {"Ctrl-G deletes here", {"abcd"}, {KEY_CTRL_G}, 0, {"bcd"}},
-        {"Del past the end pads and joins", {"ab", "cd"}, times(KEY_RIGHT, 4) + std::vector<int>{KEY_DEL}, 0, {"ab  cd"}},
+        {"Del past the end pads and joins",
+         {"ab", "cd"},
+         times(KEY_RIGHT, 4) + std::vector<int>{KEY_DEL},
+         0,
+         {"ab  cd"}},
         {"Del at the end joins what fits", {s78, "xyz"}, {KEY_END, KEY_DEL}, 0, {s78 + "xy", "z"}},
         {"Del at the end of the last line", {"ab"}, {KEY_END, KEY_DEL}, 0, {"ab"}},
         {"Ctrl-T deletes to the end", {"abcdef"}, {KEY_RIGHT, KEY_RIGHT, KEY_CTRL_T}, 0, {"ab"}},
         {"Ctrl-T trims", {"ab  cd"}, times(KEY_RIGHT, 3) + std::vector<int>{KEY_CTRL_T}, 0, {"ab"}},
-        {"Ctrl-Backspace deletes to the start", {"abcdef"}, {KEY_RIGHT, KEY_RIGHT, KEY_CTRL_BACKSPACE, 'X'}, 0, {"Xdef"}},
-        {"Ctrl-Backspace past the end", {"abc"}, times(KEY_RIGHT, 5) + std::vector<int>{KEY_CTRL_BACKSPACE}, 0, {""}},
+        {"Ctrl-Backspace deletes to the start",
+         {"abcdef"},
+         {KEY_RIGHT, KEY_RIGHT, KEY_CTRL_BACKSPACE, 'X'},
+         0,
+         {"Xdef"}},
+        {"Ctrl-Backspace past the end",
+         {"abc"},
+         times(KEY_RIGHT, 5) + std::vector<int>{KEY_CTRL_BACKSPACE},
+         0,
+         {""}},
         {"Ctrl-Y removes a line", {"a", "b", "c"}, {KEY_DOWN, KEY_CTRL_Y, 'X'}, 0, {"a", "X"}},
         {"Ctrl-Y empties the last line", {"a", "b"}, {KEY_DOWN, KEY_END, KEY_CTRL_Y}, 0, {"a", ""}},
         {"Ctrl-Y empties the only line", {"abc"}, {KEY_CTRL_Y}, 0, {""}},
         {"Overwrite", {"abcdef"}, {KEY_CTRL_D, 'X', 'Y'}, 0, {"aXYdef"}},
         {"Insert", {"abcdef"}, {KEY_RIGHT, 'X', 'Y'}, 1, {"aXYbcdef"}},
-        {"Typing past the end pads", {"ab"}, times(KEY_RIGHT, 5) + std::vector<int>{'Z'}, 0, {"ab   Z"}},
-        {"A blank past the end adds nothing", {"ab"}, times(KEY_RIGHT, 4) + std::vector<int>{' '}, 1, {"ab"}},
+        {"Typing past the end pads",
+         {"ab"},
+         times(KEY_RIGHT, 5) + std::vector<int>{'Z'},
+         0,
+         {"ab   Z"}},
+        {"A blank past the end adds nothing",
+         {"ab"},
+         times(KEY_RIGHT, 4) + std::vector<int>{' '},
+         1,
+         {"ab"}},
         {"Bytes from 0x80 up are characters", {""}, {0x80, 0xFF}, 0, {"\x80\xFF"}},
-        {"Up and Down keep the column", {"abcdef", "xy"}, {KEY_END, KEY_DOWN, '!', KEY_CTRL_E, '?'}, 0, {"abcdef ?", "xy    !"}},
-        {"Ctrl-PgUp and Ctrl-PgDn", {"abc", "de"}, {KEY_CTRL_PGDN, '1', KEY_CTRL_PGUP, '2'}, 1, {"2abc", "de1"}},
+        {"Up and Down keep the column",
+         {"abcdef", "xy"},
+         {KEY_END, KEY_DOWN, '!', KEY_CTRL_E, '?'},
+         0,
+         {"abcdef ?", "xy    !"}},
+        {"Ctrl-PgUp and Ctrl-PgDn",
+         {"abc", "de"},
+         {KEY_CTRL_PGDN, '1', KEY_CTRL_PGUP, '2'},
+         1,
+         {"2abc", "de1"}},
         {"Ctrl-S and Home", {"abc"}, {KEY_END, KEY_CTRL_S, '1', KEY_HOME, '2'}, 1, {"2ab1c"}},
     };
     for (const Case& c : cases) {
@@ -306,7 +360,8 @@ TEST_F(MemoEditor, FiftyLinesAtMost) {
     for (int k = 0; k < 50; ++k) full.push_back("L" + std::to_string(k));
     const uint32_t pos = given(full);
     // Enter and Ctrl-N do nothing, neither at the end nor in the middle.
-    keys({KEY_CTRL_PGDN, KEY_ENTER, KEY_CTRL_N, '!', KEY_CTRL_PGUP, KEY_RIGHT, KEY_ENTER, '#', KEY_F10});
+    keys({KEY_CTRL_PGDN, KEY_ENTER, KEY_CTRL_N, '!', KEY_CTRL_PGUP, KEY_RIGHT, KEY_ENTER, '#',
+          KEY_F10});
     EXPECT_EQ(memo_edit(link), KEY_F10);
     Lines expect = full;
     expect[0] = "L#";
@@ -339,11 +394,13 @@ TEST_F(MemoEditor, EightyColumnsAtMost) {
     headless_then([] { EXPECT_EQ(headless_bells(), 2); });
     keys({KEY_F10});
     EXPECT_EQ(memo_edit(link), KEY_F10);
-    EXPECT_EQ(reader.lines(link_value(link)), (Lines{s80.substr(0, 10) + "#" + s80.substr(10, 69)}));
+    EXPECT_EQ(reader.lines(link_value(link)),
+              (Lines{s80.substr(0, 10) + "#" + s80.substr(10, 69)}));
     kbd_flags = 0;
     keys({KEY_END, KEY_LEFT, '@', KEY_F10});
     EXPECT_EQ(memo_edit(link), KEY_F10);
-    EXPECT_EQ(reader.lines(link_value(link)), (Lines{s80.substr(0, 10) + "#" + s80.substr(10, 68) + "@"}));
+    EXPECT_EQ(reader.lines(link_value(link)),
+              (Lines{s80.substr(0, 10) + "#" + s80.substr(10, 68) + "@"}));
 }
 
 TEST_F(MemoEditor, TheViewScrollsSidewaysWithTheCursor) {
@@ -433,7 +490,9 @@ TEST_F(MemoEditor, AFailedReadStartsEmptyAndSavesAsANewRecord) {
     set_link(other_link, other);
     ASSERT_EQ(memo_read(other_link), 1);
     set_link(link, other + 1000);
-    headless_then([] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos); });
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos);
+    });
     keys({KEY_ENTER});
     headless_then([] { EXPECT_EQ(view_row(0), ""); });
     keys(text("mine") + std::vector<int>{KEY_F10});

@@ -58,7 +58,8 @@ struct Reader {
     // Inserts a record of the given lines (81 bytes each) and returns its position.
     uint32_t store(const std::vector<std::string>& lines) {
         memset(buf, 0, sizeof buf);
-        for (size_t k = 0; k < lines.size(); ++k) memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
+        for (size_t k = 0; k < lines.size(); ++k)
+            memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
         len = uint16_t(81 * lines.size());
         if (db_call(B_INSERT, &file) != 0) return 0;
         uint32_t pos = 0;
@@ -95,7 +96,7 @@ struct Reader {
 };
 
 class MemoStore : public ::testing::Test {
-protected:
+   protected:
     Reader reader;
 
     void SetUp() override {
@@ -155,7 +156,9 @@ TEST_F(MemoStore, ReadOfAMissingRecordGivesOneEmptyLineAndAnError) {
     uint8_t link[4] = {};
     set_link(link, 999);
     memset(&memo_text, 'x', sizeof memo_text);
-    headless_then([] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos); });
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos);
+    });
     headless_keys({KEY_ENTER});
     EXPECT_EQ(memo_read(link), 0);
     EXPECT_EQ(memo_text.lines[0][0], 0);
@@ -199,7 +202,9 @@ TEST_F(MemoStore, DeleteOfAMissingRecordReportsItsStatus) {
     reader.store({"untouched"});
     uint8_t link[4];
     set_link(link, 4242);
-    headless_then([] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos); });
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 43."), std::string::npos);
+    });
     headless_keys({KEY_ENTER});
     EXPECT_EQ(memo_delete(link), BS_INVALID_ADDRESS);
     EXPECT_EQ(reader.count(), 1);

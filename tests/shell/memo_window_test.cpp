@@ -56,7 +56,8 @@ struct Owner {
     char key[KEY_BUF_SIZE] = {};
     DbFile file;
 
-    Owner(const char* name, int size) : buf(new uint8_t[size]()), file(make_db_file(buf.get(), &len, key)) {
+    Owner(const char* name, int size)
+        : buf(new uint8_t[size]()), file(make_db_file(buf.get(), &len, key)) {
         strcpy(key, name);
     }
 };
@@ -76,7 +77,7 @@ std::vector<std::string> picture(int col, int row, int w, int h) {
 }
 
 class MemoWindow : public ::testing::Test {
-protected:
+   protected:
     uint8_t memo_buf[8192] = {};
     uint16_t memo_len = 0;
     char memo_key[KEY_BUF_SIZE] = "MEMO.DAT";
@@ -101,7 +102,8 @@ protected:
         memo_len = sizeof memo_buf;
         Lines out;
         if (db_call(B_GET_DIRECT, &reader) != 0) return out;
-        for (int k = 0; k + 81 <= memo_len; k += 81) out.emplace_back(reinterpret_cast<char*>(memo_buf + k));
+        for (int k = 0; k + 81 <= memo_len; k += 81)
+            out.emplace_back(reinterpret_cast<char*>(memo_buf + k));
         return out;
     }
 
@@ -167,18 +169,12 @@ TEST_F(MemoWindow, EditorWindowLooksAsDrawn) {
     headless_type("Reorder at 40 units");
     headless_then([] {
         const std::vector<std::string> expect = {
-            "┌┬─────────────────────────────────────┐",
-            "├┘             Memorandum              │",
-            "├──────────────────────────────────────┤",
-            "│Reorder at 40 units                   │",
-            "│                                      │",
-            "│                                      │",
-            "│                                      │",
-            "│                                      │",
-            "│                                      │",
-            "│                                      │",
-            "│                                      │",
-            "└──────────────────────────────────────┘",
+            "┌┬─────────────────────────────────────┐", "├┘             Memorandum              │",
+            "├──────────────────────────────────────┤", "│Reorder at 40 units                   │",
+            "│                                      │", "│                                      │",
+            "│                                      │", "│                                      │",
+            "│                                      │", "│                                      │",
+            "│                                      │", "└──────────────────────────────────────┘",
         };
         EXPECT_EQ(picture(19, 6, 40, 12), expect);
         for (int y = 6; y < 18; ++y) EXPECT_EQ(headless_attr(19 + y % 40, y), 0x50);
