@@ -466,4 +466,23 @@ TEST(GridEditor, FooterLinesFollowTheChanges) {
     EXPECT_EQ(edit_grid(&grid), KEY_ESC);
 }
 
+TEST(GridEditor, HelpWindowListsTheGridKeys) {
+    start(1);
+    std::string before;
+    headless_then([&] { before = headless_screen(); });
+    headless_keys({KEY_F1});
+    headless_then([] {
+        EXPECT_EQ(headless_row(6, 34, 13), "Help Messages");  // box at 10, 5: title 24 in
+        EXPECT_EQ(headless_row(9, 12, 28), "^\u2190     : Scroll left      ^\u2192");
+        EXPECT_EQ(headless_row(15, 12, 30), "^Y     : Delete item      ^N  ");
+        EXPECT_EQ(headless_attr(12, 9), 0x40);
+    });
+    headless_keys({KEY_DOWN});  // beeps: Scroll Lock is off
+    headless_keys({KEY_ESC});
+    headless_then([&] { EXPECT_EQ(headless_screen(), before); });
+    headless_keys({KEY_ESC});
+    EXPECT_EQ(edit_grid(&grid), KEY_ESC);
+    EXPECT_EQ(headless_bells(), 1);
+}
+
 }  // namespace
