@@ -9,6 +9,7 @@ constexpr uint16_t K_DUP = KS_DUP | KS_MOD;     // a key allowing duplicates
 constexpr uint16_t K_DUP_SEG = K_DUP | KS_SEG;  // ... continued by the next segment
 
 // Segments as position/length/flags; keys follow one another in key order.
+// clang-format off
 const FileSpec SPEC_MEMO = {162, FS_PAGE_SIZE, 1, FS_VARIABLE, {
     {1, 1, K_DUP},                             // 0: first byte
 }};
@@ -73,6 +74,7 @@ const FileSpec SPEC_INVOICE = {110, FS_PAGE_SIZE, 3, FS_VARIABLE, {
     {8, 9, K_DUP},                             // 1: date
     {17, 13, K_DUP},                           // 2: customer code
 }};
+// clang-format on
 
 void put_u16(uint8_t* at, uint16_t v) {
     at[0] = uint8_t(v & 0xFF);

@@ -12,10 +12,10 @@
 #include <cstdint>
 
 enum : uint16_t {
-    FS_VARIABLE = 1,    // file flag: variable-length records
-    KS_DUP = 1,         // key flag: duplicates allowed
-    KS_MOD = 2,         // key flag: modifiable
-    KS_SEG = 16,        // key flag: segmented, the next segment continues the key
+    FS_VARIABLE = 1,  // file flag: variable-length records
+    KS_DUP = 1,       // key flag: duplicates allowed
+    KS_MOD = 2,       // key flag: modifiable
+    KS_SEG = 16,      // key flag: segmented, the next segment continues the key
     FS_PAGE_SIZE = 2560,
     FS_MAX_SEGMENTS = 13,  // ORDER.TRN, the file with most segments
     FS_BLOCK_BYTES = 224,  // creation block: 16-byte header + 16 bytes a segment
@@ -24,7 +24,7 @@ enum : uint16_t {
 struct KeySegment {
     uint16_t position;  // 1-based byte position in the record; 0 ends the list
     uint16_t length;
-    uint16_t flags;     // KS_*
+    uint16_t flags;  // KS_*
 };
 
 // One file's specification as the program keeps it: four header words, then

@@ -25,7 +25,7 @@ FieldDesc fd_address2 = {FT_TEXT, 1, 23, 13, 50, 50, nullptr, company.address2};
 FieldDesc fd_telephone = {FT_TEXT, 1, 23, 14, 50, 50, nullptr, company.telephone};
 FieldDesc fd_tax_rate = {FT_NUMBER, 1, 23, 15, 5, 2, nullptr, company.tax_rate};
 FieldDesc fd_memo = {FT_MEMO, 1, 23, 16, 4, 4, nullptr, company.memo_link};
-FieldDesc* const company_fields[] = {&fd_name,    &fd_address1, &fd_address2, &fd_telephone,
+FieldDesc* const company_fields[] = {&fd_name,     &fd_address1, &fd_address2, &fd_telephone,
                                      &fd_tax_rate, &fd_memo,     nullptr};
 
 // The file name goes in again before every Open: the Gets write key values

@@ -9,12 +9,12 @@
 
 // COMPANY.DAT record, 214 bytes. Texts are NUL-terminated.
 struct CompanyRecord {
-    char name[51];        //   0: company name, up to 50 characters
-    char address1[51];    //  51: address, first line
-    char address2[51];    // 102: address, second line
-    char telephone[51];   // 153: telephone and fax numbers
-    char tax_rate[6];     // 204: sales tax rate in percent, decimal text ("5.25")
-    uint8_t memo_link[4]; // 210: position of the note in MEMO.DAT, 0 for none
+    char name[51];         //   0: company name, up to 50 characters
+    char address1[51];     //  51: address, first line
+    char address2[51];     // 102: address, second line
+    char telephone[51];    // 153: telephone and fax numbers
+    char tax_rate[6];      // 204: sales tax rate in percent, decimal text ("5.25")
+    uint8_t memo_link[4];  // 210: position of the note in MEMO.DAT, 0 for none
 };
 static_assert(sizeof(CompanyRecord) == 214, "COMPANY.DAT records are 214 bytes");
 

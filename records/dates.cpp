@@ -61,8 +61,7 @@ int full_year(int yy) { return yy < DT_PIVOT ? 2000 + yy : 1900 + yy; }
 const char* today_date() {
     static char buf[9];
     DosDateTime now = dos_now();
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%02u", two(now.month), two(now.day),
-                  two(now.year));
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%02u", two(now.month), two(now.day), two(now.year));
     return buf;
 }
 

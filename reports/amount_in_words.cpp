@@ -20,11 +20,8 @@ struct AwGroup {
     const char* name;
 };
 const AwGroup AW_GROUPS[5] = {
-    {100000000000LL, "BILLION"},
-    {100000000LL, "MILLION"},
-    {100000LL, "THOUSAND"},
-    {100LL, "DOLLARS"},
-    {1LL, "CENTS"},
+    {100000000000LL, "BILLION"}, {100000000LL, "MILLION"}, {100000LL, "THOUSAND"},
+    {100LL, "DOLLARS"},          {1LL, "CENTS"},
 };
 constexpr int AW_DOLLARS = 3;
 constexpr int AW_CENTS = 4;

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double CALC_LIMIT = 1e9;       // |value| from here on is an overflow
-constexpr double CALC_PERCENT = 100.0;   // "%" divides by this
-constexpr int CALC_W = 19;               // frame
+constexpr double CALC_LIMIT = 1e9;      // |value| from here on is an overflow
+constexpr double CALC_PERCENT = 100.0;  // "%" divides by this
+constexpr int CALC_W = 19;              // frame
 constexpr int CALC_H = 13;
 constexpr int CALC_SAVE_W = CALC_W + 2;  // frame plus shadow
 constexpr int CALC_SAVE_H = CALC_H + 1;
@@ -25,14 +25,14 @@ constexpr int CALC_DEC_DIGITS = 4;
 double value = 0;
 double entry = 0;
 double memory = 0;
-char pending = 0;                        // 0, '+', '-', '*' or '/'
+char pending = 0;                                        // 0, '+', '-', '*' or '/'
 char entry_text[CALC_INT_DIGITS + CALC_DEC_DIGITS + 2];  // digits and at most one "."
 int point_seen = 0;
 int int_digits = 0;
 int dec_digits = 0;
 int calc_col = 30;
 int calc_row = 6;
-SavedRect last_look = nullptr;           // the window as it was last closed
+SavedRect last_look = nullptr;  // the window as it was last closed
 
 // The key faces: a picture only, the keys are typed on the keyboard.
 struct KeyFace {
@@ -40,6 +40,8 @@ struct KeyFace {
     const char* text;
 };
 
+// One line per row of faces.
+// clang-format off
 const KeyFace KEY_FACES[] = {
     {4, 5, "R"}, {6, 5, "C"}, {8, 5, "="}, {10, 5, "7"}, {12, 5, "8"}, {14, 5, "9"}, {16, 5, "-"},
     {2, 6, "M"}, {4, 6, "+"}, {6, 6, "-"},
@@ -49,6 +51,7 @@ const KeyFace KEY_FACES[] = {
     {16, 10, " "},
     {2, 11, "C"}, {4, 11, "E"}, {6, 11, "\x1B"}, {8, 11, " 0 "}, {12, 11, " . "},
 };
+// clang-format on
 
 bool entry_in_progress() { return entry_text[0] != 0; }
 
@@ -140,13 +143,21 @@ void backspace_key() {
 void operator_key(int key) {
     double divisor = entry == 0 ? 1 : entry;
     switch (pending) {
-    case '+': value += entry; break;
-    case '-': value -= entry; break;
-    case '*': value *= divisor; break;
-    case '/': value /= divisor; break;
-    default:
-        if (entry_in_progress()) value = entry;
-        break;
+        case '+':
+            value += entry;
+            break;
+        case '-':
+            value -= entry;
+            break;
+        case '*':
+            value *= divisor;
+            break;
+        case '/':
+            value /= divisor;
+            break;
+        default:
+            if (entry_in_progress()) value = entry;
+            break;
     }
     if ((key == 'R' || key == 'r') && value > 0) {
         value = std::sqrt(value);
@@ -185,29 +196,41 @@ void memory_key() {
     bool in_progress = entry_in_progress();
     double operand = in_progress ? entry : value;
     switch (key) {
-    case '+': memory += operand; break;
-    case '-': memory -= operand; break;
-    case '*': memory *= operand; break;
-    case '/': memory /= operand == 0 ? 1 : operand; break;
-    case 'C': memory = 0; break;
-    case 'R':
-        if (std::fabs(memory) >= CALC_LIMIT) {
-            overflow();
-            memory = 0;
-            pending = 0;
-            clear_entry();
-            show_number(value);
+        case '+':
+            memory += operand;
             break;
-        }
-        show_number(memory);
-        if (pending)
-            entry = memory;
-        else
-            value = memory;
-        entry_text[0] = 0;
-        point_seen = int_digits = dec_digits = 0;
-        break;
-    default: beep(); break;
+        case '-':
+            memory -= operand;
+            break;
+        case '*':
+            memory *= operand;
+            break;
+        case '/':
+            memory /= operand == 0 ? 1 : operand;
+            break;
+        case 'C':
+            memory = 0;
+            break;
+        case 'R':
+            if (std::fabs(memory) >= CALC_LIMIT) {
+                overflow();
+                memory = 0;
+                pending = 0;
+                clear_entry();
+                show_number(value);
+                break;
+            }
+            show_number(memory);
+            if (pending)
+                entry = memory;
+            else
+                value = memory;
+            entry_text[0] = 0;
+            point_seen = int_digits = dec_digits = 0;
+            break;
+        default:
+            beep();
+            break;
     }
     show_status();
     if (in_progress && (key == '+' || key == '-' || key == '*' || key == '/')) {
