@@ -159,6 +159,7 @@ int edit_picture_text(FieldDesc* f) {
     char* data = static_cast<char*>(f->data);
     int n = static_cast<int>(strlen(pic));
     if (n > FIELD_MAX) n = FIELD_MAX;
+    if (f->length > 0 && n > f->length) n = f->length;  // never past the value's storage
     // The value as long as the picture: the picture's literals with the
     // stored characters over them (an empty value gets blank positions).
     char t[FIELD_MAX + 1];
