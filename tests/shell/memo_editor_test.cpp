@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,13 +100,18 @@ class MemoEditor : public ::testing::Test {
     uint8_t owner[12] = {};
     uint8_t* link = owner + 5;  // inside a record, not aligned
 
+    char dir[32] = "/tmp/vantor-memo-XXXXXX";
+
+    void TearDown() override {
+        if (chdir("/") == 0) std::filesystem::remove_all(dir);
+    }
+
     void SetUp() override {
         headless_start();
         screen_init();
         kbd_flags = 0;
-        char path[] = "/tmp/vantor-memo-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        ASSERT_EQ(chdir(path), 0);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
         ASSERT_EQ(create_memo_dat(), 0);
         ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
         ASSERT_EQ(db_call(B_OPEN, &reader.file), 0);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,17 @@ class MemoStore : public ::testing::Test {
    protected:
     Reader reader;
 
+    char dir[32] = "/tmp/vantor-memo-XXXXXX";
+
+    void TearDown() override {
+        if (chdir("/") == 0) std::filesystem::remove_all(dir);
+    }
+
     void SetUp() override {
         headless_start();
         screen_init();
-        char path[] = "/tmp/vantor-memo-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        ASSERT_EQ(chdir(path), 0);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
         ASSERT_EQ(create_memo_dat(), 0);
         ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
         ASSERT_EQ(reader.open(), 0);

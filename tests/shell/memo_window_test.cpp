@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,13 +84,18 @@ class MemoWindow : public ::testing::Test {
     char memo_key[KEY_BUF_SIZE] = "MEMO.DAT";
     DbFile reader = make_db_file(memo_buf, &memo_len, memo_key);
 
+    char dir[32] = "/tmp/vantor-memo-XXXXXX";
+
+    void TearDown() override {
+        if (chdir("/") == 0) std::filesystem::remove_all(dir);
+    }
+
     void SetUp() override {
         headless_start();
         screen_init();
         kbd_flags = 0;
-        char path[] = "/tmp/vantor-memo-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        ASSERT_EQ(chdir(path), 0);
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        ASSERT_EQ(chdir(dir), 0);
         ASSERT_EQ(create("MEMO.DAT", 162, 1, 1, 1 | 2), 0);
         ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
         ASSERT_EQ(db_call(B_OPEN, &reader), 0);
