@@ -74,7 +74,6 @@ const FileSpec SPEC_INVOICE = {110, FS_PAGE_SIZE, 3, FS_VARIABLE, {
     {8, 9, K_DUP},                             // 1: date
     {17, 13, K_DUP},                           // 2: customer code
 }};
-// clang-format on
 
 void put_u16(uint8_t* at, uint16_t v) {
     at[0] = uint8_t(v & 0xFF);
@@ -83,6 +82,7 @@ void put_u16(uint8_t* at, uint16_t v) {
 
 }  // namespace
 
+// In creation order.
 const FileSpecEntry file_specs[FS_COUNT] = {
     {&SPEC_MEMO, "MEMO.DAT"},
     {&SPEC_COMPANY, "COMPANY.DAT"},
@@ -97,6 +97,7 @@ const FileSpecEntry file_specs[FS_COUNT] = {
     {&SPEC_ORDER, "ORDER.TRN"},
     {&SPEC_INVOICE, "INVOICE.TRN"},
 };
+// clang-format on
 
 int spec_segment_count(const FileSpec* spec) {
     int n = 0;
