@@ -194,6 +194,7 @@ int rm_engine_start() {
     sqlite3_busy_handler(db, busy_wait, nullptr);
     rm.db = db;
     rm.tran = TR_NONE;
+    rm_clean_super_journals();
     return BS_SUCCESS;
 }
 

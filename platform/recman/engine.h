@@ -199,6 +199,10 @@ int rm_begin_tran();
 int rm_end_tran();
 int rm_abort_tran();
 
+// Removes the super-journals in the current directory that a process killed
+// while committing left behind (cleanup.cpp).
+void rm_clean_super_journals();
+
 // ---- Create (create.cpp) -------------------------------------------------------------
 
 // Replaces NAME by an empty data file of that specification; status.

@@ -1,0 +1,247 @@
+// recutil: looks into the record manager's data files.
+//
+//   recutil stat FILE            the file's specification and record count
+//   recutil dump FILE [--key N]  every record, in position order or key N's order
+//   recutil check FILE           SQLite's integrity check, and every record's
+//                                key values derived again from its bytes
+//
+// Exit status 0 on success; on a missing, foreign or damaged file (or a check
+// that fails) one line "recutil: FILE: what is wrong" on stderr and status 1;
+// status 2 for a wrong command line.
+//
+// Output of stat, one item a line:
+//   file: PRODUCT.MST
+//   record length: 380
+//   page size: 2560
+//   file flags: 1 variable
+//   keys: 4
+//   key 0: length 17, unique modifiable, segments 1
+//     segment 1: position 1, length 17, flags 2
+//   key 2: length 28, duplicates modifiable, segments 2
+//     segment 1: position 59, length 11, flags 19
+//     segment 2: position 1, length 17, flags 3
+//   records: 1234
+// ("file flags: 0 fixed" for a fixed-length file; a key's words are
+// "unique" or "duplicates", then "modifiable" when it is.)
+//
+// Output of dump, one line a record: the position, the length, and the bytes,
+// printable ASCII as itself and every other byte (backslash too) as \xHH:
+//   1 20 AAAA\x00\x00xxxx012345678901
+//
+// Output of check: "ok: N records" on success.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/recman/engine.h"
+
+namespace {
+
+const char* file_name = "";
+
+int fail(const char* what) {
+    fprintf(stderr, "recutil: %s: %s\n", file_name, what);
+    return 1;
+}
+
+int fail_sql(sqlite3* db, const char* doing) {
+    std::string m = std::string(doing) + ": " + sqlite3_errmsg(db);
+    return fail(m.c_str());
+}
+
+struct Db {
+    sqlite3* db = nullptr;
+    RmSpec spec{};
+    ~Db() { sqlite3_close(db); }
+};
+
+// Opens FILE and reads its specification; 0 or the exit status.
+int open_file(const char* name, Db* d) {
+    struct stat sb;
+    if (stat(name, &sb) != 0) return fail("no such file");
+    if (!S_ISREG(sb.st_mode)) return fail("not a regular file");
+    if (sb.st_size == 0) return fail("empty file, not a record manager file");
+    std::string path = rm_sql_path(name);
+    // Read-write, so that a journal left by a crash is rolled back before reading.
+    int rc = sqlite3_open_v2(path.c_str(), &d->db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(d->db);
+        d->db = nullptr;
+        rc = sqlite3_open_v2(path.c_str(), &d->db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    if (rc != SQLITE_OK) return fail_sql(d->db, "cannot open");
+    sqlite3_busy_timeout(d->db, 10000);
+    int status = rm_load_spec(d->db, "main", &d->spec);
+    if (status == BS_NOT_RECMAN_FILE) return fail("not a record manager file");
+    if (status != BS_SUCCESS) return fail_sql(d->db, "damaged file");
+    return 0;
+}
+
+std::string flag_words(const RmKey& k) {
+    return std::string(k.dup ? "duplicates" : "unique") + (k.modifiable ? " modifiable" : "");
+}
+
+int cmd_stat(Db& d) {
+    const RmSpec& sp = d.spec;
+    sqlite3_stmt* st = nullptr;
+    long long count = -1;
+    if (sqlite3_prepare_v2(d.db, "SELECT count(*) FROM rec", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        count = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (count < 0) return fail_sql(d.db, "damaged file");
+    printf("file: %s\n", file_name);
+    printf("record length: %d\n", sp.rec_len);
+    printf("page size: %d\n", sp.page_size);
+    printf("file flags: %d %s\n", sp.file_flags, sp.file_flags & RF_VARIABLE ? "variable" : "fixed");
+    printf("keys: %d\n", sp.nkeys);
+    for (int k = 0; k < sp.nkeys; k++) {
+        const RmKey& key = sp.key[k];
+        printf("key %d: length %d, %s, segments %d\n", k, key.len, flag_words(key).c_str(),
+               key.count);
+        for (int i = 0; i < key.count; i++) {
+            const RmSegment& s = sp.seg[key.first + i];
+            printf("  segment %d: position %d, length %d, flags %d\n", i + 1, s.pos, s.len,
+                   s.flags);
+        }
+    }
+    printf("records: %lld\n", count);
+    return 0;
+}
+
+void print_bytes(const uint8_t* p, int n) {
+    for (int i = 0; i < n; i++) {
+        if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '\\') putchar(p[i]);
+        else printf("\\x%02X", p[i]);
+    }
+}
+
+int cmd_dump(Db& d, int key) {
+    const RmSpec& sp = d.spec;
+    std::string sql = "SELECT pos, data FROM rec";
+    if (key >= 0) {
+        std::string n = std::to_string(key);
+        sql += " ORDER BY k" + n + (sp.key[key].dup ? ", s" + n : std::string());
+    } else {
+        sql += " ORDER BY pos";
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return fail_sql(d.db, "damaged file");
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const uint8_t* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
+        int n = sqlite3_column_bytes(st, 1);
+        printf("%lld %d ", sqlite3_column_int64(st, 0), n);
+        print_bytes(p, n);
+        putchar('\n');
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail_sql(d.db, "damaged file");
+    return 0;
+}
+
+int cmd_check(Db& d) {
+    const RmSpec& sp = d.spec;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return fail_sql(d.db, "damaged file");
+    std::string verdict;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        if (verdict.empty()) verdict = t ? t : "";
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return fail_sql(d.db, "damaged file");
+    if (verdict != "ok") return fail(("integrity check: " + verdict).c_str());
+
+    std::string sql = "SELECT pos";
+    for (int k = 0; k < sp.nkeys; k++) {
+        sql += ", k" + std::to_string(k);
+        sql += sp.key[k].dup ? ", s" + std::to_string(k) : std::string(", 0");
+    }
+    sql += ", data FROM rec ORDER BY pos";
+    if (sqlite3_prepare_v2(d.db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return fail_sql(d.db, "damaged file");
+    long long count = 0, max_pos = 0, max_seq = 0;
+    std::vector<uint8_t> keys(sp.keys_len > 0 ? sp.keys_len : 1);
+    char problem[200] = "";
+    int data_col = 1 + 2 * sp.nkeys;
+    while (!problem[0] && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        long long pos = sqlite3_column_int64(st, 0);
+        const uint8_t* rec = static_cast<const uint8_t*>(sqlite3_column_blob(st, data_col));
+        int n = sqlite3_column_bytes(st, data_col);
+        count++;
+        if (pos > max_pos) max_pos = pos;
+        if (pos < 1 || pos > 0xFFFFFFFFLL) {
+            snprintf(problem, sizeof problem, "record %lld: position out of range", pos);
+            break;
+        }
+        if (n < sp.min_len || n > sp.max_len) {
+            snprintf(problem, sizeof problem, "record %lld: length %d out of range", pos, n);
+            break;
+        }
+        rm_all_keys(sp, rec, keys.data());
+        for (int k = 0; k < sp.nkeys; k++) {
+            const void* v = sqlite3_column_blob(st, 1 + 2 * k);
+            int vn = sqlite3_column_bytes(st, 1 + 2 * k);
+            if (vn != sp.key[k].len || memcmp(v, keys.data() + sp.key[k].off, vn) != 0) {
+                snprintf(problem, sizeof problem, "record %lld: key %d differs from its bytes",
+                         pos, k);
+                break;
+            }
+            long long seq = sqlite3_column_int64(st, 2 + 2 * k);
+            if (seq > max_seq) max_seq = seq;
+        }
+    }
+    sqlite3_finalize(st);
+    if (problem[0]) return fail(problem);
+    if (rc != SQLITE_DONE) return fail_sql(d.db, "damaged file");
+
+    long long next_pos = 0, next_seq = 0;
+    if (sqlite3_prepare_v2(d.db, "SELECT next_pos, next_seq FROM meta WHERE id = 1", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        next_pos = sqlite3_column_int64(st, 0);
+        next_seq = sqlite3_column_int64(st, 1);
+    }
+    sqlite3_finalize(st);
+    if (next_pos <= max_pos) return fail("next position not past the last record");
+    if (next_seq <= max_seq) return fail("next sequence number not past the last record");
+    printf("ok: %lld records\n", count);
+    return 0;
+}
+
+int usage() {
+    fprintf(stderr, "usage: recutil stat FILE | dump FILE [--key N] | check FILE\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    std::string cmd = argv[1];
+    file_name = argv[2];
+    int key = -1;
+    if (cmd == "dump" && argc == 5 && strcmp(argv[3], "--key") == 0) {
+        char* end = nullptr;
+        key = int(strtol(argv[4], &end, 10));
+        if (!*argv[4] || *end || key < 0) return usage();
+    } else if (argc != 3) {
+        return usage();
+    }
+    if (cmd != "stat" && cmd != "dump" && cmd != "check") return usage();
+    Db d;
+    if (int status = open_file(file_name, &d)) return status;
+    if (cmd == "stat") return cmd_stat(d);
+    if (cmd == "check") return cmd_check(d);
+    if (key >= d.spec.nkeys) return fail("no such key");
+    return cmd_dump(d, key);
+}
