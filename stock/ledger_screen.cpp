@@ -1,0 +1,130 @@
+// F5 of the inventory master: the item's stock card in a window, its entries
+// in a grid with their running balances.
+#include <cstring>
+
+#include "platform/keys.h"
+#include "records/form_editor.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+#include "stock/ledger.h"
+
+namespace {
+
+constexpr int WIN_COL = 3, WIN_ROW = 2, WIN_W = 73, WIN_H = 19;
+constexpr int WIN_ATTR = 0x17;
+constexpr int VALUE_ATTR = 0x1E;
+constexpr int GROUP_LEN = 56;  // GROUP.MST: code (11), name (41), memo link (4)
+
+FieldDesc f_code = {FT_TEXT, 0, 20, 5, 16, 16, "!!!!!!!!!!!!!!!!", stock_card.code};
+FieldDesc f_balance = {FT_NUMBER, 0, 61, 10, 13, 2, "99,999,999.99", stock_card.balance};
+FieldDesc* card_fields[] = {&f_code, &f_balance, nullptr};
+
+// The grid only browses; its columns lie in the ledger rows.
+FieldDesc c_date = {FT_TEXT, 1, 0, 0, 8, 8, nullptr, ledger_rows[0].date};
+FieldDesc c_document = {FT_TEXT, 1, 0, 0, 6, 6, nullptr, ledger_rows[0].document};
+FieldDesc c_received = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].received};
+FieldDesc c_issued = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].issued};
+FieldDesc c_balance = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].balance};
+FieldDesc* grid_columns[] = {&c_date, &c_document, &c_received, &c_issued, &c_balance, nullptr};
+
+const int16_t col_widths[] = {11, 13, 16, 16, 16};
+const char* const grid_footer[] = {ledger_closing_line, nullptr};
+
+GridDesc ledger_grid = {
+    WIN_COL, 11,          // the rule under the labels meets the window's sides
+    WIN_W, 10,            // 3 heading lines, 6 rows, the closing line on the frame
+    ledger_heading, ledger_blank_line, grid_footer,
+    col_widths, 5,
+    SC_MAX_ENTRIES, 0, int16_t(sizeof(LedgerRow)),
+    nullptr, grid_columns,
+};
+
+// The name of the item's group, read through a position block of our own.
+void read_group_name() {
+    static uint8_t group_buf[GROUP_LEN];
+    static uint16_t group_len;
+    static char group_key[KEY_BUF_SIZE];
+    static DbFile group_file = make_db_file(group_buf, &group_len, group_key);
+
+    std::memset(ledger_group_name, 0, sizeof ledger_group_name);
+    std::memset(group_key, 0, sizeof group_key);
+    std::strcpy(group_key, "GROUP.MST");
+    if (db_call(B_OPEN, &group_file) != 0) return;
+    std::memset(group_key, 0, sizeof group_key);
+    std::strncpy(group_key, product_rec.group, sizeof product_rec.group - 1);
+    std::memset(group_buf, 0, sizeof group_buf);
+    group_len = GROUP_LEN;
+    if (db_call(B_GET_EQUAL, &group_file) == 0)
+        std::memcpy(ledger_group_name, group_buf + 11, sizeof ledger_group_name - 1);
+    db_call(B_CLOSE, &group_file);
+}
+
+int read_card() {
+    char* key = static_cast<char*>(stock_file.key_buf);
+    std::memset(key, 0, sizeof stock_card.code);
+    std::strncpy(key, product_rec.code, sizeof stock_card.code - 1);
+    stock_file.key_num = 0;
+    stock_card_len = SC_MAX_LEN;
+    return db_call(B_GET_EQUAL, &stock_file);
+}
+
+void draw_window() {
+    explode_frame(WIN_COL, WIN_ROW, WIN_W, WIN_H, WIN_ATTR, FRAME_SINGLE,
+                  FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
+    put_text(28, 3, WIN_ATTR, "S T O C K   L E D G E R");
+    put_text(8, 5, WIN_ATTR, "%s:", "Item Code#");
+    put_text(7, 6, WIN_ATTR, "%s:", "Description");
+    put_text(8, 7, WIN_ATTR, "%s:", "Group Code");
+    put_text(8, 8, WIN_ATTR, "%s:", "Group Name");
+    put_text(8, 9, WIN_ATTR, "Unit Count:");
+    put_text(9, 10, WIN_ATTR, "%s:", "Warehouse");
+    put_text(44, 10, WIN_ATTR, "Balance Forward:");
+
+    put_text_width(20, 6, VALUE_ATTR, 40, "%s", product_rec.description);
+    put_text_width(20, 7, VALUE_ATTR, 11, "%s", product_rec.group);
+    put_text_width(20, 8, VALUE_ATTR, 40, "%s", ledger_group_name);
+    put_text_width(20, 9, VALUE_ATTR, 15, "%s", product_rec.unit);
+    put_text_width(20, 10, VALUE_ATTR, 15, "%s", product_rec.warehouse);
+    show_fields(card_fields);
+}
+
+}  // namespace
+
+void stock_ledger_screen() {
+    if (product_entry_open) {
+        beep();
+        return;
+    }
+    if (read_card() != 0) {
+        error_box("No close-match found.");
+        return;
+    }
+    ledger_build_rows();
+    read_group_name();
+
+    int cursor = cursor_get();
+    cursor_hide();
+    // The window and its shadow (two columns right, one row below).
+    SavedRect saved = save_rect(WIN_COL, WIN_ROW, WIN_W + 2, WIN_H + 1);
+    draw_window();
+
+    int16_t key_num = product_file.key_num;
+    product_file.key_num = 0;
+    int16_t editable = grid_editable, can_grow = grid_can_grow;
+    grid_editable = 0;
+    grid_can_grow = 0;
+    hotkey_register(KEY_ALT_P, 1, print_stock_ledger);
+
+    ledger_grid.nrows = int16_t(ledger_row_count);
+    while (edit_grid(&ledger_grid) != KEY_ESC) {
+    }
+
+    hotkey_unregister(KEY_ALT_P);
+    grid_editable = editable;
+    grid_can_grow = can_grow;
+    product_file.key_num = key_num;
+
+    restore_rect(WIN_COL, WIN_ROW, WIN_W + 2, WIN_H + 1, saved);
+    free_rect(saved);
+    cursor_restore(cursor);
+}
