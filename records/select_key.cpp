@@ -19,11 +19,14 @@ enum : int {
 int enter_key_value(FieldDesc** fields, DbFile* f) {
     int n = rs_count(fields);
     std::vector<void*> data(n);
+    std::vector<int16_t> editable(n);
     char* key = rs_key(f);
     std::memset(key, 0, KEY_BUF_SIZE);
     int offset = 0;
     for (int i = 0; i < n; ++i) {
         data[i] = fields[i]->data;
+        editable[i] = fields[i]->editable;
+        fields[i]->editable = 1;  // a key part shown only on the form is still typed here
         int size = query_field_size(fields[i]);
         if (offset + size > KEY_BUF_SIZE) size = 0;  // a key never exceeds the buffer
         fields[i]->data = key + offset;
@@ -31,7 +34,10 @@ int enter_key_value(FieldDesc** fields, DbFile* f) {
     }
     clear_fields(fields);
     int ended = rs_enter_data(fields, rs_enter_top(n, ED_BOTTOM), nullptr);
-    for (int i = 0; i < n; ++i) fields[i]->data = data[i];
+    for (int i = 0; i < n; ++i) {
+        fields[i]->data = data[i];
+        fields[i]->editable = editable[i];
+    }
     return ended;
 }
 

@@ -261,3 +261,21 @@ TEST(QueryView, FullBufferShowsNotEnoughMemoryAndWhatItFound) {
     EXPECT_EQ(q_code.data, static_cast<void*>(rec.code));
     EXPECT_EQ(big_grid.row_size, 9 + 30001);
 }
+
+TEST(QueryView, LongSentenceScrollsLeft) {
+    start();
+    view_line(1, nullptr);
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += "word" + std::to_string(i) + " ";
+    view_line(3, text.c_str());
+    view_line(3, text.c_str());
+    std::string whole = "View " + text + text;
+    // The last 72 characters end at column 74, the cursor on column 75.
+    EXPECT_EQ(headless_row(19, 3, 72), whole.substr(whole.size() - 72));
+    EXPECT_EQ(headless_char(75, 19), 0xDB);
+    EXPECT_EQ(headless_char(76, 19), 0xB3);  // the frame
+    view_line(2, nullptr);
+    EXPECT_EQ(headless_row(19, 3, 8), "View \xE2\x96\x88  ");
+    view_line(0, nullptr);
+    EXPECT_EQ(headless_char(3, 19), 0xB0);
+}
