@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,11 +22,24 @@
 
 namespace stock_test {
 
+// The directory of this test process, removed when the process ends.
+inline std::string& temp_dir() {
+    static std::string dir;
+    return dir;
+}
+
 inline std::string enter_temp_dir() {
     char tmpl[] = "/tmp/vantor_stock_XXXXXX";
     char* dir = mkdtemp(tmpl);
     EXPECT_NE(dir, nullptr);
     EXPECT_EQ(chdir(dir), 0);
+    if (dir && temp_dir().empty()) {
+        temp_dir() = dir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(temp_dir(), ec);
+        });
+    }
     return dir ? dir : "";
 }
 
