@@ -14,7 +14,7 @@ const int KNOWN_KEY_FLAGS = RK_DUPLICATES | RK_MODIFIABLE | RK_BINARY | RK_SEGME
 
 int rm_parse_block(const uint8_t* block, int len, RmSpec* spec) {
     *spec = RmSpec{};
-    if (!block || len < 32 || len % 16 != 0) return BS_RECORD_LENGTH_ERROR;
+    if (!block || len < 16 || len % 16 != 0) return BS_RECORD_LENGTH_ERROR;
     spec->rec_len = word(block);
     spec->page_size = word(block + 2);
     spec->nkeys = word(block + 4);
