@@ -32,11 +32,11 @@
 // (stored dates compared as text); their quantities add up to the stock on
 // hand and quantity x unit cost to its value.
 struct CostLayer {
-    char date[9];       // stored date yy/mm/dd
-    char document[7];   // R/R or D/O number, "AVGCST", "UPDATE" or "BEGENT"
-    char quantity[14];  // quantity still on hand, "%.2f"
-    char unit_cost[17]; // "%.4f"
-    uint8_t kind;       // CL_PURCHASE .. CL_UPDATE
+    char date[9];        // stored date yy/mm/dd
+    char document[7];    // R/R or D/O number, "AVGCST", "UPDATE" or "BEGENT"
+    char quantity[14];   // quantity still on hand, "%.2f"
+    char unit_cost[17];  // "%.4f"
+    uint8_t kind;        // CL_PURCHASE .. CL_UPDATE
 };
 
 // Layer kinds, the index into cost_layer_kind_text.
@@ -73,7 +73,7 @@ struct ProductRecord {
     char warehouse[16];
     uint8_t memo[4];
     char cogs[19];
-    MovementTotal totals[5];        // indexed by MovementKind
+    MovementTotal totals[5];  // indexed by MovementKind
     CostLayer layers[PR_MAX_LAYERS];
 };
 
@@ -138,8 +138,8 @@ extern const char* const cost_layer_kind_text[9];
 
 extern DbFile product_file;
 extern ProductRecord product_rec;
-extern uint16_t product_len;    // the data length word of product_file
-extern int product_layers;      // cost layers in product_rec
+extern uint16_t product_len;  // the data length word of product_file
+extern int product_layers;    // cost layers in product_rec
 // Non-zero while the inventory master has a record open for entry (Append or
 // Update in progress); the stock ledger hotkey is refused meanwhile.
 extern int product_entry_open;
@@ -147,9 +147,7 @@ extern int product_entry_open;
 // ---- Decimal texts ----------------------------------------------------------------
 
 // The value of a decimal text; an empty text reads as 0.
-inline double text_value(const char* text) {
-    return std::strtod(text, nullptr);
-}
+inline double text_value(const char* text) { return std::strtod(text, nullptr); }
 
 // Writes v into a text field of N bytes with "%.2f" (quantities, money) or
 // "%.4f" (unit costs); a value too wide for the field is cut, never overrun.

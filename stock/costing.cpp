@@ -20,9 +20,7 @@ namespace {
 // Quantities are texts with two decimals; a walk over several layers rounds
 // its remainder back to cents so that float noise never leaves a lot of
 // 0.00 behind or misses an exact match.
-double cents(double v) {
-    return std::round(v * 100.0) / 100.0;
-}
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 template <size_t N>
 void copy_text(char (&dst)[N], const char* src) {
@@ -30,9 +28,7 @@ void copy_text(char (&dst)[N], const char* src) {
     dst[N - 1] = 0;
 }
 
-int stored_date_after(const char* a, const char* b) {
-    return std::strncmp(a, b, 8) > 0;
-}
+int stored_date_after(const char* a, const char* b) { return std::strncmp(a, b, 8) > 0; }
 
 void remove_layers(int at, int count) {
     int n = product_layers;
@@ -73,7 +69,8 @@ void insert_cost_layer(const Movement* m) {
         double cost = text_value(m->unit_cost);
         if (q != 0)
             cost = (text_value(m->unit_cost) * text_value(m->quantity) +
-                    text_value(layer->unit_cost) * lot_qty) / q;
+                    text_value(layer->unit_cost) * lot_qty) /
+                   q;
         put_value2(layer->quantity, q);
         put_value4(layer->unit_cost, cost);
         copy_text(layer->document, "AVGCST");

@@ -10,9 +10,7 @@ namespace {
 constexpr int ROWS_PER_PAGE = 42;
 constexpr const char* QTY_PICTURE = "99,999,999.99";
 
-const char* picture_value(const char* text) {
-    return format_number(13, 2, QTY_PICTURE, text);
-}
+const char* picture_value(const char* text) { return format_number(13, 2, QTY_PICTURE, text); }
 
 // One page from entry `first`; returns the entry after the last one printed.
 int print_page(int first, const char* balance_forward) {
@@ -25,8 +23,8 @@ int print_page(int first, const char* balance_forward) {
     printer_printf("\xB3%14s: %-55s\xB3\n", "Group Code", product_rec.group);
     printer_printf("\xB3%14s: %-55s\xB3\n", "Group Name", ledger_group_name);
     printer_printf("\xB3%14s: %-55s\xB3\n", "Unit Count", product_rec.unit);
-    printer_printf("\xB3%14s: %-24sBalance Forward: %s \xB3\n", "Warehouse",
-                   product_rec.warehouse, picture_value(balance_forward));
+    printer_printf("\xB3%14s: %-24sBalance Forward: %s \xB3\n", "Warehouse", product_rec.warehouse,
+                   picture_value(balance_forward));
     printer_printf("%s\n%s\n%s\n", ledger_heading[0], ledger_heading[1], ledger_heading[2]);
 
     int k = first;

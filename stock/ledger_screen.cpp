@@ -30,13 +30,23 @@ FieldDesc* grid_columns[] = {&c_date, &c_document, &c_received, &c_issued, &c_ba
 const int16_t col_widths[] = {11, 13, 16, 16, 16};
 const char* const grid_footer[] = {ledger_closing_line, nullptr};
 
+// The rule under the labels meets the window's sides; 3 heading lines, 6
+// rows and the closing line, which lies on the window's bottom edge.
 GridDesc ledger_grid = {
-    WIN_COL, 11,          // the rule under the labels meets the window's sides
-    WIN_W, 10,            // 3 heading lines, 6 rows, the closing line on the frame
-    ledger_heading, ledger_blank_line, grid_footer,
-    col_widths, 5,
-    SC_MAX_ENTRIES, 0, int16_t(sizeof(LedgerRow)),
-    nullptr, grid_columns,
+    .col = WIN_COL,
+    .row = 11,
+    .view_width = WIN_W,
+    .view_height = 10,
+    .header = ledger_heading,
+    .blank_line = ledger_blank_line,
+    .footer = grid_footer,
+    .col_widths = col_widths,
+    .ncols = 5,
+    .max_rows = SC_MAX_ENTRIES,
+    .nrows = 0,
+    .row_size = int16_t(sizeof(LedgerRow)),
+    .check = nullptr,
+    .columns = grid_columns,
 };
 
 // The name of the item's group, read through a position block of our own.

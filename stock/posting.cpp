@@ -77,6 +77,8 @@ void keep_image() {
 }
 
 // Writes every kept record back as it was; returns the first failing status.
+// No message: the failure that brought us here has been shown, and a write
+// refused now only means the caller's transaction refuses writes after it.
 int restore_images() {
     int result = 0;
     for (size_t k = images.size(); k-- > 0;) {
@@ -86,14 +88,14 @@ int restore_images() {
             product_rec = im.product;
             product_len = im.product_len;
             product_layers = product_layer_count(product_len);
-            status = db_call_err(B_UPDATE, &product_file);
+            status = db_call(B_UPDATE, &product_file);
         }
         if (status == 0 && im.has_card) {
             status = read_card(im.code);
             if (status == 0) {
                 stock_card = im.card;
                 stock_card_len = im.card_len;
-                status = db_call_err(B_UPDATE, &stock_file);
+                status = db_call(B_UPDATE, &stock_file);
             }
         }
         if (status != 0 && result == 0) result = status;

@@ -26,8 +26,8 @@ int read_card(const char* code, int with_message, int* n) {
     set_key(code);
     stock_file.key_num = 0;
     stock_card_len = SC_MAX_LEN;
-    int status = with_message ? db_call_err(B_GET_EQUAL, &stock_file)
-                              : db_call(B_GET_EQUAL, &stock_file);
+    int status =
+        with_message ? db_call_err(B_GET_EQUAL, &stock_file) : db_call(B_GET_EQUAL, &stock_file);
     if (status != 0) return status;
     int count = (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
     *n = count < 0 ? 0 : (count > SC_MAX_ENTRIES ? SC_MAX_ENTRIES : count);

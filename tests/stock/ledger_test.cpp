@@ -108,8 +108,8 @@ TEST(StockLedger, ShowsTheCardWithRunningBalances) {
                   "└──────────┴────────────┴───────────────┴───────────────┴───────────────┘  \n"
                   "                                                                           \n");
         EXPECT_EQ(headless_attr(28, 3), 0x17);
-        EXPECT_EQ(headless_attr(20, 6), 0x1E);   // description
-        EXPECT_EQ(headless_attr(20, 8), 0x1E);   // group name
+        EXPECT_EQ(headless_attr(20, 6), 0x1E);  // description
+        EXPECT_EQ(headless_attr(20, 8), 0x1E);  // group name
         EXPECT_EQ(product_file.key_num, 0);
     });
     headless_keys({KEY_DOWN, KEY_DOWN, KEY_ESC});
@@ -204,9 +204,8 @@ std::string cp437(const std::string& s) {
         char byte;
     };
     static const Map MAP[] = {
-        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'},
-        {"┘", '\xD9'}, {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'},
-        {"┼", '\xC5'},
+        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
+        {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"┼", '\xC5'},
     };
     std::string out;
     for (size_t i = 0; i < s.size();) {
@@ -250,11 +249,11 @@ TEST(StockLedgerPrint, EmptyCardPrintsOnePageOfEmptyRows) {
 TEST(StockLedgerPrint, EntriesAndTheirBalances) {
     set_up_item("5.00", three_entries());
     print_from_window();
-    EXPECT_EQ(headless_printer(),
-              expected_page("5.00", {entry_line("01/10/93", "000001", "        10.00", "", "15.00"),
-                                     entry_line("01/15/93", "000101", "", "         3.00", "12.00"),
-                                     entry_line("02/01/93", "000002", "         2.50", "",
-                                                "14.50")}));
+    EXPECT_EQ(
+        headless_printer(),
+        expected_page("5.00", {entry_line("01/10/93", "000001", "        10.00", "", "15.00"),
+                               entry_line("01/15/93", "000101", "", "         3.00", "12.00"),
+                               entry_line("02/01/93", "000002", "         2.50", "", "14.50")}));
     close_stock_files();
 }
 
@@ -295,9 +294,8 @@ TEST(StockLedgerPrint, AbortAtThePrinterPrintsNothing) {
     headless_printer_clear();
     headless_printer_status(0x48);  // power off
     headless_keys({KEY_ALT_P});
-    headless_then([] {
-        EXPECT_NE(headless_screen().find("Printer is power off."), std::string::npos);
-    });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("Printer is power off."), std::string::npos); });
     headless_keys({'A', KEY_ESC});  // ABORT, then leave the window
     stock_ledger_screen();
     EXPECT_EQ(headless_pending(), 0);

@@ -68,9 +68,7 @@ int check_whole_postings() {
     return j;
 }
 
-bool file_exists(const std::string& path) {
-    return access(path.c_str(), X_OK) == 0;
-}
+bool file_exists(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
 TEST(PostingCrash, KilledPostingLeavesAllOrNothing) {
     set_up_stock_files();

@@ -49,8 +49,7 @@ TEST(Posting, ReceivingReportPostsEveryLine) {
     EXPECT_EQ(card_text(), " | 93/03/01 000001 10.00 in;");
 
     ASSERT_EQ(read_item("B"), 0);
-    EXPECT_EQ(layers_text(),
-              "93/01/10 BEGENT 4.00@1.5000 k5; 93/03/01 000001 5.00@3.0000 k0");
+    EXPECT_EQ(layers_text(), "93/01/10 BEGENT 4.00@1.5000 k5; 93/03/01 000001 5.00@3.0000 k0");
     ASSERT_EQ(read_card("B"), 0);
     EXPECT_EQ(card_text(), "4.00 | 93/03/01 000001 5.00 in;");
     close_stock_files();
@@ -119,9 +118,8 @@ TEST_P(PostingFailure, LeavesNothingOfTheList) {
     std::string b = stored_item("B"), b_card = stored_card("B");
     std::string c = stored_item("C");
 
-    headless_then([] {
-        EXPECT_NE(headless_screen().find("BTRIEVE error on status 4."), std::string::npos);
-    });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 4."), std::string::npos); });
     headless_keys({KEY_ESC});
     PostingLine lines[] = {sale("A", "3.00", "5.00", 15.0), receipt("B", "5.00", "1.0000", 5.0),
                            receipt("C", "1.00", "1.0000", 1.0)};

@@ -147,9 +147,7 @@ inline int read_card(const char* code) {
     return db_call(B_GET_EQUAL, &stock_file);
 }
 
-inline int card_entries() {
-    return (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
-}
+inline int card_entries() { return (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN; }
 
 // The card as one comparable text: "bf | date doc qty dir; ...".
 inline std::string card_text() {
@@ -174,8 +172,8 @@ inline std::string layers_text() {
     for (int i = 0; i < product_layers; i++) {
         const CostLayer& l = product_rec.layers[i];
         if (i) s += "; ";
-        s += std::string(l.date) + " " + l.document + " " + l.quantity + "@" + l.unit_cost +
-             " k" + std::to_string(l.kind);
+        s += std::string(l.date) + " " + l.document + " " + l.quantity + "@" + l.unit_cost + " k" +
+             std::to_string(l.kind);
     }
     return s;
 }
@@ -200,8 +198,8 @@ inline std::string stored_card(const char* code) {
     return std::string(reinterpret_cast<const char*>(&stock_card), stock_card_len);
 }
 
-inline void fill_movement(Movement* m, const char* date, const char* document,
-                          const char* quantity, const char* unit_cost, double amount, int kind) {
+inline void fill_movement(Movement* m, const char* date, const char* document, const char* quantity,
+                          const char* unit_cost, double amount, int kind) {
     std::memset(m, 0, sizeof *m);
     set_text(m->date, date);
     set_text(m->quantity, quantity);
