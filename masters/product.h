@@ -141,7 +141,8 @@ extern ProductRecord product_rec;
 extern uint16_t product_len;  // the data length word of product_file
 extern int product_layers;    // cost layers in product_rec
 // Non-zero while the inventory master has a record open for entry (Append or
-// Update in progress); the stock ledger hotkey is refused meanwhile.
+// Update in progress); the stock ledger hotkey is refused meanwhile. Set and
+// cleared by the inventory master.
 extern int product_entry_open;
 
 // ---- Decimal texts ----------------------------------------------------------------

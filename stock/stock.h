@@ -20,9 +20,11 @@
 // text, written "%.2f" (quantities, money) or "%.4f" (unit costs) and read
 // back as a double; only Movement::amount is held as a number.
 //
-// STKCARD.MST is opened by the screens that post (Open through stock_file,
-// Close when done); every operation here expects it open, and expects
-// PRODUCT.MST open in product_file (masters/product.h).
+// STKCARD.MST is opened by the screens that post: copy "STKCARD.MST" into
+// stock_file.key_buf (the key buffer holds an item code after any other
+// call), db_call_err(B_OPEN, &stock_file), and B_CLOSE when done. Every
+// operation here expects it open, and expects PRODUCT.MST open in
+// product_file (masters/product.h), opened the same way.
 #pragma once
 
 #include <cstdint>
