@@ -1,0 +1,205 @@
+// Several processes on one data directory. Every child is forked before the
+// parent touches the record manager, so that each has its own connection.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "tests/recman/helpers.h"
+
+namespace {
+
+uint16_t no_len = 0;
+int tran(int op) { return recman_call(op, nullptr, nullptr, &no_len, nullptr, 0); }
+
+// 16-byte records: key 0 bytes 1-8 unique, key 1 bytes 9-10 duplicates.
+Block spec16() {
+    return make_block(16, 0, 2, {{1, 8, RK_MODIFIABLE}, {9, 2, RK_DUPLICATES | RK_MODIFIABLE}});
+}
+
+std::string rec16(const std::string& key, const std::string& group, const std::string& rest) {
+    return (key + std::string(8, '\0')).substr(0, 8) + (group + "  ").substr(0, 2) +
+           (rest + std::string(6, ' ')).substr(0, 6);
+}
+
+int counter_of(const std::string& rec) { return atoi(rec.substr(10).c_str()); }
+
+struct Child {
+    pid_t pid = -1;
+    int to_child = -1;    // the parent writes here
+    int from_child = -1;  // the parent reads here
+};
+
+// Forks a child that runs body(in, out) and exits with its result.
+Child spawn(const std::function<int(int, int)>& body) {
+    int down[2], up[2];
+    Child c;
+    if (pipe(down) != 0 || pipe(up) != 0) return c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        close(down[1]);
+        close(up[0]);
+        _exit(body(down[0], up[1]));
+    }
+    close(down[0]);
+    close(up[1]);
+    c.to_child = down[1];
+    c.from_child = up[0];
+    return c;
+}
+
+int finish(Child& c) {
+    int st = 0;
+    waitpid(c.pid, &st, 0);
+    close(c.to_child);
+    close(c.from_child);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+void say(int fd, char ch) { ASSERT_EQ(write(fd, &ch, 1), 1); }
+
+char hear(int fd) {
+    char ch = 0;
+    return read(fd, &ch, 1) == 1 ? ch : 0;
+}
+
+// What the child has said within ms milliseconds, without waiting longer.
+std::string heard_within(int fd, int ms) {
+    std::string got;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, ms) == 1 && (p.revents & POLLIN)) {
+        char ch;
+        if (read(fd, &ch, 1) != 1) break;
+        got += ch;
+        ms = 0;
+    }
+    return got;
+}
+
+int wait_fd = -1;
+void tell_waiting() {
+    char w = 'W';
+    if (write(wait_fd, &w, 1) != 1) _exit(99);
+}
+
+// One worker: inserts its records, rewrites each, and counts in a shared
+// record inside transactions. Returns 0, or the step that failed.
+int worker(char id) {
+    Handle h;
+    if (h.open("SHARED.DAT")) return 1;
+    const std::string counter("COUNTER\0", 8);
+    for (int i = 0; i < 150; i++) {
+        char key[9];
+        snprintf(key, sizeof key, "%c%07d", id, i);
+        if (h.write(B_INSERT, rec16(key, i % 2 ? "od" : "ev", "new"))) return 2;
+        if (h.write(B_UPDATE, rec16(key, i % 2 ? "od" : "ev", "done"))) return 3;
+        if (i % 3 == 0) {
+            if (tran(B_BEGIN_TRAN)) return 4;
+            if (h.get(B_GET_EQUAL, 0, counter)) return 5;
+            std::string rec = h.data();
+            char n[12];
+            snprintf(n, sizeof n, "%d", counter_of(rec) + 1);
+            if (h.write(B_UPDATE, rec16(counter, "cc", n))) return 6;
+            if (tran(B_END_TRAN)) return 7;
+        }
+        // A few reads between the writes, sharing a read transaction.
+        if (h.get(B_GET_FIRST, 1)) return 8;
+        for (int k = 0; k < 3; k++)
+            if (int s = h.get(B_GET_NEXT, 1); s != 0 && s != BS_END_OF_FILE) return 9;
+        if (i % 5 == 0) recman_idle();
+    }
+    return h.close() ? 10 : 0;
+}
+
+}  // namespace
+
+TEST(Processes, TwoWritersLoseNothing) {
+    enter_temp_dir();
+    Child a = spawn([](int in, int) { return hear(in) == 'g' ? worker('A') : 50; });
+    Child b = spawn([](int in, int) { return hear(in) == 'g' ? worker('B') : 50; });
+    ASSERT_EQ(create_file("SHARED.DAT", spec16()), 0);
+    {
+        Handle h;
+        ASSERT_EQ(h.open("SHARED.DAT"), 0);
+        ASSERT_EQ(h.write(B_INSERT, rec16(std::string("COUNTER\0", 8), "cc", "0")), 0);
+        ASSERT_EQ(h.close(), 0);
+    }
+    say(a.to_child, 'g');
+    say(b.to_child, 'g');
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+
+    Handle h;
+    ASSERT_EQ(h.open("SHARED.DAT"), 0);
+    for (char id : {'A', 'B'}) {
+        for (int i = 0; i < 150; i++) {
+            char key[9];
+            snprintf(key, sizeof key, "%c%07d", id, i);
+            ASSERT_EQ(h.get(B_GET_EQUAL, 0, key), 0) << key;
+            EXPECT_EQ(h.data(), rec16(key, i % 2 ? "od" : "ev", "done"));
+        }
+    }
+    ASSERT_EQ(h.get(B_GET_EQUAL, 0, std::string("COUNTER\0", 8)), 0);
+    EXPECT_EQ(counter_of(h.data()), 100) << "every counted transaction kept";
+    ASSERT_EQ(h.close(), 0);
+    std::string cmd = std::string(VANTOR_BIN_DIR) + "/recutil check SHARED.DAT >/dev/null";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
+    enter_temp_dir();
+    Child c = spawn([](int in, int out) {
+        if (hear(in) != 'g') return 50;
+        wait_fd = out;
+        recman_wait_hook(tell_waiting);
+        Handle h;
+        if (h.open("LOCK.DAT")) return 51;
+        int status = h.write(B_INSERT, rec16("CHILD", "cc", "x"));
+        char done = status == 0 ? 'D' : 'F';
+        if (write(out, &done, 1) != 1) return 52;
+        return h.close();
+    });
+    ASSERT_EQ(create_file("LOCK.DAT", spec16()), 0);
+    Handle h;
+    ASSERT_EQ(h.open("LOCK.DAT"), 0);
+    ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
+    ASSERT_EQ(h.write(B_INSERT, rec16("PARENT", "pp", "x")), 0);
+    say(c.to_child, 'g');
+    EXPECT_EQ(hear(c.from_child), 'W') << "the child meets the lock";
+    EXPECT_EQ(heard_within(c.from_child, 300), "") << "and waits while the transaction holds it";
+    ASSERT_EQ(tran(B_END_TRAN), 0);
+    EXPECT_EQ(hear(c.from_child), 'D') << "and is let through when it ends";
+    EXPECT_EQ(finish(c), 0);
+    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), 0);
+    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "PARENT"), 0);
+    ASSERT_EQ(h.close(), 0);
+}
+
+TEST(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
+    enter_temp_dir();
+    Child c = spawn([](int in, int out) {
+        if (hear(in) != 'g') return 50;
+        Handle h;
+        if (h.open("READ.DAT")) return 51;
+        int status = h.write(B_INSERT, rec16("CHILD", "cc", "x"));
+        char done = status == 0 ? 'D' : 'F';
+        if (write(out, &done, 1) != 1) return 52;
+        return h.close();
+    });
+    ASSERT_EQ(create_file("READ.DAT", spec16()), 0);
+    Handle h;
+    ASSERT_EQ(h.open("READ.DAT"), 0);
+    ASSERT_EQ(h.write(B_INSERT, rec16("PARENT", "pp", "x")), 0);
+    ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);  // a read transaction is open now
+    ASSERT_EQ(h.write(B_INSERT, rec16("PARENT2", "pp", "x")), 0) << "never in the way of our own writes";
+    ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
+    say(c.to_child, 'g');
+    EXPECT_EQ(heard_within(c.from_child, 300), "") << "the child's commit waits for our reads";
+    recman_idle();  // as before every wait for a key
+    EXPECT_EQ(hear(c.from_child), 'D');
+    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), 0) << "its commit is seen after the idle";
+    EXPECT_EQ(finish(c), 0);
+    ASSERT_EQ(h.close(), 0);
+}
