@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "records/dbfile.h"
 
@@ -159,6 +160,18 @@ inline void put_value2(char (&field)[N], double v) {
 template <size_t N>
 inline void put_value4(char (&field)[N], double v) {
     std::snprintf(field, N, "%.4f", v);
+}
+
+// Copies at most size - 1 characters of src (nullptr: none) into dst and
+// ends them with a NUL; the rest of dst is left alone.
+inline void copy_field_text(char* dst, size_t size, const char* src) {
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+template <size_t N>
+inline void copy_field_text(char (&dst)[N], const char* src) {
+    copy_field_text(dst, N, src);
 }
 
 // The layer count of a record of the given length as returned by a read.

@@ -22,12 +22,6 @@ namespace {
 // 0.00 behind or misses an exact match.
 double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
-template <size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-    std::strncpy(dst, src ? src : "", N - 1);
-    dst[N - 1] = 0;
-}
-
 int stored_date_after(const char* a, const char* b) { return std::strncmp(a, b, 8) > 0; }
 
 void remove_layers(int at, int count) {
@@ -73,20 +67,20 @@ void insert_cost_layer(const Movement* m) {
                    q;
         put_value2(layer->quantity, q);
         put_value4(layer->unit_cost, cost);
-        copy_text(layer->document, "AVGCST");
+        copy_field_text(layer->document, "AVGCST");
         layer->kind = CL_AVERAGE;
     } else {
         std::memmove(&product_rec.layers[p + 1], &product_rec.layers[p],
                      sizeof(CostLayer) * size_t(n - p));
         layer = &product_rec.layers[p];
         std::memset(layer, 0, sizeof *layer);
-        copy_text(layer->quantity, m->quantity);
-        copy_text(layer->unit_cost, m->unit_cost);
-        copy_text(layer->document, m->document);
+        copy_field_text(layer->quantity, m->quantity);
+        copy_field_text(layer->unit_cost, m->unit_cost);
+        copy_field_text(layer->document, m->document);
         layer->kind = m->kind;
         product_layers = n + 1;
     }
-    copy_text(layer->date, m->date);
+    copy_field_text(layer->date, m->date);
 }
 
 void consume_cost_layers() {
@@ -166,7 +160,7 @@ int unpost_movement(Movement* m, const char* cost) {
         // The goods come back at the cost they left at, as a lot of their own.
         double unit = text_value(cost ? cost : "");
         put_value2(product_rec.cogs, text_value(product_rec.cogs) + unit * posting_qty);
-        copy_text(m->unit_cost, cost);
+        copy_field_text(m->unit_cost, cost);
         if (m->quantity[0] == '-')
             std::memmove(m->quantity, m->quantity + 1, std::strlen(m->quantity));
         posting_qty = -posting_qty;

@@ -61,7 +61,7 @@ void read_group_name() {
     std::strcpy(group_key, "GROUP.MST");
     if (db_call(B_OPEN, &group_file) != 0) return;
     std::memset(group_key, 0, sizeof group_key);
-    std::strncpy(group_key, product_rec.group, sizeof product_rec.group - 1);
+    copy_field_text(group_key, sizeof product_rec.group, product_rec.group);
     std::memset(group_buf, 0, sizeof group_buf);
     group_len = GROUP_LEN;
     if (db_call(B_GET_EQUAL, &group_file) == 0)
@@ -72,7 +72,7 @@ void read_group_name() {
 int read_card() {
     char* key = static_cast<char*>(stock_file.key_buf);
     std::memset(key, 0, sizeof stock_card.code);
-    std::strncpy(key, product_rec.code, sizeof stock_card.code - 1);
+    copy_field_text(key, sizeof stock_card.code, product_rec.code);
     stock_file.key_num = 0;
     stock_card_len = SC_MAX_LEN;
     return db_call(B_GET_EQUAL, &stock_file);

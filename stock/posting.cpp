@@ -23,22 +23,16 @@ struct Image {
 
 std::vector<Image> images;
 
-template <size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-    std::strncpy(dst, src ? src : "", N - 1);
-    dst[N - 1] = 0;
-}
-
 void set_product_key(const char* code) {
     char* key = static_cast<char*>(product_file.key_buf);
     std::memset(key, 0, sizeof product_rec.code);
-    std::strncpy(key, code ? code : "", sizeof product_rec.code - 1);
+    copy_field_text(key, sizeof product_rec.code, code);
 }
 
 void set_card_key(const char* code) {
     char* key = static_cast<char*>(stock_file.key_buf);
     std::memset(key, 0, sizeof stock_card.code);
-    std::strncpy(key, code ? code : "", sizeof stock_card.code - 1);
+    copy_field_text(key, sizeof stock_card.code, code);
 }
 
 int read_product(const char* code, int with_message) {
@@ -66,7 +60,7 @@ void keep_image() {
         if (std::strncmp(im.code, product_rec.code, sizeof im.code) == 0) return;
     images.emplace_back();
     Image& im = images.back();
-    copy_text(im.code, product_rec.code);
+    copy_field_text(im.code, product_rec.code);
     im.product = product_rec;
     im.product_len = product_len;
     im.has_card = read_card(product_rec.code) == 0;
@@ -105,16 +99,15 @@ int restore_images() {
 
 void fill_movement(const PostingLine& line, int reverse) {
     std::memset(&movement, 0, sizeof movement);
-    copy_text(movement.date, line.date);
-    copy_text(movement.unit_cost, line.unit_cost);
+    copy_field_text(movement.date, line.date);
+    copy_field_text(movement.unit_cost, line.unit_cost);
     movement.document = line.document ? line.document : "";
     if (reverse) {
         movement.quantity[0] = '-';
-        std::strncpy(movement.quantity + 1, line.quantity ? line.quantity : "",
-                     sizeof movement.quantity - 2);
+        copy_field_text(movement.quantity + 1, sizeof movement.quantity - 1, line.quantity);
         movement.amount = -line.amount;
     } else {
-        copy_text(movement.quantity, line.quantity);
+        copy_field_text(movement.quantity, line.quantity);
         movement.amount = line.amount;
     }
 }

@@ -9,15 +9,9 @@ namespace {
 
 char stock_key[KEY_BUF_SIZE] = "STKCARD.MST";
 
-template <size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-    std::strncpy(dst, src ? src : "", N - 1);
-    dst[N - 1] = 0;
-}
-
 void set_key(const char* code) {
     std::memset(stock_key, 0, sizeof stock_key);
-    std::strncpy(stock_key, code ? code : "", sizeof stock_card.code - 1);
+    copy_field_text(stock_key, sizeof stock_card.code, code);
 }
 
 // Reads the card of code into stock_card; returns the status and the entry
@@ -59,8 +53,8 @@ DbFile stock_file = make_db_file(&stock_card, &stock_card_len, stock_key);
 
 int stock_card_create() {
     std::memset(&stock_card, 0, SC_HEADER_LEN);
-    copy_text(stock_card.code, product_rec.code);
-    copy_text(stock_card.balance, product_rec.begin_qty);
+    copy_field_text(stock_card.code, product_rec.code);
+    copy_field_text(stock_card.balance, product_rec.begin_qty);
     stock_card_len = SC_HEADER_LEN;
     set_key(product_rec.code);
     stock_file.key_num = 0;
@@ -77,7 +71,7 @@ int stock_card_rename(const char* old_code, const char* new_code) {
     int status = read_card(old_code, 0, &n);
     if (status != 0) return status;
     std::memset(stock_card.code, 0, sizeof stock_card.code);
-    copy_text(stock_card.code, new_code);
+    copy_field_text(stock_card.code, new_code);
     return write_card(n);
 }
 
@@ -100,9 +94,9 @@ int stock_card_add(const char* code, const Movement* m) {
                  sizeof(StockEntry) * size_t(n - p));
     StockEntry& e = stock_card.entries[p];
     std::memset(&e, 0, sizeof e);
-    copy_text(e.date, m->date);
-    copy_text(e.document, m->document);
-    copy_text(e.quantity, m->quantity);
+    copy_field_text(e.date, m->date);
+    copy_field_text(e.document, m->document);
+    copy_field_text(e.quantity, m->quantity);
     e.direction = m->kind;
     return write_card(n + 1);
 }

@@ -172,7 +172,7 @@ std::string expected_page(const char* balance, const std::vector<std::string>& e
     p += "┌┬";
     for (int i = 0; i < 70; i++) p += "─";
     p += "┐\n";
-    char line[200];
+    char line[512];
     std::snprintf(line, sizeof line, "├┘%46s%24s│\n", "S T O C K   L E D G E R", "");
     p += line;
     p += "├";
@@ -226,7 +226,7 @@ std::string cp437(const std::string& s) {
 
 std::string entry_line(const char* date, const char* doc, const char* in, const char* out,
                        const char* balance) {
-    char line[200];
+    char line[512];
     std::snprintf(line, sizeof line, "│ %s │   %s   │ %-14s│ %-14s│ %13s │", date, doc, in, out,
                   balance);
     return line;

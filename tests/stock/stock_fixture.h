@@ -90,7 +90,7 @@ struct Layer {
 template <size_t N>
 void set_text(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text, N - 1);
+    copy_field_text(field, text);
 }
 
 // Writes an item with the given layers into product_rec (not yet stored).
@@ -128,7 +128,7 @@ inline void add_item(const char* code, const std::vector<Layer>& layers,
 inline int read_item(const char* code) {
     char* key = static_cast<char*>(product_file.key_buf);
     std::memset(key, 0, 17);
-    std::strncpy(key, code, 16);
+    copy_field_text(key, 17, code);
     product_file.key_num = 0;
     std::memset(&product_rec, 0, sizeof product_rec);
     product_len = PR_MAX_LEN;
@@ -141,7 +141,7 @@ inline int read_item(const char* code) {
 inline int read_card(const char* code) {
     char* key = static_cast<char*>(stock_file.key_buf);
     std::memset(key, 0, 17);
-    std::strncpy(key, code, 16);
+    copy_field_text(key, 17, code);
     stock_file.key_num = 0;
     stock_card_len = SC_MAX_LEN;
     return db_call(B_GET_EQUAL, &stock_file);
