@@ -134,7 +134,25 @@ TEST(Crash, KilledTransactionsAreAllOrNothing) {
         committed = na;
     }
     EXPECT_GT(committed, 200) << "the child got little done";
-    // Super-journals of the commits that were cut short are gone again.
+    // One more transaction over both files, and a fresh start of the record
+    // manager: the journals and super-journals of the commits that were cut
+    // short are gone again.
+    {
+        Handle a, b;
+        uint16_t len = 0;
+        ASSERT_EQ(a.open("A.DAT"), 0);
+        ASSERT_EQ(b.open("B.DAT"), 0);
+        ASSERT_EQ(recman_call(B_BEGIN_TRAN, a.pb, nullptr, &len, nullptr, 0), 0);
+        for (Handle* h : {&a, &b}) {
+            ASSERT_EQ(h->get(B_GET_EQUAL, 0, std::string("COUNT\0\0\0", 8)), 0);
+            ASSERT_EQ(h->write(B_UPDATE, count_record(committed) + "end"), 0);  // a real change
+        }
+        ASSERT_EQ(recman_call(B_END_TRAN, a.pb, nullptr, &len, nullptr, 0), 0);
+        ASSERT_EQ(a.close(), 0);
+        ASSERT_EQ(b.close(), 0);
+        ASSERT_EQ(a.open("A.DAT"), 0);
+        ASSERT_EQ(a.close(), 0);
+    }
     std::string out;
     run("ls -a", &out);
     EXPECT_EQ(out.find("-mj"), std::string::npos) << out;
