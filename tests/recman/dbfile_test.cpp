@@ -1,0 +1,122 @@
+// The program's record-manager calls: DbFile, the busy indicator and the
+// error box of db_call_err.
+#include <vector>
+
+#include "platform/headless.h"
+#include "records/dbfile.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+#include "tests/recman/helpers.h"
+
+namespace {
+
+class DbFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless_start();
+        screen_init();
+        enter_temp_dir();
+        // Every cell different, so that a cell put back wrongly shows.
+        for (int y = 0; y < 25; ++y)
+            for (int x = 0; x < 80; ++x) put_cell(x, y, (x + y) % 7 * 16 + 1, 'A' + (x + 3 * y) % 26);
+    }
+};
+
+std::vector<uint8_t> snapshot() {
+    const uint8_t* mem = screen_memory();
+    return std::vector<uint8_t>(mem, mem + VIDEO_BYTES);
+}
+
+struct Item {
+    char code[8];
+    char rest[12];
+};
+
+}  // namespace
+
+TEST_F(DbFileTest, BusyIndicatorIsDrawnAndTakenAway) {
+    std::vector<uint8_t> before = snapshot();
+    busy_show();
+    // The box: 14 x 3 at column 62, row 2, black on green.
+    for (int col = 62; col < 76; col++) {
+        EXPECT_EQ(headless_attr(col, 2), 0x20) << col;
+        EXPECT_EQ(headless_attr(col, 4), 0x20) << col;
+    }
+    EXPECT_EQ(headless_char(62, 2), 0xDA);
+    EXPECT_EQ(headless_char(75, 4), 0xD9);
+    // "▀ ═════════" at (63, 3): the block blinking red, columns 68-70 green on black.
+    EXPECT_EQ(headless_char(63, 3), 0xDF);
+    EXPECT_EQ(headless_attr(63, 3), 0xA4);
+    EXPECT_EQ(headless_char(64, 3), ' ');
+    for (int col = 65; col <= 73; col++) {
+        EXPECT_EQ(headless_char(col, 3), 0xCD) << col;
+        EXPECT_EQ(headless_attr(col, 3), col >= 68 && col <= 70 ? 0x02 : 0x20) << col;
+    }
+    EXPECT_EQ(headless_row(3, 62, 14), "│▀ ═════════ │");
+    busy_hide();
+    EXPECT_EQ(snapshot(), before) << "the 16 x 4 cells are put back";
+}
+
+TEST_F(DbFileTest, CallsThroughADbFile) {
+    Item item{};
+    uint16_t len = 0;
+    char key[KEY_BUF_SIZE] = {};
+    DbFile file = make_db_file(&item, &len, key);
+    std::vector<uint8_t> before = snapshot();
+
+    // Create with the creation block in the data buffer and the name in the key buffer.
+    uint8_t block[224] = {};
+    block[0] = sizeof(Item);  // record length
+    block[2] = 0x00;
+    block[3] = 0x0A;          // page size 2560
+    block[4] = 1;             // one key
+    block[16] = 1;            // position 1
+    block[18] = 8;            // length 8
+    block[20] = RK_MODIFIABLE;
+    DbFile creator = make_db_file(block, &len, key);
+    len = 32;
+    strcpy(key, "ITEM.DAT");
+    ASSERT_EQ(db_call(B_CREATE, &creator), 0);
+    ASSERT_EQ(db_call(B_OPEN, &file), 0);
+    strcpy(item.code, "WIDGET");
+    strcpy(item.rest, "blue");
+    len = sizeof item;
+    ASSERT_EQ(db_call(B_INSERT, &file), 0);
+    item = Item{};
+    memset(key, 0, sizeof key);
+    strcpy(key, "WIDGET");
+    len = sizeof item;
+    ASSERT_EQ(db_call(B_GET_EQUAL, &file), 0);
+    EXPECT_STREQ(item.rest, "blue");
+    EXPECT_EQ(len, sizeof item);
+    uint32_t pos = 0;
+    uint16_t pos_len = 4;
+    ASSERT_EQ(btrieve_call(B_GET_POSITION, file.pos_block, &pos, &pos_len, key, 0), 0);
+    EXPECT_NE(pos, 0u);
+    EXPECT_EQ(db_call(B_CLOSE, &file), 0);
+    EXPECT_EQ(db_call(B_CLOSE, &file), BS_FILE_NOT_OPEN);
+    EXPECT_EQ(snapshot(), before) << "no trace of the busy indicator";
+    EXPECT_EQ(headless_pending(), 0);
+}
+
+TEST_F(DbFileTest, ErrorsAreShownByDbCallErr) {
+    Item item{};
+    uint16_t len = sizeof item;
+    char key[KEY_BUF_SIZE] = "NOFILE.DAT";
+    DbFile file = make_db_file(&item, &len, key);
+    bool seen = false;
+    headless_then([&] {
+        seen = headless_screen().find("BTRIEVE error on status 12.") != std::string::npos;
+    });
+    headless_keys({27});
+    EXPECT_EQ(db_call_err(B_OPEN, &file), BS_FILE_NOT_FOUND);
+    EXPECT_TRUE(seen);
+    seen = false;
+    headless_then([&] {
+        seen = headless_screen().find("BTRIEVE error on status 3.") != std::string::npos;
+    });
+    headless_keys({27});
+    EXPECT_EQ(db_call_err(B_CLOSE, &file), BS_FILE_NOT_OPEN);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(db_call(B_CLOSE, &file), BS_FILE_NOT_OPEN) << "db_call shows nothing";
+}
