@@ -1,0 +1,161 @@
+// The group/categories master: record screen, pick list and add-new form.
+#include "masters/group.h"
+
+#include <cstring>
+
+#include "masters/master_common.h"
+#include "records/field_editor.h"
+#include "records/form_editor.h"
+#include "records/record_screen.h"
+#include "shell/keyboard.h"
+#include "shell/memo.h"
+#include "shell/screen.h"
+
+GroupRecord group_rec;
+uint16_t group_len;
+
+namespace {
+
+constexpr int GS_ATTR = 0x17;  // white on blue
+constexpr int GS_COL = 10, GS_ROW = 7, GS_W = 59, GS_H = 9;
+
+char group_key[KEY_BUF_SIZE];
+
+FieldDesc f_code = {FT_TEXT, 1, 26, 11, 10, 10, "!!!!!!!!!!", group_rec.code};
+FieldDesc f_name = {FT_TEXT, 1, 26, 12, 40, 40, nullptr, group_rec.name};
+FieldDesc f_memo = {FT_MEMO, 1, 26, 13, 4, 4, nullptr, group_rec.memo};
+FieldDesc* fields[] = {&f_code, &f_name, &f_memo, nullptr};
+
+const uint8_t all_on[] = {1, 1};
+const char* const key_items[] = {"Group Code", "Group Name", nullptr};
+PopupList key_names = {53, 2, 14, 4, key_items, all_on};
+FieldDesc* key0[] = {&f_code, nullptr};
+FieldDesc* key1[] = {&f_name, nullptr};
+FieldDesc** key_fields[] = {key0, key1};
+KeyChoice keys = {&key_names, key_fields};
+
+// The query: both fields, in a 57-wide grid.
+const char* const query_items[] = {"Group Code", "Group Name", nullptr};
+PopupList query_names = {53, 2, 14, 4, query_items, all_on};
+FieldDesc q_code = {FT_TEXT, 0, 0, 0, 10, 10, "!!!!!!!!!!", group_rec.code};
+FieldDesc q_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, group_rec.name};
+FieldDesc* q_columns[] = {&q_code, &q_name, nullptr};
+const int16_t q_widths[] = {13, 43};
+char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX],
+    q_bottom[MG_LINE_MAX];
+const char* q_header[] = {q_top, q_title, q_rule, nullptr};
+const char* q_footer[] = {q_bottom, nullptr};
+GridDesc q_grid = {10, 5, 57, 15, q_header, q_blank, q_footer, q_widths, 2, 0, 0, 52, nullptr, q_columns};
+QueryDesc query = {&query_names, &q_grid, nullptr};
+
+ViewFile view_file = {"GROUP.MST", GR_LEN, &group_file, &keys, &query};
+
+int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
+
+void draw_group_screen() {
+    explode_frame(GS_COL, GS_ROW, GS_W, GS_H, GS_ATTR, FRAME_DOUBLE,
+                  FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
+    put_text(24, 8, GS_ATTR, "Group/Categories Database File");
+    put_text(14, 11, GS_ATTR, "%s:", "Group Code");
+    put_text(14, 12, GS_ATTR, "%s:", "Group Name");
+    put_text(20, 13, GS_ATTR, "Note:");
+}
+
+int before_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) remember_position(&group_file);
+    if (command == RS_APPEND || command == RS_UPDATE || command == RS_VIEW)
+        master_memo_key_off(&memo_key_noted);
+    return 1;
+}
+
+int after_command(int command) {
+    if (command == RS_VIEW) master_memo_key_on(&memo_key_noted);
+    return 1;
+}
+
+int field_check(int* index, void*, int*) {
+    if (!field_changed || *index != 0) return 1;
+    if (!check_duplicate_key(&group_file, group_rec.code, 0, GR_LEN, "Duplicate group/categories code"))
+        return 1;
+    prev_value_restore(&f_code);
+    return 0;
+}
+
+ViewDesc view = {draw_group_screen, before_command, after_command, field_check, 0, fields};
+
+void build_lines() {
+    static const char* const titles[] = {"Group Code", "Group Name"};
+    if (q_top[0] == '\0') master_grid_lines(q_widths, 2, titles, q_top, q_title, q_rule, q_blank, q_bottom);
+}
+
+// The pick list's columns show the record in group_rec.
+FieldDesc p_code = {FT_TEXT, 0, 0, 0, 10, 10, nullptr, group_rec.code};
+FieldDesc p_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, group_rec.name};
+FieldDesc* p_columns[] = {&p_code, &p_name, nullptr};
+const char* const p_headings[] = {"Group Code", "Group Name"};
+
+}  // namespace
+
+DbFile group_file = make_db_file(&group_rec, &group_len, group_key);
+PickDesc group_pick = {11, 8, 6, GR_LEN, p_headings, &group_file, p_columns};
+
+int group_master() {
+    static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, &LG_CALC, &LG_MEMO, nullptr};
+    build_lines();
+    show_legend(legend);
+    memo_link = group_rec.memo;
+    memo_owner = &group_file;
+    memo_owner_size = GR_LEN;
+    hotkey_register(KEY_ALT_M, 1, memo_hotkey);
+    memo_key_noted = 0;
+
+    int cursor = cursor_get();
+    SavedRect under = save_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1);
+    record_screen(&view_file, &view, nullptr);
+    restore_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1, under);
+    free_rect(under);
+    cursor_restore(cursor);
+
+    if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
+    memo_key_noted = 0;
+    return 0;
+}
+
+int group_add_new(const char* code) {
+    // Called from another form's field check: that form's previous value and
+    // change flag are its own.
+    char keep_prev[sizeof prev_value];
+    std::memcpy(keep_prev, prev_value, sizeof keep_prev);
+    int16_t keep_changed = form_changed;
+    int16_t keep_editable = f_code.editable;
+
+    int cursor = cursor_get();
+    SavedRect under = save_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1);
+    draw_group_screen();
+    clear_fields(fields);
+    master_put_code(group_rec.code, 10, code);
+    show_fields(fields);
+    f_code.editable = 0;
+    entered_backwards = 0;
+
+    bool changed = false;
+    int key;
+    do {
+        key = edit_form(fields, field_check);
+        if (form_changed) changed = true;
+    } while (key != KEY_ESC && key != confirm_key);
+
+    int added = 0;
+    if (key == confirm_key && changed) {
+        group_len = GR_LEN;
+        added = db_call_err(B_INSERT, &group_file) == 0;
+    }
+
+    f_code.editable = keep_editable;
+    form_changed = keep_changed;
+    std::memcpy(prev_value, keep_prev, sizeof keep_prev);
+    restore_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1, under);
+    free_rect(under);
+    cursor_restore(cursor);
+    return added;
+}

@@ -1,0 +1,50 @@
+// The group/categories master: GROUP.MST, its record screen (menu entry
+// "Group/Categories"), the pick list other screens open with F2, and the
+// add-new form the inventory master opens for a code GROUP.MST lacks.
+//
+// GroupRecord, 56 bytes:
+//
+//   offset  bytes  field
+//        0     11  group code, 10 characters upper case, blank-padded (key 0)
+//       11     41  group name (key 1, duplicates allowed)
+//       52      4  memo link (MEMO.DAT record position, 0 for none)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/dbfile.h"
+#include "records/pick_list.h"
+
+struct GroupRecord {
+    char code[11];
+    char name[41];
+    uint8_t memo[4];
+};
+
+inline constexpr int GR_LEN = 56;
+static_assert(sizeof(GroupRecord) == GR_LEN);
+static_assert(offsetof(GroupRecord, name) == 11);
+static_assert(offsetof(GroupRecord, memo) == 52);
+
+// GROUP.MST's file control with its record buffer and length word. The group
+// screen opens and closes it itself; a screen that uses the pick list or
+// group_add_new opens it (file name in the key buffer, B_OPEN) and closes it.
+extern DbFile group_file;
+extern GroupRecord group_rec;
+extern uint16_t group_len;
+
+// Columns "Group Code" and "Group Name" at column 11, row 8, 6 lines, over
+// group_file: a chosen group is in group_rec.
+extern PickDesc group_pick;
+
+// Menu command "Group/Categories": the record screen of GROUP.MST with Alt-M
+// for the memorandum. Returns 0.
+int group_master();
+
+// The group form over whatever is on screen, for a new group of the given
+// code (shown, not editable); the user fills in the rest and confirms with
+// F10. Returns 1 when the group was inserted (it is then in group_rec and
+// group_file is on it), 0 on Esc, without a change, or when the Insert
+// failed (shown). GROUP.MST must be open; MEMO.DAT too for Alt-M to work.
+int group_add_new(const char* code);

@@ -1,0 +1,291 @@
+// The inventory master's screen: its fields, the record screen callbacks,
+// the menu command and the add-new form.
+#include "masters/inventory.h"
+
+#include <cstring>
+
+#include "masters/group.h"
+#include "masters/inventory_internal.h"
+#include "masters/master_common.h"
+#include "masters/product.h"
+#include "records/dates.h"
+#include "records/form_editor.h"
+#include "shell/keyboard.h"
+#include "shell/memo.h"
+#include "shell/screen.h"
+#include "stock/stock.h"
+
+int inventory_busy = 0;
+
+namespace {
+
+constexpr int IS_ATTR = 0x17;    // white on blue
+constexpr int IS_SHOWN = 0x1E;   // yellow on blue: values worked out, not typed
+constexpr int IS_COL = 4, IS_ROW = 4, IS_W = 71, IS_H = 16;
+// Append clears the record from the cost of goods sold to its end: the
+// movement totals and the five layers.
+constexpr int IS_TOTALS_BYTES = PR_MAX_LEN - PR_OFF_COGS;  // 424
+
+ProductRecord& r = product_rec;
+
+FieldDesc f_code = {FT_TEXT, 1, 22, 8, 16, 16, "!!!!!!!!!!!!!!!!", r.code};
+FieldDesc f_description = {FT_TEXT, 1, 22, 9, 40, 40, nullptr, r.description};
+FieldDesc f_group = {FT_TEXT, 1, 22, 10, 10, 10, "!!!!!!!!!!", r.group};
+FieldDesc f_unit = {FT_TEXT, 1, 22, 12, 15, 15, nullptr, r.unit};
+FieldDesc f_cost = {FT_NUMBER, 1, 22, 13, 14, 2, "$99,999,999.99", r.cost};
+FieldDesc f_price = {FT_NUMBER, 1, 54, 13, 14, 2, "$99,999,999.99", r.price};
+FieldDesc f_min_qty = {FT_NUMBER, 1, 22, 14, 13, 2, "99,999,999.99", r.min_qty};
+FieldDesc f_max_qty = {FT_NUMBER, 1, 54, 14, 13, 2, "99,999,999.99", r.max_qty};
+FieldDesc f_begin_qty = {FT_NUMBER, 1, 22, 15, 13, 2, "99,999,999.99", r.begin_qty};
+FieldDesc f_begin_value = {FT_NUMBER, 0, 54, 15, 18, 2, "$99,999,999,999.99", r.begin_value};
+FieldDesc f_warehouse = {FT_TEXT, 1, 22, 17, 15, 15, "!!!!!!!!!!!!!!!", r.warehouse};
+FieldDesc f_memo = {FT_MEMO, 1, 54, 17, 4, 4, nullptr, r.memo};
+
+const uint8_t all_on[] = {1, 1, 1, 1};
+const char* const key_items[] = {"Item Code#", "Description", "Group Code", "Warehouse", nullptr};
+PopupList key_names = {52, 2, 15, 6, key_items, all_on};
+FieldDesc* key0[] = {&f_code, nullptr};
+FieldDesc* key1[] = {&f_description, nullptr};
+FieldDesc* key2[] = {&f_group, &f_code, nullptr};
+FieldDesc* key3[] = {&f_warehouse, &f_code, nullptr};
+FieldDesc** key_fields[] = {key0, key1, key2, key3};
+KeyChoice keys = {&key_names, key_fields};
+
+ViewFile view_file = {"PRODUCT.MST", PR_MAX_LEN, &product_file, &keys, &inventory_query};
+
+void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, IS_TOTALS_BYTES); }
+
+int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
+char old_code[sizeof r.code];  // the item code before an Update
+
+int before_command(int command) {
+    switch (command) {
+    case RS_APPEND:
+    case RS_UPDATE:
+        remember_position(&product_file);
+        if (command == RS_UPDATE) {
+            std::memcpy(old_code, r.code, sizeof old_code);
+        } else {
+            product_len = PR_FIXED_LEN;
+            product_layers = 0;
+            clear_totals();
+        }
+        [[fallthrough]];
+    case RS_VIEW:
+        master_memo_key_off(&memo_key_noted);
+        inventory_busy = 1;
+        product_entry_open = 1;
+        break;
+    case RS_DELETE: stock_card_delete(); break;
+    default: break;
+    }
+    return 1;
+}
+
+int after_command(int command) {
+    if (command == RS_APPEND) return stock_card_create() == 0;
+    if (command == RS_UPDATE) {
+        if (std::strncmp(old_code, r.code, sizeof old_code) == 0) return 1;
+        // An item without a card has none to rename.
+        int st = stock_card_rename(old_code, r.code);
+        return st == 0 || st == BS_KEY_NOT_FOUND;
+    }
+    if (command == RS_VIEW) {
+        master_memo_key_on(&memo_key_noted);
+        inventory_busy = 0;
+        product_entry_open = 0;
+    }
+    show_group_name();
+    show_onhand();
+    return 1;
+}
+
+ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0, inventory_fields};
+
+// Opens a file through its DbFile with its name put in the key buffer.
+bool open_named(DbFile* f, const char* name) {
+    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(f->key_buf), name);
+    f->key_num = 0;
+    return db_call_err(B_OPEN, f) == 0;
+}
+
+// The Insert of a new item and its stock card, as one.
+int insert_with_card() {
+    if (db_call_err(B_BEGIN_TRAN, &product_file) != 0) return 0;
+    uint16_t len = product_len;
+    int st = db_call_err(B_INSERT, &product_file);
+    product_len = len;
+    if (st == 0) st = stock_card_create();
+    if (st != 0) {
+        db_call(B_ABORT_TRAN, &product_file);
+        return 0;
+    }
+    if (db_call_err(B_END_TRAN, &product_file) != 0) {
+        db_call(B_ABORT_TRAN, &product_file);
+        return 0;
+    }
+    return 1;
+}
+
+// The pick list's columns show the record in product_rec.
+FieldDesc p_code = {FT_TEXT, 0, 0, 0, 16, 16, nullptr, r.code};
+FieldDesc p_description = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, r.description};
+FieldDesc p_group = {FT_TEXT, 0, 0, 0, 10, 10, nullptr, r.group};
+FieldDesc* p_columns[] = {&p_code, &p_description, &p_group, nullptr};
+const char* const p_headings[] = {"Item Code#", "Description", "Group Code"};
+
+}  // namespace
+
+FieldDesc* inventory_fields[IF_COUNT + 1] = {
+    &f_code,    &f_description, &f_group,       &f_unit,      &f_cost, &f_price, &f_min_qty,
+    &f_max_qty, &f_begin_qty,   &f_begin_value, &f_warehouse, &f_memo, nullptr,
+};
+
+PickDesc product_pick = {3, 5, 10, PR_MAX_LEN, p_headings, &product_file, p_columns};
+
+void draw_inventory_screen() {
+    explode_frame(IS_COL, IS_ROW, IS_W, IS_H, IS_ATTR, FRAME_DOUBLE, FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
+    put_text(26, 5, IS_ATTR, "Inventory Database File");
+    put_text(10, 8, IS_ATTR, "%s:", "Item Code#");
+    put_text(9, 9, IS_ATTR, "%s:", "Description");
+    put_text(10, 10, IS_ATTR, "%s:", "Group Code");
+    put_text(10, 11, IS_ATTR, "Group Name:");
+    put_text(10, 12, IS_ATTR, "Unit Count:");
+    put_text(11, 13, IS_ATTR, "Cost/Unit:");
+    put_text(39, 13, IS_ATTR, "%s:", "Selling Price");
+    put_text(8, 14, IS_ATTR, "Minimum QTY.:");
+    put_text(40, 14, IS_ATTR, "Maximum QTY.:");
+    put_text(6, 15, IS_ATTR, "%s:", "Beginning QTY.");
+    put_text(37, 15, IS_ATTR, "%s:", "Beginning Value");
+    put_text(9, 16, IS_ATTR, "Onhand QTY.:");
+    put_text(40, 16, IS_ATTR, "Onhand Value:");
+    put_text(11, 17, IS_ATTR, "%s:", "Warehouse");
+    put_text(48, 17, IS_ATTR, "Note:");
+}
+
+int show_group_name() {
+    std::memset(&group_rec, 0, sizeof group_rec);
+    char* key = static_cast<char*>(group_file.key_buf);
+    std::memset(key, 0, sizeof group_rec.code);
+    std::strncpy(key, r.group, sizeof group_rec.code - 1);
+    group_file.key_num = 0;
+    group_len = GR_LEN;
+    int found = db_call(B_GET_EQUAL, &group_file) == 0;
+    if (!found) std::memset(&group_rec, 0, sizeof group_rec);
+    put_text_width(22, 11, IS_SHOWN, 40, "%s", group_rec.name);
+    return found;
+}
+
+int product_has_card() {
+    char* key = static_cast<char*>(stock_file.key_buf);
+    std::memset(key, 0, sizeof stock_card.code);
+    std::strncpy(key, r.code, sizeof stock_card.code - 1);
+    stock_file.key_num = 0;
+    uint16_t keep = stock_card_len;
+    stock_card_len = SC_MAX_LEN;
+    int found = db_call(B_GET_EQUAL + B_KEY_ONLY, &stock_file) == 0;
+    stock_card_len = keep;
+    return found;
+}
+
+int counted_layers() {
+    product_layers = product_layer_count(product_len);
+    return product_has_card() ? product_layers : 0;
+}
+
+void show_onhand() {
+    int layers = counted_layers();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", product_onhand_qty(r, layers));
+    put_text(22, 16, IS_SHOWN, "%s", format_number(13, 2, "99,999,999.99", text));
+    std::snprintf(text, sizeof text, "%.2f", product_onhand_value(r, layers));
+    put_text(54, 16, IS_SHOWN, "%s", format_number(18, 2, "$99,999,999,999.99", text));
+}
+
+int inventory_master() {
+    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,    &LG_STAT,   &LG_FIFO, &LG_LEDGER,
+                                               &LG_CONFIRM, &LG_CANCEL, &LG_MEMO,   nullptr};
+    inventory_query_lines();
+    show_legend(legend);
+    bool group_open = open_named(&group_file, "GROUP.MST");
+    bool stock_open = open_named(&stock_file, "STKCARD.MST");
+    memo_link = r.memo;
+    memo_owner = &product_file;
+    memo_owner_size = PR_MAX_LEN;
+    hotkey_register(KEY_F3, 1, inventory_statistics);
+    hotkey_register(KEY_F4, 1, cost_breakdown);
+    hotkey_register(KEY_ALT_M, 1, memo_hotkey);
+    memo_key_noted = 0;
+    inventory_busy = 0;
+    product_entry_open = 0;
+    // Every grid this screen shows only browses. An item and its stock card
+    // are written together.
+    grid_exit_at_edges = grid_editable = grid_can_grow = 0;
+    int16_t keep_tran = save_in_transaction;
+    save_in_transaction = 1;
+
+    int cursor = cursor_get();
+    SavedRect under = save_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1);
+    record_screen(&view_file, &view, nullptr);
+    restore_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1, under);
+    free_rect(under);
+    cursor_restore(cursor);
+
+    save_in_transaction = keep_tran;
+    grid_exit_at_edges = grid_editable = grid_can_grow = 1;
+    hotkey_unregister(KEY_F3);
+    hotkey_unregister(KEY_F4);
+    if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
+    memo_key_noted = 0;
+    inventory_busy = 0;
+    product_entry_open = 0;
+    if (stock_open) db_call_err(B_CLOSE, &stock_file);
+    if (group_open) db_call_err(B_CLOSE, &group_file);
+    return 0;
+}
+
+int product_add_new(const char* code, int open_memo, int open_stock_card) {
+    // Called from another form's field check: that form's previous value and
+    // change flag are its own.
+    char keep_prev[sizeof prev_value];
+    std::memcpy(keep_prev, prev_value, sizeof keep_prev);
+    int16_t keep_changed = form_changed;
+    int16_t keep_editable = f_code.editable;
+    bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
+    bool stock_open = open_stock_card && open_named(&stock_file, "STKCARD.MST");
+    bool group_open = open_named(&group_file, "GROUP.MST");
+
+    int cursor = cursor_get();
+    SavedRect under = save_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1);
+    draw_inventory_screen();
+    clear_fields(inventory_fields);
+    clear_totals();
+    product_len = PR_FIXED_LEN;
+    product_layers = 0;
+    master_put_code(r.code, 16, code);
+    show_fields(inventory_fields);
+    show_group_name();
+    show_onhand();
+    f_code.editable = 0;
+    entered_backwards = 0;
+
+    bool changed = false;
+    int key;
+    do {
+        key = edit_form(inventory_fields, inventory_check);
+        if (form_changed) changed = true;
+    } while (key != KEY_ESC && key != confirm_key);
+    int added = key == confirm_key && changed ? insert_with_card() : 0;
+
+    f_code.editable = keep_editable;
+    form_changed = keep_changed;
+    std::memcpy(prev_value, keep_prev, sizeof keep_prev);
+    restore_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1, under);
+    free_rect(under);
+    cursor_restore(cursor);
+    if (group_open) db_call_err(B_CLOSE, &group_file);
+    if (stock_open) db_call_err(B_CLOSE, &stock_file);
+    if (memo_open) db_call_err(B_CLOSE, &memo_file);
+    return added;
+}

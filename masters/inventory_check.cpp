@@ -1,0 +1,119 @@
+// The field check of the inventory form: the duplicate item code, the group
+// code (pick list, or the add-new form for a code GROUP.MST lacks), amounts
+// that may not be negative, and the beginning value and opening cost layer
+// that follow from the beginning quantity.
+#include <cstring>
+
+#include "masters/group.h"
+#include "masters/inventory_internal.h"
+#include "masters/master_common.h"
+#include "masters/product.h"
+#include "records/dates.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace {
+
+constexpr double IC_VALUE_LIMIT = 1e12;  // a beginning value must stay below it
+
+ProductRecord& r = product_rec;
+
+void show(int index) {
+    FieldDesc* f = inventory_fields[index];
+    show_field(f->col, f->row, show_attr, f);
+}
+
+int check_code() {
+    uint16_t keep = product_len;
+    int duplicate = check_duplicate_key(&product_file, r.code, 0, PR_MAX_LEN, "Duplicate item code or product code");
+    product_len = keep;
+    if (!duplicate) return 1;
+    prev_value_restore(inventory_fields[IF_CODE]);
+    return 0;
+}
+
+int check_group(int* key) {
+    FieldDesc* f = inventory_fields[IF_GROUP];
+    if (*key == KEY_F2) {
+        group_file.key_num = 0;
+        if (!pick_list(&group_pick, r.group)) {
+            prev_value_restore(f);
+            show(IF_GROUP);
+            return 0;
+        }
+        master_put_code(r.group, 10, group_rec.code);
+        field_changed = 1;
+        *key = KEY_ENTER;
+        show(IF_GROUP);
+        show_group_name();
+        return 1;
+    }
+    if (!field_changed) return 1;
+    if (!show_group_name()) {
+        // The typed code stays in the field either way; only a group added
+        // lets the cursor move on.
+        if (verify_box("INSERT", 0, "New or non-existing code. Add new one?") != 0) return 0;
+        if (!group_add_new(r.group)) return 0;
+        field_changed = 1;
+        show_group_name();
+    }
+    return 1;
+}
+
+// The beginning quantity as the opening cost layer: none for 0; else layer
+// 0 holds it at the cost per unit, a new "Begin" layer of today when there
+// was no beginning quantity before.
+void opening_layer() {
+    double qty = text_value(r.begin_qty);
+    if (qty == 0) {
+        product_len = PR_FIXED_LEN;
+        product_layers = 0;
+        return;
+    }
+    CostLayer& layer = r.layers[0];
+    put_value2(layer.quantity, qty);
+    put_value4(layer.unit_cost, text_value(r.cost));
+    if (text_value(prev_value) != 0) return;
+    std::memset(layer.date, 0, sizeof layer.date);
+    text_copy_n(layer.date, date_to_stored(today_date()), sizeof layer.date - 1);
+    std::memset(layer.document, 0, sizeof layer.document);
+    std::strcpy(layer.document, "BEGENT");
+    layer.kind = CL_BEGIN;
+    product_len = PR_FIXED_LEN + PR_LAYER_LEN;
+    product_layers = 1;
+}
+
+int check_amount(int index) {
+    FieldDesc* f = inventory_fields[index];
+    if (static_cast<const char*>(f->data)[0] == '-') {
+        error_box("Position amount or value only");
+        prev_value_restore(f);
+        return 0;
+    }
+    if (index != IF_COST && index != IF_BEGIN_QTY) return 1;
+    double value = text_value(r.cost) * text_value(r.begin_qty);
+    if (value >= IC_VALUE_LIMIT) {
+        error_box("Number too large.");
+        prev_value_restore(f);
+        return 0;
+    }
+    put_value2(r.begin_value, value);
+    show(IF_BEGIN_VALUE);
+    if (index == IF_BEGIN_QTY) opening_layer();
+    return 1;
+}
+
+}  // namespace
+
+int inventory_check(int* index, void*, int* key) {
+    switch (*index) {
+    case IF_CODE: return field_changed ? check_code() : 1;
+    case IF_GROUP: return check_group(key);
+    case IF_COST:
+    case IF_PRICE:
+    case IF_MIN_QTY:
+    case IF_MAX_QTY:
+    case IF_BEGIN_QTY: return field_changed ? check_amount(*index) : 1;
+    default: return 1;
+    }
+}

@@ -1,0 +1,52 @@
+// What the parts of the inventory master share. Internal to masters/.
+#pragma once
+
+#include "records/field_editor.h"
+#include "records/record_screen.h"
+
+// Indices of the screen's fields, in form order.
+enum : int {
+    IF_CODE = 0,
+    IF_DESCRIPTION = 1,
+    IF_GROUP = 2,
+    IF_UNIT = 3,
+    IF_COST = 4,
+    IF_PRICE = 5,
+    IF_MIN_QTY = 6,
+    IF_MAX_QTY = 7,
+    IF_BEGIN_QTY = 8,
+    IF_BEGIN_VALUE = 9,
+    IF_WAREHOUSE = 10,
+    IF_MEMO = 11,
+    IF_COUNT = 12,
+};
+
+// The form, NULL-terminated, over product_rec.
+extern FieldDesc* inventory_fields[IF_COUNT + 1];
+
+// The query fields and their result grid (inventory_query.cpp).
+extern QueryDesc inventory_query;
+// Builds the lines of the result grid (once).
+void inventory_query_lines();
+
+// Non-zero while an Append, Update or View of the screen runs: F3 and F4
+// only beep then.
+extern int inventory_busy;
+
+// The window, its title and labels.
+void draw_inventory_screen();
+
+// The field check of the form (inventory_check.cpp).
+int inventory_check(int* index, void* value, int* key);
+
+// Reads the group of product_rec into group_rec (cleared first, so a
+// missing group reads as blanks) and shows its name. Returns 1 when found.
+int show_group_name();
+// Shows the on-hand quantity and value of product_rec; sets product_layers
+// from product_len.
+void show_onhand();
+// 1 when the item in product_rec has a stock card (key-only read).
+int product_has_card();
+// The layers that count for the on-hand figures: product_layers with a
+// stock card, else 0.
+int counted_layers();
