@@ -35,6 +35,9 @@ public:
                 std::fflush(stderr);
                 _exit(86);
             }
+            // A step is where the scripted user looks at the screen: keys after it
+            // are not typed ahead, so a poll (or a flush) stops there.
+            if (script.front().key < 0 && timeout_ms == 0) return -1;
             Step s = std::move(script.front());
             script.pop_front();
             if (s.key >= 0) return s.key;
@@ -107,6 +110,10 @@ void headless_type(const std::string& text) {
 }
 
 void headless_then(std::function<void()> step) { term->script.push_back({-1, std::move(step)}); }
+
+void headless_pause() {
+    headless_then([] {});
+}
 
 int headless_pending() { return static_cast<int>(term->script.size()); }
 

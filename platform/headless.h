@@ -21,6 +21,11 @@ void headless_type(const std::string& text);
 // Appends a step run when the program reaches it while waiting for a key:
 // the screen is then what a person would see.
 void headless_then(std::function<void()> step);
+// Steps are also where the scripted user waits for the screen: keys queued
+// after a step are not typed ahead, so key_ready and key_flush stop at it.
+// headless_pause() is such a step that does nothing, e.g. after a key that a
+// field check will refuse (the refusal flushes the keyboard).
+void headless_pause();
 // Number of script entries not yet consumed.
 int headless_pending();
 // When the program waits for a key and the script is empty the scenario has

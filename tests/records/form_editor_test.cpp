@@ -130,12 +130,11 @@ int check(int* index, void* value, int* key) {
     return 1;
 }
 
-// A refusal flushes the keyboard, script included; keys meant for after it
-// are pushed from a step that the flush itself reaches.
+// A refusal flushes the keyboard; keys meant for after it are typed once the
+// user has seen the screen again, so the flush does not reach them.
 void after_flush(std::vector<int> keys) {
-    headless_then([keys] {
-        for (int k : keys) key_push(k);
-    });
+    headless_pause();
+    for (int k : keys) headless_keys({k});
 }
 
 TEST(FormEditor, CheckRefusesAndTheFieldIsEditedAgain) {
