@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "tests/platform/pty_util.h"
@@ -18,6 +19,30 @@ namespace {
 Terminal* child_terminal = nullptr;  // kept reachable, as the program keeps its backend
 
 enum class End { Signal, Exit, Abort };
+
+constexpr int CHILD_TTY_FD = 10;
+constexpr int CHILD_READY_FD = 11;
+
+// The child is this test program started afresh (fork, then exec), not a bare
+// fork: the pty's reader thread may hold the allocator's lock at the moment of
+// the fork, and a forked child that allocates would wait for it for ever.
+__attribute__((constructor)) void restore_child() {
+    const char* end = std::getenv("VANTOR_RESTORE_CHILD");
+    if (!end) return;
+    child_terminal = terminal_open_fds(CHILD_TTY_FD, CHILD_TTY_FD, "xterm-256color");
+    if (!child_terminal) _exit(99);
+    uint8_t cells[VIDEO_BYTES];
+    for (int i = 0; i < VIDEO_BYTES; i += 2) {
+        cells[i] = 'x';
+        cells[i + 1] = 0x1F;
+    }
+    child_terminal->present(ScreenImage{cells, false, 3, 3, true});
+    char r = 'r';
+    if (write(CHILD_READY_FD, &r, 1) != 1) _exit(98);
+    if (std::strcmp(end, "exit") == 0) std::exit(0);
+    if (std::strcmp(end, "abort") == 0) std::abort();
+    for (;;) pause();
+}
 
 struct Way {
     const char* what;
@@ -39,6 +64,10 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
         {"abort()", End::Abort, 0, true, SIGABRT},
         {"exit() without platform_stop", End::Exit, 0, false, 0},
     };
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
     for (const Way& w : ways) {
         SCOPED_TRACE(w.what);
         TestPty pty;
@@ -46,23 +75,23 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
         termios before = pty.modes();
         ASSERT_TRUE(before.c_lflag & ICANON);
         int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+        // Everything the child needs is made before the fork: after it, only
+        // dup2 and execve run.
+        std::string env_end = std::string("VANTOR_RESTORE_CHILD=") +
+                              (w.end == End::Exit ? "exit" : w.end == End::Abort ? "abort" : "wait");
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(env_end.data());
+        envp.push_back(nullptr);
+        char* argv[] = {self, nullptr};
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            child_terminal = terminal_open_fds(pty.slave, pty.slave, "xterm-256color");
-            if (!child_terminal) _exit(99);
-            uint8_t cells[VIDEO_BYTES];
-            for (int i = 0; i < VIDEO_BYTES; i += 2) {
-                cells[i] = 'x';
-                cells[i + 1] = 0x1F;
-            }
-            child_terminal->present(ScreenImage{cells, false, 3, 3, true});
-            char r = 'r';
-            if (write(ready[1], &r, 1) != 1) _exit(98);
-            if (w.end == End::Exit) std::exit(0);
-            if (w.end == End::Abort) std::abort();
-            for (;;) pause();
+            dup2(pty.slave, CHILD_TTY_FD);
+            dup2(ready[1], CHILD_READY_FD);
+            execve(self, argv, envp.data());
+            _exit(97);
         }
         close(ready[1]);
         char r = 0;
