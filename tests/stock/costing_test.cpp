@@ -31,6 +31,9 @@ struct CostCase {
     const char* value_after;
     double issue_cost;              // < 0: not an issue
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+
 
 const Layer L1 = {"93/01/10", "000001", "10.00", "2.0000", CL_PURCHASE};
 const Layer L2 = {"93/02/10", "000002", "10.00", "3.0000", CL_PURCHASE};

@@ -101,6 +101,9 @@ struct FailCase {
     const char* name;
     bool drop_card_of_c;  // C exists but has no card
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PostingFailure : public ::testing::TestWithParam<FailCase> {};
 

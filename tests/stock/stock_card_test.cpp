@@ -63,6 +63,9 @@ struct AddCase {
     Entry add;
     std::string expected;
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
+
 
 const AddCase ADD_CASES[] = {
     {"first entry", "5.00", {}, {"93/01/10", "000001", "3.00", SC_IN},
@@ -119,6 +122,9 @@ struct RemoveCase {
     int direction;
     std::string expected;
 };
+// Test listings name the case, not its bytes.
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
+
 
 const RemoveCase REMOVE_CASES[] = {
     {"part of an entry leaves the difference", "",
