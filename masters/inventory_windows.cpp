@@ -93,13 +93,13 @@ FieldDesc c_qty = {FT_NUMBER, 1, 0, 0, 13, 2, IW_QTY, r.layers[0].quantity};
 FieldDesc c_cost = {FT_NUMBER, 1, 0, 0, 16, 4, IW_COST, r.layers[0].unit_cost};
 FieldDesc c_kind = {FT_CHOICE, 1, 0, 0, 1, 0, cost_layer_kind_text, &r.layers[0].kind};
 FieldDesc* c_columns[] = {&c_date, &c_document, &c_qty, &c_cost, &c_kind, nullptr};
-const int16_t c_widths[] = {10, 10, 16, 19, 11};
+const int16_t c_widths[] = {11, 11, 16, 19, 11};
 const char* const c_titles[] = {"Date", "Doc. No.", "Quantity", "Cost", "Type"};
 char c_top[MG_LINE_MAX], c_title[MG_LINE_MAX], c_rule[MG_LINE_MAX], c_blank[MG_LINE_MAX],
     c_bottom[MG_LINE_MAX];
 const char* c_header[] = {c_top, c_title, c_rule, nullptr};
 const char* c_footer[] = {c_bottom, nullptr};
-GridDesc c_grid = {6, 7, 67, 9, c_header, c_blank, c_footer, c_widths, 5, PR_MAX_LAYERS, 0,
+GridDesc c_grid = {5, 7, 69, 9, c_header, c_blank, c_footer, c_widths, 5, PR_MAX_LAYERS, 0,
                    PR_LAYER_LEN, nullptr, c_columns};
 
 }  // namespace

@@ -1,0 +1,139 @@
+// Inventory master scenarios: a new item's beginning quantity, value and
+// opening cost layer; the checks of the form; the stock card following the
+// item.
+#include "masters/inventory.h"
+#include "masters_fixture.h"
+
+using namespace mt;
+
+namespace {
+
+// Rows of the inventory screen's values.
+std::string shown_onhand_qty() { return headless_row(16, 22, 13); }
+std::string shown_onhand_value() { return headless_row(16, 54, 18); }
+
+// Append keys for an item up to (not including) the beginning quantity:
+// code, description, group, unit, cost per unit, price, minimum, maximum.
+void type_item_head(const char* code, const char* group, const char* cost) {
+    headless_keys({'A'});
+    type_field(code);
+    type_field("Widget");
+    type_field(group);
+    type_field("PCS");
+    type_field(cost);
+    type_field("3");
+    type_field("");
+    type_field("");
+}
+
+}  // namespace
+
+TEST(InventoryEntry, NewItemGetsBeginValueAndOneBeginLayer) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    type_item_head("ITEM1", "FOOD", "2.5");
+    headless_then([] { EXPECT_EQ(headless_row(11, 22, 9), "Foodstuff"); });
+    type_field("10");
+    headless_then([] { EXPECT_EQ(headless_row(15, 54, 18), "            $25.00"); });
+    type_field("W1");
+    headless_keys({KEY_ENTER});  // past the note: saved, a blank item follows
+    headless_keys({KEY_ESC});
+    headless_then([] {
+        EXPECT_EQ(shown_onhand_qty(), "        10.00");
+        EXPECT_EQ(shown_onhand_value(), "            $25.00");
+        EXPECT_EQ(headless_attr(22, 16), 0x1E);
+        EXPECT_EQ(headless_attr(22, 11), 0x1E);
+    });
+    headless_keys({KEY_F4});
+    headless_then([] {
+        EXPECT_TRUE(on_screen("Cost Break-down information")) << headless_screen();
+        EXPECT_TRUE(on_screen("Average cost:          $2.5000")) << headless_screen();
+        EXPECT_TRUE(on_screen("Onhand QTY.:         10.00  PCS")) << headless_screen();
+        EXPECT_TRUE(on_screen("BEGENT")) << headless_screen();
+        EXPECT_TRUE(on_screen("Begin")) << headless_screen();
+    });
+    headless_keys({KEY_ESC, 'E'});
+    EXPECT_EQ(inventory_master(), 0);
+
+    std::vector<std::string> items = dump("PRODUCT.MST");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(dumped_length(items[0]), 428);
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.find(padded("ITEM1", 16).c_str(), 17), 0);
+    ASSERT_EQ(p.len, 428);
+    const ProductRecord* r = reinterpret_cast<const ProductRecord*>(p.buf);
+    EXPECT_STREQ(r->begin_value, "25.00");
+    EXPECT_STREQ(r->layers[0].date, "26/12/20");
+    EXPECT_STREQ(r->layers[0].document, "BEGENT");
+    EXPECT_STREQ(r->layers[0].quantity, "10.00");
+    EXPECT_STREQ(r->layers[0].unit_cost, "2.5000");
+    EXPECT_EQ(r->layers[0].kind, CL_BEGIN);
+
+    std::vector<std::string> cards = dump("STKCARD.MST");
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_NE(cards[0].find(padded("ITEM1", 16)), std::string::npos) << cards[0];
+}
+
+TEST(InventoryEntry, BeginningQuantityBackToZeroDropsTheLayers) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    ProductRecord r = make_item("ITEM1", "FOOD", {{"10.00", "2.5000", CL_BEGIN}});
+    put_text_field(r.cost, "2.50");
+    put_text_field(r.begin_qty, "10.00");
+    put_text_field(r.begin_value, "25.00");
+    put_item(r, 1);
+    headless_then([] { EXPECT_EQ(shown_onhand_qty(), "        10.00"); });
+    headless_keys({'U'});
+    for (int i = 0; i < 8; ++i) headless_keys({KEY_ENTER});  // on to the beginning quantity
+    headless_keys({KEY_CTRL_Y});
+    type_field("0");
+    headless_then([] { EXPECT_EQ(headless_row(15, 54, 18), "             $0.00"); });
+    headless_keys({KEY_F10});
+    headless_then([] {
+        EXPECT_EQ(shown_onhand_qty(), "         0.00");
+        EXPECT_EQ(shown_onhand_value(), "             $0.00");
+    });
+    headless_keys({'E'});
+    inventory_master();
+
+    std::vector<std::string> items = dump("PRODUCT.MST");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(dumped_length(items[0]), 380);
+    EXPECT_EQ(items[0].find("BEGENT"), std::string::npos) << items[0];
+}
+
+TEST(InventoryEntry, BeginningValueReachingTenToTheTwelfthIsRefused) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    type_item_head("BIG", "FOOD", "100000");
+    type_field("10000000");  // 100000 x 10000000 = 10^12
+    expect_refusal("Number too large.", [] {
+        EXPECT_EQ(cursor_row(), 15);  // the quantity is edited again, as it was
+        EXPECT_STREQ(product_rec.begin_qty, "");
+        EXPECT_STREQ(product_rec.begin_value, "0.00");
+    });
+    type_field("9999999");  // 999999900000: below the limit
+    headless_then([] { EXPECT_STREQ(product_rec.begin_value, "999999900000.00"); });
+    headless_keys({KEY_F10});
+    // The cost per unit counts the same way.
+    headless_keys({'U'});
+    for (int i = 0; i < 4; ++i) headless_keys({KEY_ENTER});
+    headless_keys({KEY_CTRL_Y});
+    type_field("100001");
+    expect_refusal("Number too large.", [] {
+        EXPECT_EQ(cursor_row(), 13);
+        EXPECT_STREQ(product_rec.cost, "100000");
+    });
+    headless_keys({KEY_ESC, 'E'});
+    inventory_master();
+
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    const ProductRecord* r = reinterpret_cast<const ProductRecord*>(p.buf);
+    EXPECT_STREQ(r->cost, "100000");
+    EXPECT_STREQ(r->begin_qty, "9999999");
+    EXPECT_STREQ(r->begin_value, "999999900000.00");
+    EXPECT_STREQ(r->layers[0].quantity, "9999999.00");
+    EXPECT_STREQ(r->layers[0].unit_cost, "100000.0000");
+    EXPECT_EQ(p.len, 428);
+}
