@@ -1,0 +1,210 @@
+// The inventory master's F3 and F4 windows, the computed query columns, the
+// checks of the amount fields, and the add-new form of the documents.
+#include "masters/inventory.h"
+#include "masters/inventory_internal.h"
+#include "masters_fixture.h"
+#include "records/form_editor.h"
+
+using namespace mt;
+
+namespace {
+
+// An item with purchases and sales: layers 4 @ 2.50 and 6 @ 3.00, a sale of
+// 5 that cost 12.50.
+ProductRecord traded_item() {
+    ProductRecord r = make_item("ITEM1", "FOOD", {{"4.00", "2.5000", CL_PURCHASE}, {"6.00", "3.0000", CL_PURCHASE}});
+    put_text_field(r.begin_qty, "5.00");
+    put_text_field(r.begin_value, "12.50");
+    put_text_field(r.totals[MV_PURCHASE].quantity, "10.00");
+    put_text_field(r.totals[MV_PURCHASE].value, "28.00");
+    put_text_field(r.totals[MV_SALES].quantity, "5.00");
+    put_text_field(r.totals[MV_SALES].value, "40.00");
+    put_text_field(r.cogs, "12.50");
+    return r;
+}
+
+void open_named(DbFile* f, const char* name) {
+    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(f->key_buf), name);
+    ASSERT_EQ(db_call(B_OPEN, f), 0);
+}
+
+}  // namespace
+
+TEST(InventoryWindows, StatisticsShowTheTotalsAndTheMargin) {
+    start();
+    put_item(traded_item(), 2);
+    headless_keys({KEY_F3});
+    headless_then([] {
+        EXPECT_EQ(headless_row(3, 29, 20), "Inventory Statistics");
+        EXPECT_EQ(headless_row(5, 31, 8), "Quantity");
+        EXPECT_EQ(headless_row(5, 47, 12), "Actual Value");
+        EXPECT_EQ(headless_row(7, 13, 51),
+                  "\u2502 Beginning  \u2502          5.00 \u2502             $12.50 \u2502");
+        EXPECT_EQ(headless_row(9, 15, 10), "Purchase  ");
+        EXPECT_EQ(headless_row(9, 28, 13), "        10.00");
+        EXPECT_EQ(headless_row(9, 44, 18), "            $28.00");
+        EXPECT_EQ(headless_row(10, 15, 7), "Rejects");
+        EXPECT_EQ(headless_row(11, 44, 18), "            $40.00");
+        EXPECT_EQ(headless_row(13, 15, 10), "Adjustment");
+        EXPECT_EQ(headless_row(15, 13, 51),
+                  "\u2502 Ending     \u2502         10.00 \u2502             $28.00 \u2502");
+        // The three amounts end in the same column.
+        EXPECT_EQ(headless_row(17, 19, 39), "Sales" + std::string(28, ' ') + "$40.00");
+        EXPECT_EQ(headless_row(18, 19, 39), "- Cost of goods sold             $12.50");
+        EXPECT_EQ(headless_row(19, 19, 39), "Gross Margin" + std::string(21, ' ') + "$27.50");
+        EXPECT_EQ(headless_attr(29, 3), 0x60);
+    });
+    headless_keys({KEY_DOWN, KEY_ENTER, 'x'});  // browsing only: nothing changes
+    headless_keys({KEY_ESC});
+    headless_then([] { EXPECT_FALSE(on_screen("Inventory Statistics")); });
+    headless_keys({'E'});
+    inventory_master();
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    EXPECT_EQ(std::memcmp(p.buf, &product_rec, PR_FIXED_LEN), 0);
+    ProductRecord want = traded_item();
+    EXPECT_EQ(std::memcmp(p.buf, &want, PR_FIXED_LEN + 2 * PR_LAYER_LEN), 0);
+}
+
+TEST(InventoryWindows, CostBreakdownListsTheLayersWithTheAverageCost) {
+    start();
+    put_item(traded_item(), 2);
+    headless_keys({KEY_F4});
+    headless_then([] {
+        EXPECT_EQ(headless_row(4, 25, 27), "Cost Break-down information");
+        EXPECT_TRUE(on_screen("\u2502   Date   \u2502 Doc. No. \u2502   Quantity    \u2502       Cost       \u2502   Type   \u2502"))
+            << headless_screen();
+        EXPECT_TRUE(on_screen("\u2502 01/01/93 \u2502  R00001  \u2502          4.00 \u2502          $2.5000 \u2502 Purchase \u2502"))
+            << headless_screen();
+        EXPECT_TRUE(on_screen("01/02/93"));
+        // 10 on hand worth 28.00: 2.80 each.
+        EXPECT_EQ(headless_row(17, 6, 31), "Onhand QTY.:         10.00  PCS");
+        EXPECT_EQ(headless_row(17, 43, 30), "Average cost:          $2.8000");
+    });
+    headless_keys({KEY_ESC, 'E'});
+    inventory_master();
+}
+
+TEST(InventoryWindows, RefusalsOfF3AndF4) {
+    start();
+    put_item(make_item("NOCARD", "FOOD", {{"1.00", "1.0000", CL_PURCHASE}}), 1, false);
+    put_item(make_item("EMPTY", "FOOD"), 0);
+    // EMPTY comes first: a card but no layers.
+    headless_keys({KEY_F4});
+    expect_box("No quantity in stock for this item");
+    headless_keys({'N'});  // NOCARD: layers but no stock card
+    headless_then([] { EXPECT_EQ(headless_row(16, 22, 13), "         0.00"); });
+    headless_keys({KEY_F3});
+    expect_box("Blank database file.");
+    headless_keys({KEY_F4});
+    expect_box("Blank database file.");
+    // While a record is edited both only beep.
+    static int bells;
+    headless_keys({'U'});
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({KEY_F3, KEY_F4});
+    headless_then([] {
+        EXPECT_EQ(headless_bells(), bells + 2);
+        EXPECT_EQ(product_entry_open, 1);
+    });
+    headless_keys({KEY_ESC});
+    headless_then([] { EXPECT_EQ(product_entry_open, 0); });
+    headless_keys({'E'});
+    inventory_master();
+}
+
+TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
+    start();
+    put_item(traded_item(), 2);
+    put_item(make_item("NOCARD", "FOOD", {{"1.00", "1.0000", CL_PURCHASE}}), 1, false);
+    open_named(&stock_file, "STKCARD.MST");
+    struct Case {
+        const char* code;
+        int column;
+        const char* want;
+    } cases[] = {
+        {"ITEM1", 4, "2.8000"},   // average cost: 28.00 / 10
+        {"ITEM1", 18, "10.00"},   // ending quantity
+        {"ITEM1", 19, "28.00"},   // ending value
+        {"ITEM1", 21, "27.50"},   // gross margin: 40.00 - 12.50
+        {"NOCARD", 4, "0.0000"},  // without a stock card the layers do not count
+        {"NOCARD", 18, "0.00"},
+        {"NOCARD", 19, "0.00"},
+    };
+    for (const Case& c : cases) {
+        Probe p("PRODUCT.MST");
+        ASSERT_EQ(p.find(padded(c.code, 16).c_str(), 17), 0);
+        std::memcpy(&product_rec, p.buf, p.len);
+        product_len = p.len;
+        char out[20];
+        std::memset(out, 'x', sizeof out);
+        inventory_query.column_value(c.column, out);
+        EXPECT_STREQ(out, c.want) << c.code << " column " << c.column;
+    }
+    int size = 0;
+    for (FieldDesc* const* col = inventory_query.grid->columns; *col; ++col) size += query_field_size(*col);
+    EXPECT_EQ(size, 386);
+    EXPECT_EQ(inventory_query.grid->row_size, 386);
+    db_call(B_CLOSE, &stock_file);
+}
+
+TEST(InventoryWindows, NegativeAmountsAreRefused) {
+    start();
+    for (int index : {IF_COST, IF_PRICE, IF_MIN_QTY, IF_MAX_QTY, IF_BEGIN_QTY}) {
+        FieldDesc* f = inventory_fields[index];
+        char* value = static_cast<char*>(f->data);
+        std::strcpy(prev_value, "7");
+        std::strcpy(value, "-1.5");
+        field_changed = 1;
+        int key = KEY_ENTER;
+        expect_box("Position amount or value only");
+        EXPECT_EQ(inventory_check(&index, value, &key), 0) << index;
+        EXPECT_STREQ(value, "7") << index;
+    }
+    // Unchanged, a value is not checked at all.
+    int index = IF_PRICE;
+    std::strcpy(product_rec.price, "-1");
+    field_changed = 0;
+    int key = KEY_ENTER;
+    EXPECT_EQ(inventory_check(&index, product_rec.price, &key), 1);
+}
+
+TEST(InventoryWindows, AddNewFormInsertsTheItemWithItsCard) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    open_named(&product_file, "PRODUCT.MST");
+    headless_then([] {
+        EXPECT_TRUE(on_screen("Inventory Database File"));
+        EXPECT_EQ(headless_row(8, 22, 16), padded("BOLT-7", 16));
+        EXPECT_EQ(cursor_row(), 9);  // the code is shown only
+    });
+    type_field("Bolt seven");
+    type_field("FOOD");
+    type_field("PCS");
+    type_field("2");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    type_field("3");
+    headless_keys({KEY_F10});
+    EXPECT_EQ(product_add_new("bolt-7", 1, 1), 1);
+    EXPECT_FALSE(on_screen("Inventory Database File"));
+    db_call(B_CLOSE, &product_file);
+
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.find(padded("BOLT-7", 16).c_str(), 17), 0);
+    EXPECT_EQ(p.len, 428);
+    const ProductRecord* r = reinterpret_cast<const ProductRecord*>(p.buf);
+    EXPECT_STREQ(r->description, "Bolt seven");
+    EXPECT_STREQ(r->begin_value, "6.00");
+    Probe s("STKCARD.MST");
+    ASSERT_EQ(s.find(padded("BOLT-7", 16).c_str(), 17), 0);
+    EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, "3");
+
+    // Esc adds nothing.
+    open_named(&product_file, "PRODUCT.MST");
+    type_field("Nut");
+    headless_keys({KEY_ESC});
+    EXPECT_EQ(product_add_new("NUT-1", 0, 1), 0);
+    db_call(B_CLOSE, &product_file);
+    EXPECT_EQ(dump("PRODUCT.MST").size(), 1u);
+}
