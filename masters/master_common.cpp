@@ -47,7 +47,7 @@ void master_grid_lines(const int16_t* widths, int n, const char* const* titles, 
     frame_line(blank, widths, n, BX_V, BX_V, BX_V, ' ');
     frame_line(bottom, widths, n, 0xC0, 0xC1, 0xD9, BX_H);
     if (titles == nullptr || title == nullptr) return;
-    std::strcpy(title, blank);
+    frame_line(title, widths, n, BX_V, BX_V, BX_V, ' ');
     int at = 0;
     for (int c = 0; c < n && at + widths[c] < MG_LINE_MAX; ++c) {
         int cells = widths[c] - 1;

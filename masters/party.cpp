@@ -103,7 +103,7 @@ int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
 void build_lines() {
     if (q_top[0] != '\0') return;
     master_grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank, q_bottom);
-    char scratch[MG_LINE_MAX];
+    char scratch[MG_LINE_MAX];  // the frame lines are the customer's
     master_grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch, scratch);
 }
 
