@@ -102,7 +102,7 @@ PickDesc group_pick = {11, 8, 6, GR_LEN, p_headings, &group_file, p_columns};
 int group_master() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, &LG_CALC, &LG_MEMO, nullptr};
     build_lines();
-    show_legend(legend);
+    master_legend(legend);
     memo_link = group_rec.memo;
     memo_owner = &group_file;
     memo_owner_size = GR_LEN;

@@ -207,7 +207,7 @@ int inventory_master() {
     static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,    &LG_STAT,   &LG_FIFO, &LG_LEDGER,
                                                &LG_CONFIRM, &LG_CANCEL, &LG_MEMO,   nullptr};
     inventory_query_lines();
-    show_legend(legend);
+    master_legend(legend);
     bool group_open = open_named(&group_file, "GROUP.MST");
     bool stock_open = open_named(&stock_file, "STKCARD.MST");
     memo_link = r.memo;
@@ -215,6 +215,7 @@ int inventory_master() {
     memo_owner_size = PR_MAX_LEN;
     hotkey_register(KEY_F3, 1, inventory_statistics);
     hotkey_register(KEY_F4, 1, cost_breakdown);
+    hotkey_register(KEY_F5, 1, stock_ledger_screen);
     hotkey_register(KEY_ALT_M, 1, memo_hotkey);
     memo_key_noted = 0;
     inventory_busy = 0;
@@ -236,6 +237,7 @@ int inventory_master() {
     grid_exit_at_edges = grid_editable = grid_can_grow = 1;
     hotkey_unregister(KEY_F3);
     hotkey_unregister(KEY_F4);
+    hotkey_unregister(KEY_F5);
     if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
     memo_key_noted = 0;
     inventory_busy = 0;

@@ -5,6 +5,7 @@
 
 #include "shell/keyboard.h"
 #include "shell/memo.h"
+#include "shell/screen.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ void master_memo_key_off(int* noted) {
 void master_memo_key_on(int* noted) {
     if (*noted) hotkey_register(KEY_ALT_M, 1, memo_hotkey);
     *noted = 0;
+}
+
+void master_legend(const LegendItem* const* list) {
+    SavedRect status = save_rect(0, 24, 80, 1);
+    show_legend(list);
+    restore_rect(0, 24, 80, 1, status);
+    free_rect(status);
 }
 
 void master_grid_lines(const int16_t* widths, int n, const char* const* titles, char* top,

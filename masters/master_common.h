@@ -6,11 +6,17 @@
 
 #include <cstdint>
 
+struct LegendItem;
+
 // Unregisters Alt-M; *noted becomes 1 when a registration was removed. A
 // second call while it is off leaves the note as it is.
 void master_memo_key_off(int* noted);
 // Registers Alt-M (memo_hotkey, nest 1) again when *noted, and clears it.
 void master_memo_key_on(int* noted);
+
+// show_legend on row 23, with the status line kept as it was: a legend
+// longer than the row runs on into row 24.
+void master_legend(const LegendItem* const* list);
 
 // Longest line of a result grid, its NUL included.
 inline constexpr int MG_LINE_MAX = 512;

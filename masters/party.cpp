@@ -173,7 +173,7 @@ ViewDesc view = {draw_party_screen, before_command, after_command, field_check, 
 int run_master(Party* p) {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, &LG_CALC, &LG_MEMO, nullptr};
     bind(p);
-    show_legend(legend);
+    master_legend(legend);
     memo_link = p->rec->memo;
     memo_owner = p->file;
     memo_owner_size = CU_LEN;

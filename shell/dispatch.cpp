@@ -1,6 +1,9 @@
 // Where the menu reaches the screens and reports. Each target is one line: a
 // screen that is not part of the program yet beeps and returns to the menu.
 // Every target returns 0, so the menu carries on.
+#include "masters/group.h"
+#include "masters/inventory.h"
+#include "masters/party.h"
 #include "records/catalogue.h"
 #include "records/company.h"
 #include "shell/app.h"
@@ -15,10 +18,6 @@ int not_available() {
     return 0;
 }
 
-int inventory_master() { return not_available(); }
-int group_master() { return not_available(); }
-int customer_master() { return not_available(); }
-int vendor_master() { return not_available(); }
 int purchase_order() { return not_available(); }
 int receiving_report() { return not_available(); }
 int order_entries() { return not_available(); }
