@@ -45,7 +45,8 @@ char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_L
     q_bottom[MG_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
-GridDesc q_grid = {10, 5, 57, 15, q_header, q_blank, q_footer, q_widths, 2, 0, 0, 52, nullptr, q_columns};
+GridDesc q_grid = {10,       5, 57, 15, q_header, q_blank, q_footer,
+                   q_widths, 2, 0,  0,  52,       nullptr, q_columns};
 QueryDesc query = {&query_names, &q_grid, nullptr};
 
 ViewFile view_file = {"GROUP.MST", GR_LEN, &group_file, &keys, &query};
@@ -75,7 +76,8 @@ int after_command(int command) {
 
 int field_check(int* index, void*, int*) {
     if (!field_changed || *index != 0) return 1;
-    if (!check_duplicate_key(&group_file, group_rec.code, 0, GR_LEN, "Duplicate group/categories code"))
+    if (!check_duplicate_key(&group_file, group_rec.code, 0, GR_LEN,
+                             "Duplicate group/categories code"))
         return 1;
     prev_value_restore(&f_code);
     return 0;
@@ -85,7 +87,8 @@ ViewDesc view = {draw_group_screen, before_command, after_command, field_check, 
 
 void build_lines() {
     static const char* const titles[] = {"Group Code", "Group Name"};
-    if (q_top[0] == '\0') master_grid_lines(q_widths, 2, titles, q_top, q_title, q_rule, q_blank, q_bottom);
+    if (q_top[0] == '\0')
+        master_grid_lines(q_widths, 2, titles, q_top, q_title, q_rule, q_blank, q_bottom);
 }
 
 // The pick list's columns show the record in group_rec.
@@ -100,7 +103,8 @@ DbFile group_file = make_db_file(&group_rec, &group_len, group_key);
 PickDesc group_pick = {11, 8, 6, GR_LEN, p_headings, &group_file, p_columns};
 
 int group_master() {
-    static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, &LG_CALC, &LG_MEMO, nullptr};
+    static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
+                                               &LG_CALC, &LG_MEMO,    nullptr};
     build_lines();
     master_legend(legend);
     memo_link = group_rec.memo;

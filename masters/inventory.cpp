@@ -19,8 +19,8 @@ int inventory_busy = 0;
 
 namespace {
 
-constexpr int IS_ATTR = 0x17;    // white on blue
-constexpr int IS_SHOWN = 0x1E;   // yellow on blue: values worked out, not typed
+constexpr int IS_ATTR = 0x17;   // white on blue
+constexpr int IS_SHOWN = 0x1E;  // yellow on blue: values worked out, not typed
 constexpr int IS_COL = 4, IS_ROW = 4, IS_W = 71, IS_H = 16;
 // Append clears the record from the cost of goods sold to its end: the
 // movement totals and the five layers.
@@ -55,29 +55,32 @@ ViewFile view_file = {"PRODUCT.MST", PR_MAX_LEN, &product_file, &keys, &inventor
 
 void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, IS_TOTALS_BYTES); }
 
-int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
+int memo_key_noted = 0;        // Alt-M is off while a command edits or queries
 char old_code[sizeof r.code];  // the item code before an Update
 
 int before_command(int command) {
     switch (command) {
-    case RS_APPEND:
-    case RS_UPDATE:
-        remember_position(&product_file);
-        if (command == RS_UPDATE) {
-            std::memcpy(old_code, r.code, sizeof old_code);
-        } else {
-            product_len = PR_FIXED_LEN;
-            product_layers = 0;
-            clear_totals();
-        }
-        [[fallthrough]];
-    case RS_VIEW:
-        master_memo_key_off(&memo_key_noted);
-        inventory_busy = 1;
-        product_entry_open = 1;
-        break;
-    case RS_DELETE: stock_card_delete(); break;
-    default: break;
+        case RS_APPEND:
+        case RS_UPDATE:
+            remember_position(&product_file);
+            if (command == RS_UPDATE) {
+                std::memcpy(old_code, r.code, sizeof old_code);
+            } else {
+                product_len = PR_FIXED_LEN;
+                product_layers = 0;
+                clear_totals();
+            }
+            [[fallthrough]];
+        case RS_VIEW:
+            master_memo_key_off(&memo_key_noted);
+            inventory_busy = 1;
+            product_entry_open = 1;
+            break;
+        case RS_DELETE:
+            stock_card_delete();
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -100,7 +103,8 @@ int after_command(int command) {
     return 1;
 }
 
-ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0, inventory_fields};
+ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0,
+                 inventory_fields};
 
 // Opens a file through its DbFile with its name put in the key buffer.
 bool open_named(DbFile* f, const char* name) {
@@ -145,7 +149,8 @@ FieldDesc* inventory_fields[IF_COUNT + 1] = {
 PickDesc product_pick = {3, 5, 10, PR_MAX_LEN, p_headings, &product_file, p_columns};
 
 void draw_inventory_screen() {
-    explode_frame(IS_COL, IS_ROW, IS_W, IS_H, IS_ATTR, FRAME_DOUBLE, FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
+    explode_frame(IS_COL, IS_ROW, IS_W, IS_H, IS_ATTR, FRAME_DOUBLE,
+                  FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
     put_text(26, 5, IS_ATTR, "Inventory Database File");
     put_text(10, 8, IS_ATTR, "%s:", "Item Code#");
     put_text(9, 9, IS_ATTR, "%s:", "Description");
@@ -204,8 +209,9 @@ void show_onhand() {
 }
 
 int inventory_master() {
-    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,    &LG_STAT,   &LG_FIFO, &LG_LEDGER,
-                                               &LG_CONFIRM, &LG_CANCEL, &LG_MEMO,   nullptr};
+    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,   &LG_STAT,
+                                               &LG_FIFO,   &LG_LEDGER, &LG_CONFIRM,
+                                               &LG_CANCEL, &LG_MEMO,   nullptr};
     inventory_query_lines();
     master_legend(legend);
     bool group_open = open_named(&group_file, "GROUP.MST");

@@ -25,7 +25,8 @@ void show(int index) {
 
 int check_code() {
     uint16_t keep = product_len;
-    int duplicate = check_duplicate_key(&product_file, r.code, 0, PR_MAX_LEN, "Duplicate item code or product code");
+    int duplicate = check_duplicate_key(&product_file, r.code, 0, PR_MAX_LEN,
+                                        "Duplicate item code or product code");
     product_len = keep;
     if (!duplicate) return 1;
     prev_value_restore(inventory_fields[IF_CODE]);
@@ -107,13 +108,17 @@ int check_amount(int index) {
 
 int inventory_check(int* index, void*, int* key) {
     switch (*index) {
-    case IF_CODE: return field_changed ? check_code() : 1;
-    case IF_GROUP: return check_group(key);
-    case IF_COST:
-    case IF_PRICE:
-    case IF_MIN_QTY:
-    case IF_MAX_QTY:
-    case IF_BEGIN_QTY: return field_changed ? check_amount(*index) : 1;
-    default: return 1;
+        case IF_CODE:
+            return field_changed ? check_code() : 1;
+        case IF_GROUP:
+            return check_group(key);
+        case IF_COST:
+        case IF_PRICE:
+        case IF_MIN_QTY:
+        case IF_MAX_QTY:
+        case IF_BEGIN_QTY:
+            return field_changed ? check_amount(*index) : 1;
+        default:
+            return 1;
     }
 }

@@ -23,6 +23,7 @@ enum : int {
     QC_COUNT = 22,
 };
 
+// clang-format off
 FieldDesc q_code = {FT_TEXT, 0, 0, 0, 16, 16, "!!!!!!!!!!!!!!!!", r.code};
 FieldDesc q_description = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, r.description};
 FieldDesc q_group = {FT_TEXT, 0, 0, 0, 10, 10, "!!!!!!!!!!", r.group};
@@ -68,6 +69,7 @@ const char* const q_items[QC_COUNT + 1] = {
     "Ending QTY.",          "Ending Value",           "Cost of Goods Sold",
     "Gross Margin",         nullptr,
 };
+// clang-format on
 const uint8_t all_on[QC_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 PopupList q_names = {40, 0, 26, QC_COUNT + 2, q_items, all_on};
 
@@ -81,7 +83,8 @@ const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
 
 // One result row: the stored sizes of the columns add up to 386 bytes.
-GridDesc q_grid = {3, 5, 72, 15, q_header, q_blank, q_footer, q_widths, QC_COUNT, 0, 0, 386, nullptr, q_columns};
+GridDesc q_grid = {3,        5,        72, 15, q_header, q_blank, q_footer,
+                   q_widths, QC_COUNT, 0,  0,  386,      nullptr, q_columns};
 
 // The computed columns of the record in product_rec.
 void column_value(int column, char* out) {
@@ -89,13 +92,21 @@ void column_value(int column, char* out) {
     double qty = product_onhand_qty(r, layers);
     double value = product_onhand_value(r, layers);
     switch (column) {
-    case QC_AVERAGE: std::snprintf(out, 17, "%.4f", qty != 0 ? value / qty : 0.0); break;
-    case QC_ENDING_QTY: std::snprintf(out, 14, "%.2f", qty); break;
-    case QC_ENDING_VALUE: std::snprintf(out, 19, "%.2f", value); break;
-    case QC_MARGIN:
-        std::snprintf(out, 19, "%.2f", text_value(r.totals[MV_SALES].value) - text_value(r.cogs));
-        break;
-    default: break;
+        case QC_AVERAGE:
+            std::snprintf(out, 17, "%.4f", qty != 0 ? value / qty : 0.0);
+            break;
+        case QC_ENDING_QTY:
+            std::snprintf(out, 14, "%.2f", qty);
+            break;
+        case QC_ENDING_VALUE:
+            std::snprintf(out, 19, "%.2f", value);
+            break;
+        case QC_MARGIN:
+            std::snprintf(out, 19, "%.2f",
+                          text_value(r.totals[MV_SALES].value) - text_value(r.cogs));
+            break;
+        default:
+            break;
     }
 }
 
@@ -104,5 +115,6 @@ void column_value(int column, char* out) {
 QueryDesc inventory_query = {&q_names, &q_grid, column_value};
 
 void inventory_query_lines() {
-    if (q_top[0] == '\0') master_grid_lines(q_widths, QC_COUNT, q_items, q_top, q_title, q_rule, q_blank, q_bottom);
+    if (q_top[0] == '\0')
+        master_grid_lines(q_widths, QC_COUNT, q_items, q_top, q_title, q_rule, q_blank, q_bottom);
 }

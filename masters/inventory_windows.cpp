@@ -75,8 +75,10 @@ char s_top[MG_LINE_MAX], s_rule[MG_LINE_MAX], s_blank[MG_LINE_MAX], s_bottom[MG_
 char s_begin[MG_LINE_MAX], s_end[MG_LINE_MAX];
 const char* s_header[] = {s_top, s_begin, s_rule, nullptr};
 const char* s_footer[] = {s_rule, s_end, s_bottom, nullptr};
-GridDesc s_grid = {13, 6, 51, 11, s_header, s_blank, s_footer, s_widths, 3, MV_KINDS, MV_KINDS,
-                   static_cast<int16_t>(sizeof(MovementTotal)), nullptr, s_columns};
+GridDesc s_grid = {13,       6,        51,       11,
+                   s_header, s_blank,  s_footer, s_widths,
+                   3,        MV_KINDS, MV_KINDS, static_cast<int16_t>(sizeof(MovementTotal)),
+                   nullptr,  s_columns};
 
 // "│ Beginning  │ quantity │ value │" and its like.
 void position_line(char* out, const char* label, double qty, double value) {
@@ -99,14 +101,20 @@ char c_top[MG_LINE_MAX], c_title[MG_LINE_MAX], c_rule[MG_LINE_MAX], c_blank[MG_L
     c_bottom[MG_LINE_MAX];
 const char* c_header[] = {c_top, c_title, c_rule, nullptr};
 const char* c_footer[] = {c_bottom, nullptr};
-GridDesc c_grid = {5, 7, 69, 9, c_header, c_blank, c_footer, c_widths, 5, PR_MAX_LAYERS, 0,
-                   PR_LAYER_LEN, nullptr, c_columns};
+GridDesc c_grid = {5,        7,
+                   69,       9,
+                   c_header, c_blank,
+                   c_footer, c_widths,
+                   5,        PR_MAX_LAYERS,
+                   0,        PR_LAYER_LEN,
+                   nullptr,  c_columns};
 
 }  // namespace
 
 void inventory_statistics() {
     if (!may_open()) return;
-    if (s_top[0] == '\0') master_grid_lines(s_widths, 3, nullptr, s_top, nullptr, s_rule, s_blank, s_bottom);
+    if (s_top[0] == '\0')
+        master_grid_lines(s_widths, 3, nullptr, s_top, nullptr, s_rule, s_blank, s_bottom);
     int layers = counted_layers();
     double sales = text_value(r.totals[MV_SALES].value);
     double cogs = text_value(r.cogs);
@@ -137,7 +145,8 @@ void cost_breakdown() {
         error_box("No quantity in stock for this item");
         return;
     }
-    if (c_top[0] == '\0') master_grid_lines(c_widths, 5, c_titles, c_top, c_title, c_rule, c_blank, c_bottom);
+    if (c_top[0] == '\0')
+        master_grid_lines(c_widths, 5, c_titles, c_top, c_title, c_rule, c_blank, c_bottom);
     double qty = product_onhand_qty(r, layers);
     double value = product_onhand_value(r, layers);
 
@@ -147,7 +156,8 @@ void cost_breakdown() {
     explode_frame(3, 3, 73, 17, IW_ATTR, FRAME_SINGLE, FR_FILL | FR_RULE | FR_SHADOW);
     put_text(25, 4, IW_ATTR, "Cost Break-down information");
     put_text(6, 17, IW_ATTR, "Onhand QTY.: %s  %s", shown(13, 2, IW_QTY, qty).text, r.unit);
-    put_text(43, 17, IW_ATTR, "Average cost: %s", shown(16, 4, IW_COST, qty != 0 ? value / qty : 0.0).text);
+    put_text(43, 17, IW_ATTR, "Average cost: %s",
+             shown(16, 4, IW_COST, qty != 0 ? value / qty : 0.0).text);
     c_grid.nrows = static_cast<int16_t>(layers);
     browse(&c_grid);
     restore_rect(3, 3, 75, 18, under);

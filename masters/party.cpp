@@ -1,10 +1,11 @@
 // The customer and vendor/supplier masters: one program text over two files.
 // The screen's descriptors are shared; before a screen or form runs they are
 // bound to the file, record buffer, titles and messages of its master.
+#include "masters/party.h"
+
 #include <cstring>
 
 #include "masters/master_common.h"
-#include "masters/party.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
 #include "records/record_screen.h"
@@ -33,25 +34,49 @@ struct Party {
     uint16_t* len;
     const char* title;
     int16_t title_col;
-    const char* code_name;    // "Customer Code"
-    const char* name_name;    // "Customer Name"
-    int16_t name_col;         // where those two labels start
-    const char* duplicate;    // the duplicate-code message
+    const char* code_name;  // "Customer Code"
+    const char* name_name;  // "Customer Name"
+    int16_t name_col;       // where those two labels start
+    const char* duplicate;  // the duplicate-code message
     const char* const* key_items;
     const char* const* query_items;
 };
 
 const char* const customer_keys[] = {"Customer Code", "Customer Name", "Contact Person", nullptr};
-const char* const customer_queries[] = {"Customer Code", "Customer Name", "Contact Person", "Credit", nullptr};
+const char* const customer_queries[] = {"Customer Code", "Customer Name", "Contact Person",
+                                        "Credit", nullptr};
 const char* const vendor_keys[] = {"Vendor Code", "Vendor Name", "Contact Person", nullptr};
-const char* const vendor_queries[] = {"Vendor Code", "Vendor Name", "Contact Person", "Credit", nullptr};
+const char* const vendor_queries[] = {"Vendor Code", "Vendor Name", "Contact Person", "Credit",
+                                      nullptr};
 
-Party customer = {"CUSTOMER.MST", &customer_file, &customer_rec, &customer_len,
-                  "Customer Database File", 29, "Customer Code", "Customer Name", 13,
-                  "Duplicate customer code.", customer_keys, customer_queries};
-Party vendor = {"VENDOR.MST", &vendor_file, &vendor_rec, &vendor_len,
-                "Vendor/Suppliers Database File", 24, "Vendor Code", "Vendor Name", 15,
-                "Duplicate vendor/suppliers code.", vendor_keys, vendor_queries};
+Party customer = {
+    .file_name = "CUSTOMER.MST",
+    .file = &customer_file,
+    .rec = &customer_rec,
+    .len = &customer_len,
+    .title = "Customer Database File",
+    .title_col = 29,
+    .code_name = "Customer Code",
+    .name_name = "Customer Name",
+    .name_col = 13,
+    .duplicate = "Duplicate customer code.",
+    .key_items = customer_keys,
+    .query_items = customer_queries,
+};
+Party vendor = {
+    .file_name = "VENDOR.MST",
+    .file = &vendor_file,
+    .rec = &vendor_rec,
+    .len = &vendor_len,
+    .title = "Vendor/Suppliers Database File",
+    .title_col = 24,
+    .code_name = "Vendor Code",
+    .name_name = "Vendor Name",
+    .name_col = 15,
+    .duplicate = "Duplicate vendor/suppliers code.",
+    .key_items = vendor_keys,
+    .query_items = vendor_queries,
+};
 
 Party* party = &customer;  // the master whose screen or form runs
 
@@ -67,8 +92,8 @@ FieldDesc f_fax = {FT_TEXT, 1, 28, 14, 14, 14, "(999) 999-9999", nullptr};
 FieldDesc f_contact = {FT_TEXT, 1, 28, 15, 30, 30, nullptr, nullptr};
 FieldDesc f_credit = {FT_NUMBER, 1, 28, 16, 3, 0, nullptr, nullptr};
 FieldDesc f_memo = {FT_MEMO, 1, 28, 17, 4, 4, nullptr, nullptr};
-FieldDesc* fields[] = {&f_code,    &f_name, &f_address1, &f_address2, &f_address3, &f_telephone,
-                       &f_fax,     &f_contact, &f_credit, &f_memo,     nullptr};
+FieldDesc* fields[] = {&f_code, &f_name,    &f_address1, &f_address2, &f_address3, &f_telephone,
+                       &f_fax,  &f_contact, &f_credit,   &f_memo,     nullptr};
 enum : int { PF_CODE = 0, PF_CREDIT = 8 };
 
 const uint8_t all_on[] = {1, 1, 1, 1};
@@ -88,12 +113,13 @@ FieldDesc q_contact = {FT_TEXT, 0, 0, 0, 30, 30, nullptr, nullptr};
 FieldDesc q_credit = {FT_NUMBER, 0, 0, 0, 3, 0, nullptr, nullptr};
 FieldDesc* q_columns[] = {&q_code, &q_name, &q_contact, &q_credit, nullptr};
 const int16_t q_widths[] = {16, 43, 33, 9};
-char q_top[MG_LINE_MAX], customer_title[MG_LINE_MAX], vendor_title[MG_LINE_MAX], q_rule[MG_LINE_MAX],
-    q_blank[MG_LINE_MAX], q_bottom[MG_LINE_MAX];
+char q_top[MG_LINE_MAX], customer_title[MG_LINE_MAX], vendor_title[MG_LINE_MAX],
+    q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX], q_bottom[MG_LINE_MAX];
 // The title line is the customer's; the vendor screen puts its own in while it runs.
 const char* q_header[] = {q_top, customer_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
-GridDesc q_grid = {3, 5, 72, 15, q_header, q_blank, q_footer, q_widths, 4, 0, 0, 89, nullptr, q_columns};
+GridDesc q_grid = {3,        5, 72, 15, q_header, q_blank, q_footer,
+                   q_widths, 4, 0,  0,  89,       nullptr, q_columns};
 QueryDesc query = {&query_names, &q_grid, nullptr};
 
 ViewFile view_file = {nullptr, CU_LEN, nullptr, &keys, &query};
@@ -102,9 +128,11 @@ int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
 
 void build_lines() {
     if (q_top[0] != '\0') return;
-    master_grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank, q_bottom);
+    master_grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank,
+                      q_bottom);
     char scratch[MG_LINE_MAX];  // the frame lines are the customer's
-    master_grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch, scratch);
+    master_grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch,
+                      scratch);
 }
 
 void bind(Party* p) {
@@ -156,7 +184,8 @@ int after_command(int command) {
 int field_check(int* index, void*, int*) {
     if (!field_changed) return 1;
     if (*index == PF_CODE) {
-        if (!check_duplicate_key(party->file, party->rec->code, 0, CU_LEN, party->duplicate)) return 1;
+        if (!check_duplicate_key(party->file, party->rec->code, 0, CU_LEN, party->duplicate))
+            return 1;
         prev_value_restore(&f_code);
         return 0;
     }
@@ -171,7 +200,8 @@ int field_check(int* index, void*, int*) {
 ViewDesc view = {draw_party_screen, before_command, after_command, field_check, 0, fields};
 
 int run_master(Party* p) {
-    static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL, &LG_CALC, &LG_MEMO, nullptr};
+    static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
+                                               &LG_CALC, &LG_MEMO,    nullptr};
     bind(p);
     master_legend(legend);
     memo_link = p->rec->memo;
@@ -266,5 +296,7 @@ int vendor_master() {
     return 0;
 }
 
-int customer_add_new(const char* code, int open_memo) { return add_new(&customer, code, open_memo); }
+int customer_add_new(const char* code, int open_memo) {
+    return add_new(&customer, code, open_memo);
+}
 int vendor_add_new(const char* code, int open_memo) { return add_new(&vendor, code, open_memo); }

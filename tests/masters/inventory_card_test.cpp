@@ -79,7 +79,9 @@ TEST(InventoryCard, GroupCodeMissingAndDeclinedKeepsTheCursorThere) {
     type_field("NUT");
     type_field("Cashew");
     type_field("NOPE");
-    headless_then([] { EXPECT_TRUE(on_screen("New or non-existing code. Add new one?")) << headless_screen(); });
+    headless_then([] {
+        EXPECT_TRUE(on_screen("New or non-existing code. Add new one?")) << headless_screen();
+    });
     headless_keys({KEY_ESC});  // neither INSERT nor anything else
     headless_then([] {
         EXPECT_EQ(cursor_row(), 10);  // on the group code again
@@ -139,8 +141,9 @@ TEST(InventoryCard, LeavingRestoresGridSettingsAndRemovesHotkeys) {
         EXPECT_EQ(grid_editable, 0);
         EXPECT_EQ(grid_can_grow, 0);
         EXPECT_EQ(grid_exit_at_edges, 0);
-        EXPECT_EQ(headless_row(23, 0, 80),
-                  "F1:Help F2:Pick List F3:Stat F4:FIFO F5:Ledger F10:Confirm Esc:Cancel Alt-M:Memo");
+        EXPECT_EQ(
+            headless_row(23, 0, 80),
+            "F1:Help F2:Pick List F3:Stat F4:FIFO F5:Ledger F10:Confirm Esc:Cancel Alt-M:Memo");
     });
     headless_keys({KEY_F3});
     expect_box("Blank database file.");  // no item, so no stock card

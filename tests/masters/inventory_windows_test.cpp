@@ -12,7 +12,8 @@ namespace {
 // An item with purchases and sales: layers 4 @ 2.50 and 6 @ 3.00, a sale of
 // 5 that cost 12.50.
 ProductRecord traded_item() {
-    ProductRecord r = make_item("ITEM1", "FOOD", {{"4.00", "2.5000", CL_PURCHASE}, {"6.00", "3.0000", CL_PURCHASE}});
+    ProductRecord r = make_item("ITEM1", "FOOD",
+                                {{"4.00", "2.5000", CL_PURCHASE}, {"6.00", "3.0000", CL_PURCHASE}});
     put_text_field(r.begin_qty, "5.00");
     put_text_field(r.begin_value, "12.50");
     put_text_field(r.totals[MV_PURCHASE].quantity, "10.00");
@@ -73,9 +74,13 @@ TEST(InventoryWindows, CostBreakdownListsTheLayersWithTheAverageCost) {
     headless_keys({KEY_F4});
     headless_then([] {
         EXPECT_EQ(headless_row(4, 25, 27), "Cost Break-down information");
-        EXPECT_TRUE(on_screen("\u2502   Date   \u2502 Doc. No. \u2502   Quantity    \u2502       Cost       \u2502   Type   \u2502"))
+        EXPECT_TRUE(
+            on_screen("\u2502   Date   \u2502 Doc. No. \u2502   Quantity    \u2502       Cost      "
+                      " \u2502   Type   \u2502"))
             << headless_screen();
-        EXPECT_TRUE(on_screen("\u2502 01/01/93 \u2502  R00001  \u2502          4.00 \u2502          $2.5000 \u2502 Purchase \u2502"))
+        EXPECT_TRUE(
+            on_screen("\u2502 01/01/93 \u2502  R00001  \u2502          4.00 \u2502          "
+                      "$2.5000 \u2502 Purchase \u2502"))
             << headless_screen();
         EXPECT_TRUE(on_screen("01/02/93"));
         // 10 on hand worth 28.00: 2.80 each.
@@ -129,8 +134,7 @@ TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
         {"ITEM1", 19, "28.00"},   // ending value
         {"ITEM1", 21, "27.50"},   // gross margin: 40.00 - 12.50
         {"NOCARD", 4, "0.0000"},  // without a stock card the layers do not count
-        {"NOCARD", 18, "0.00"},
-        {"NOCARD", 19, "0.00"},
+        {"NOCARD", 18, "0.00"},  {"NOCARD", 19, "0.00"},
     };
     for (const Case& c : cases) {
         Probe p("PRODUCT.MST");
@@ -143,7 +147,8 @@ TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
         EXPECT_STREQ(out, c.want) << c.code << " column " << c.column;
     }
     int size = 0;
-    for (FieldDesc* const* col = inventory_query.grid->columns; *col; ++col) size += query_field_size(*col);
+    for (FieldDesc* const* col = inventory_query.grid->columns; *col; ++col)
+        size += query_field_size(*col);
     EXPECT_EQ(size, 386);
     EXPECT_EQ(inventory_query.grid->row_size, 386);
     db_call(B_CLOSE, &stock_file);

@@ -172,13 +172,16 @@ inline bool on_screen(const std::string& text) {
 
 // The next key wait shows an error or verify box with this text; key closes it.
 inline void expect_box(const std::string& text, int key = KEY_ENTER) {
-    headless_then([text] { EXPECT_TRUE(on_screen(text)) << "missing: " << text << "\n" << headless_screen(); });
+    headless_then([text] {
+        EXPECT_TRUE(on_screen(text)) << "missing: " << text << "\n" << headless_screen();
+    });
     headless_keys({key});
 }
 
 // A refused value: the box, then a step where the field is edited again (a
 // refusal flushes the keyboard; keys after a step are not typed ahead).
-inline void expect_refusal(const std::string& text, std::function<void()> then = [] {}) {
+inline void expect_refusal(
+    const std::string& text, std::function<void()> then = [] {}) {
     expect_box(text);
     headless_then(std::move(then));
 }

@@ -8,8 +8,9 @@ using namespace mt;
 TEST(MastersMenu, DatabaseEntriesOpenTheirScreensAndLeaveTheMenuAsBefore) {
     start();
     headless_keys({' ', KEY_ENTER});  // past the About screen; Database opens at Inventory
-    static const char* const titles[] = {"Inventory Database File", "Group/Categories Database File",
-                                         "Customer Database File", "Vendor/Suppliers Database File"};
+    static const char* const titles[] = {"Inventory Database File",
+                                         "Group/Categories Database File", "Customer Database File",
+                                         "Vendor/Suppliers Database File"};
     for (int item = 0; item < 4; ++item) {
         static std::string before;
         headless_then([] { before = snapshot(); });

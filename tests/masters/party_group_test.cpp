@@ -1,6 +1,7 @@
 // Group, customer and vendor master scenarios: the screens, the duplicate
 // code check, the credit days, the query grid's title, the add-new forms.
 #include "masters_fixture.h"
+#include "shell/memo.h"
 
 using namespace mt;
 
@@ -76,7 +77,8 @@ TEST(PartyGroup, ChangingACodeToAnExistingOneIsRefused) {
         type_field("BOLT");
         expect_refusal(m.message, [&m] {
             EXPECT_EQ(cursor_row(), m.code_row);
-            EXPECT_EQ(headless_row(m.code_row, m.code_col, m.code_len), padded("ACME", m.code_len)) << m.file;
+            EXPECT_EQ(headless_row(m.code_row, m.code_col, m.code_len), padded("ACME", m.code_len))
+                << m.file;
         });
         headless_keys({KEY_F10, 'E'});  // unchanged now: nothing is written
         m.run();
@@ -91,7 +93,8 @@ TEST(PartyGroup, AppendWithAnExistingCodeIsRefused) {
     put_party("CUSTOMER.MST", "ACME", "First");
     headless_keys({'A'});
     type_field("ACME");
-    expect_refusal("Duplicate customer code.", [] { EXPECT_STREQ(customer_rec.code, padded("", 12).c_str()); });
+    expect_refusal("Duplicate customer code.",
+                   [] { EXPECT_STREQ(customer_rec.code, padded("", 12).c_str()); });
     type_field("ACME2");
     type_field("Second");
     headless_keys({KEY_F10, 'E'});
@@ -151,8 +154,11 @@ TEST(PartyGroup, VendorViewShowsVendorTitlesAndCustomerViewAfterwardsItsOwn) {
     });
     headless_keys({KEY_CTRL_END});  // the credit column scrolls into view
     headless_then([] {
-        EXPECT_NE(headless_row(6).find("tact Person         \u2502 Credit \u2502"), std::string::npos) << headless_row(6);
-        EXPECT_NE(headless_row(8).find("\u2502    30  \u2502"), std::string::npos) << headless_row(8);
+        EXPECT_NE(headless_row(6).find("tact Person         \u2502 Credit \u2502"),
+                  std::string::npos)
+            << headless_row(6);
+        EXPECT_NE(headless_row(8).find("\u2502    30  \u2502"), std::string::npos)
+            << headless_row(8);
     });
     headless_keys({KEY_ESC, 'E'});
     vendor_master();
@@ -170,7 +176,8 @@ TEST(PartyGroup, GroupViewGrid) {
         EXPECT_EQ(headless_row(5, 10, 1), "\u250C");  // 57 wide, columns of 13 and 43
         EXPECT_EQ(headless_row(5, 23, 1), "\u252C");
         EXPECT_EQ(headless_row(5, 66, 1), "\u2510");
-        EXPECT_EQ(headless_row(6, 10, 57), "\u2502 Group Code \u2502                Group Name                \u2502");
+        EXPECT_EQ(headless_row(6, 10, 57),
+                  "\u2502 Group Code \u2502                Group Name                \u2502");
         EXPECT_EQ(headless_row(8, 10, 27), "\u2502 FOOD       \u2502 Foodstuff   ");
     });
     headless_keys({KEY_ESC, 'E'});
@@ -221,4 +228,30 @@ TEST(PartyGroup, PickListsOverEachFile) {
     EXPECT_EQ(pick_list(&customer_pick, "B"), 1);
     EXPECT_STREQ(customer_rec.code, padded("CLIENT", 12).c_str());
     db_call(B_CLOSE, &customer_file);
+}
+
+TEST(PartyGroup, AltMIsOffWhileARecordIsEditedAndBackAfterwards) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    static int registered = -1;
+    headless_keys({'U'});
+    headless_then([] {
+        registered = hotkey_unregister(KEY_ALT_M);
+        if (registered) hotkey_register(KEY_ALT_M, 1, memo_hotkey);
+    });
+    headless_keys({KEY_ESC});
+    headless_then([] { EXPECT_EQ(registered, 0); });
+    headless_keys({KEY_ALT_M});  // on the bar: the memorandum of the group on screen
+    headless_then([] { EXPECT_TRUE(on_screen("Memorandum")) << headless_screen(); });
+    headless_type("Keep dry");
+    headless_keys({KEY_F10, 'E'});
+    group_master();
+    EXPECT_EQ(hotkey_unregister(KEY_ALT_M), 0);  // gone with the screen
+
+    Probe g("GROUP.MST");
+    ASSERT_EQ(g.call(B_GET_FIRST), 0);
+    uint32_t link;
+    std::memcpy(&link, reinterpret_cast<const GroupRecord*>(g.buf)->memo, 4);
+    EXPECT_NE(link, 0u);
+    EXPECT_EQ(dump("MEMO.DAT").size(), 1u);
 }
