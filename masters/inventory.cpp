@@ -173,7 +173,7 @@ int show_group_name() {
     std::memset(&group_rec, 0, sizeof group_rec);
     char* key = static_cast<char*>(group_file.key_buf);
     std::memset(key, 0, sizeof group_rec.code);
-    std::strncpy(key, r.group, sizeof group_rec.code - 1);
+    text_copy_n(key, r.group, sizeof group_rec.code - 1);
     group_file.key_num = 0;
     group_len = GR_LEN;
     int found = db_call(B_GET_EQUAL, &group_file) == 0;
@@ -185,7 +185,7 @@ int show_group_name() {
 int product_has_card() {
     char* key = static_cast<char*>(stock_file.key_buf);
     std::memset(key, 0, sizeof stock_card.code);
-    std::strncpy(key, r.code, sizeof stock_card.code - 1);
+    text_copy_n(key, r.code, sizeof stock_card.code - 1);
     stock_file.key_num = 0;
     uint16_t keep = stock_card_len;
     stock_card_len = SC_MAX_LEN;
