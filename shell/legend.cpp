@@ -17,13 +17,18 @@ const LegendItem LG_CALC = {"Alt-C", "Calculator"};
 const LegendItem LG_MEMO = {"Alt-M", "Memorandum"};
 const LegendItem LG_PRINT = {"Alt-P", "Print"};
 
+// A legend longer than the row is cut at column 79, so it never runs on into
+// the status line.
 void show_legend(const LegendItem* const* list) {
     fill_rect(0, 23, 80, 1, 0x30);
     int x = 0;
-    for (; list && *list; ++list) {
-        put_text(x, 23, 0x34, "%s", (*list)->key);
-        x += static_cast<int>(strlen((*list)->key));
-        put_text(x, 23, 0x30, ":%s", (*list)->label);
-        x += static_cast<int>(strlen((*list)->label)) + 2;
+    for (; list && *list && x < 80; ++list) {
+        int key_len = static_cast<int>(strlen((*list)->key));
+        put_text_width(x, 23, 0x34, key_len < 80 - x ? key_len : 80 - x, "%s", (*list)->key);
+        x += key_len;
+        if (x >= 80) break;
+        int label_len = static_cast<int>(strlen((*list)->label)) + 1;
+        put_text_width(x, 23, 0x30, label_len < 80 - x ? label_len : 80 - x, ":%s", (*list)->label);
+        x += label_len + 1;
     }
 }

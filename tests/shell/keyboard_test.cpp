@@ -244,6 +244,16 @@ TEST_F(Keys, ShowLegend) {
     EXPECT_EQ(headless_attr(2, 23), 0x30);
     EXPECT_EQ(headless_attr(21, 23), 0x34);  // F10
     EXPECT_EQ(headless_attr(24, 23), 0x30);
+
+    // The inventory legend is 92 columns long: it is cut at column 79 and the
+    // status line below stays as it was.
+    put_text(0, 24, 0x34, "status");
+    const LegendItem* wide[] = {&LG_HELP, &LG_PICK, &LG_STAT, &LG_FIFO, &LG_LEDGER,
+                                &LG_CONFIRM, &LG_CANCEL, &LG_MEMO, nullptr};
+    show_legend(wide);
+    EXPECT_EQ(headless_row(23),
+              "F1:Help F2:Pick List F3:Stat F4:FIFO F5:Ledger F10:Confirm Esc:Cancel Alt-M:Memo");
+    EXPECT_EQ(headless_row(24, 0, 8), "status  ");
 }
 
 TEST_F(Keys, PrinterErrorTexts) {

@@ -355,9 +355,11 @@ TEST_F(MainMenu, AboutItemShowsTheAboutTextAndRestores) {
     finish();
 }
 
-TEST_F(MainMenu, DatabaseScreensLeaveTheMenuAsBefore) {
-    headless_keys({KEY_ENTER});
-    for (int item = 0; item < 4; ++item) {
+// The master screens have scenarios of their own (tests/masters); the
+// document screens are not part of the program yet and beep.
+TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
+    headless_keys({KEY_RIGHT, KEY_ENTER});
+    for (int item = 0; item < 5; ++item) {
         static std::string before;
         static int bells;
         headless_then([] {
@@ -367,13 +369,14 @@ TEST_F(MainMenu, DatabaseScreensLeaveTheMenuAsBefore) {
         headless_keys({KEY_ENTER});
         headless_then([item] {
             EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(menu_state[0], 2);
             EXPECT_EQ(menu_state[1], item);
             EXPECT_EQ(headless_bells(), bells + 1);  // not connected yet: a beep
         });
         headless_keys({KEY_DOWN});
     }
     headless_then([] { EXPECT_EQ(menu_state[1], 0); });  // Down wrapped
-    headless_keys({KEY_RIGHT, KEY_END});
+    headless_keys({KEY_END});
     headless_then([] {
         EXPECT_EQ(menu_state[1], 4);
         EXPECT_EQ(headless_row(24, 0, 44), "Checking shipment status for each customer  ");
