@@ -99,24 +99,24 @@ const FileSpecEntry file_specs[FS_COUNT] = {
 };
 // clang-format on
 
-int spec_segment_count(const FileSpec* spec) {
+int file_segment_count(const FileSpec* layout) {
     int n = 0;
-    while (n < FS_MAX_SEGMENTS && spec->segments[n].position != 0) ++n;
+    while (n < FS_MAX_SEGMENTS && layout->segments[n].position != 0) ++n;
     return n;
 }
 
-int build_create_block(const FileSpec* spec, uint8_t* block) {
+int build_create_block(const FileSpec* layout, uint8_t* block) {
     std::memset(block, 0, FS_BLOCK_BYTES);
-    put_u16(block + 0, spec->record_length);
-    put_u16(block + 2, spec->page_size);
-    put_u16(block + 4, spec->key_count);
-    put_u16(block + 10, spec->file_flags);
-    int segments = spec_segment_count(spec);
+    put_u16(block + 0, layout->record_length);
+    put_u16(block + 2, layout->page_size);
+    put_u16(block + 4, layout->key_count);
+    put_u16(block + 10, layout->file_flags);
+    int segments = file_segment_count(layout);
     for (int i = 0; i < segments; ++i) {
         uint8_t* at = block + 16 * (i + 1);
-        put_u16(at + 0, spec->segments[i].position);
-        put_u16(at + 2, spec->segments[i].length);
-        put_u16(at + 4, spec->segments[i].flags);
+        put_u16(at + 0, layout->segments[i].position);
+        put_u16(at + 2, layout->segments[i].length);
+        put_u16(at + 4, layout->segments[i].flags);
     }
     return 16 * (1 + segments);
 }

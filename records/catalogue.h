@@ -1,5 +1,5 @@
 // The catalogue of the twelve data files: the record manager's file
-// specification of each (record length, page size, file flags, keys and their
+// layout of each (record length, page size, file flags, keys and their
 // segments) and the "Create database" command that creates them all empty.
 //
 // Flags are the record manager's own. File flag FS_VARIABLE: variable-length
@@ -27,7 +27,7 @@ struct KeySegment {
     uint16_t flags;  // KS_*
 };
 
-// One file's specification as the program keeps it: four header words, then
+// One file's layout as the program keeps it: four header words, then
 // the segments of all keys in key order, ended by a segment with position 0.
 struct FileSpec {
     uint16_t record_length;
@@ -38,7 +38,7 @@ struct FileSpec {
 };
 
 struct FileSpecEntry {
-    const FileSpec* spec;
+    const FileSpec* layout;
     const char* name;  // the bare file name in the current directory
 };
 
@@ -51,7 +51,7 @@ enum : int {
     FS_GROUP,     // GROUP.MST
     FS_STKCARD,   // STKCARD.MST
     FS_CUSTOMER,  // CUSTOMER.MST
-    FS_VENDOR,    // VENDOR.MST, the same specification as CUSTOMER.MST
+    FS_VENDOR,    // VENDOR.MST, the same layout as CUSTOMER.MST
     FS_PURCHASE,  // PURCHASE.TRN
     FS_RECEIVE,   // RECEIVE.TRN
     FS_ORDER,     // ORDER.TRN
@@ -61,15 +61,15 @@ enum : int {
 
 extern const FileSpecEntry file_specs[FS_COUNT];
 
-// The number of segments of a specification (up to the ending segment).
-int spec_segment_count(const FileSpec* spec);
+// The number of segments of a layout (up to the ending segment).
+int file_segment_count(const FileSpec* layout);
 
-// Builds the record manager's creation block of a specification into block
+// Builds the record manager's creation block of a layout into block
 // (FS_BLOCK_BYTES bytes, cleared first): at 0 the record length, 2 the page
 // size, 4 the number of keys, 10 the file flags, then per segment 16 bytes
 // with the position at 0, the length at 2 and the key flags at 4, all 16-bit
 // little-endian. Returns the bytes that count, 16 x (1 + segments).
-int build_create_block(const FileSpec* spec, uint8_t* block);
+int build_create_block(const FileSpec* layout, uint8_t* block);
 
 // Creates the entry's file empty in the current directory (Create, op 14),
 // replacing a file of that name. Returns the record manager's status; a

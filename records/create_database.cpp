@@ -7,7 +7,7 @@
 
 int create_file(const FileSpecEntry* entry) {
     uint8_t block[FS_BLOCK_BYTES];
-    uint16_t len = uint16_t(build_create_block(entry->spec, block));
+    uint16_t len = uint16_t(build_create_block(entry->layout, block));
     char key[KEY_BUF_SIZE] = {};
     std::strncpy(key, entry->name, sizeof key - 1);
     DbFile file = make_db_file(block, &len, key, 0);

@@ -60,55 +60,55 @@ int u16(const uint8_t* at) { return at[0] | at[1] << 8; }
 TEST(Catalogue, EveryFileAsDescribed) {
     for (int i = 0; i < FS_COUNT; ++i) {
         const ExpectedFile& want = CATALOGUE[i];
-        const FileSpec* spec = file_specs[i].spec;
+        const FileSpec* layout = file_specs[i].layout;
         SCOPED_TRACE(want.name);
         EXPECT_STREQ(file_specs[i].name, want.name);
-        EXPECT_EQ(spec->record_length, want.record_length);
-        EXPECT_EQ(spec->page_size, 2560);
-        EXPECT_EQ(spec->file_flags, want.file_flags);
-        EXPECT_EQ(spec->key_count, want.keys);
-        int segments = spec_segment_count(spec);
-        EXPECT_EQ(render(spec->segments, segments), want.segments);
+        EXPECT_EQ(layout->record_length, want.record_length);
+        EXPECT_EQ(layout->page_size, 2560);
+        EXPECT_EQ(layout->file_flags, want.file_flags);
+        EXPECT_EQ(layout->key_count, want.keys);
+        int segments = file_segment_count(layout);
+        EXPECT_EQ(render(layout->segments, segments), want.segments);
         // the ending segment is there, and the keys are what the segments make
-        EXPECT_EQ(spec->segments[segments].position, 0);
+        EXPECT_EQ(layout->segments[segments].position, 0);
         int keys = 0;
-        for (int s = 0; s < segments; ++s) keys += (spec->segments[s].flags & KS_SEG) ? 0 : 1;
+        for (int s = 0; s < segments; ++s) keys += (layout->segments[s].flags & KS_SEG) ? 0 : 1;
         EXPECT_EQ(keys, want.keys);
-        EXPECT_FALSE(spec->segments[segments - 1].flags & KS_SEG);
+        EXPECT_FALSE(layout->segments[segments - 1].flags & KS_SEG);
         for (int s = 0; s < segments; ++s)
-            EXPECT_LE(spec->segments[s].position + spec->segments[s].length - 1,
-                      spec->record_length);
+            EXPECT_LE(layout->segments[s].position + layout->segments[s].length - 1,
+                      layout->record_length);
     }
-    EXPECT_EQ(file_specs[FS_CUSTOMER].spec, file_specs[FS_VENDOR].spec);
+    EXPECT_EQ(file_specs[FS_CUSTOMER].layout, file_specs[FS_VENDOR].layout);
     EXPECT_STREQ(file_specs[FS_SUMMARY].name, "SUMMARY.DAT");
 }
 
 TEST(Catalogue, CreationBlockLayout) {
     uint8_t block[FS_BLOCK_BYTES];
     for (int i = 0; i < FS_COUNT; ++i) {
-        const FileSpec* spec = file_specs[i].spec;
+        const FileSpec* layout = file_specs[i].layout;
         SCOPED_TRACE(file_specs[i].name);
         std::memset(block, 0xAA, sizeof block);
-        int len = build_create_block(spec, block);
-        int segments = spec_segment_count(spec);
+        int len = build_create_block(layout, block);
+        int segments = file_segment_count(layout);
         EXPECT_EQ(len, 16 * (1 + segments));
-        EXPECT_EQ(u16(block + 0), spec->record_length);
+        EXPECT_EQ(u16(block + 0), layout->record_length);
         EXPECT_EQ(u16(block + 2), 2560);
-        EXPECT_EQ(u16(block + 4), spec->key_count);
+        EXPECT_EQ(u16(block + 4), layout->key_count);
         EXPECT_EQ(u16(block + 6), 0);
         EXPECT_EQ(u16(block + 8), 0);
-        EXPECT_EQ(u16(block + 10), spec->file_flags);
+        EXPECT_EQ(u16(block + 10), layout->file_flags);
         for (int s = 0; s < segments; ++s) {
             const uint8_t* at = block + 16 * (s + 1);
-            EXPECT_EQ(u16(at + 0), spec->segments[s].position);
-            EXPECT_EQ(u16(at + 2), spec->segments[s].length);
-            EXPECT_EQ(u16(at + 4), spec->segments[s].flags);
+            EXPECT_EQ(u16(at + 0), layout->segments[s].position);
+            EXPECT_EQ(u16(at + 2), layout->segments[s].length);
+            EXPECT_EQ(u16(at + 4), layout->segments[s].flags);
             for (int b = 6; b < 16; ++b) EXPECT_EQ(at[b], 0) << s << ":" << b;
         }
         for (int b = len; b < FS_BLOCK_BYTES; ++b) EXPECT_EQ(block[b], 0) << b;
     }
     // ORDER.TRN fills the block exactly: 16 + 13 x 16 = 224 bytes.
-    EXPECT_EQ(build_create_block(file_specs[FS_ORDER].spec, block), FS_BLOCK_BYTES);
+    EXPECT_EQ(build_create_block(file_specs[FS_ORDER].layout, block), FS_BLOCK_BYTES);
 }
 
 // ---- Creating the files -------------------------------------------------------

@@ -121,7 +121,7 @@ inline ViewDesc view = {draw, before, after, nullptr, 0, fields};
 // Creates a file empty with the record manager's Create.
 inline int make_file(const FileSpecEntry* e) {
     uint8_t block[FS_BLOCK_BYTES];
-    uint16_t len = static_cast<uint16_t>(build_create_block(e->spec, block));
+    uint16_t len = static_cast<uint16_t>(build_create_block(e->layout, block));
     uint8_t pos[POS_BLOCK_SIZE] = {};
     char key[KEY_BUF_SIZE] = {};
     std::strcpy(key, e->name);

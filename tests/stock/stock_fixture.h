@@ -63,7 +63,7 @@ inline int create_catalogue_file(int index) {
     static uint8_t block[FS_BLOCK_BYTES];
     static uint16_t len;
     static char key[KEY_BUF_SIZE];
-    len = uint16_t(build_create_block(file_specs[index].spec, block));
+    len = uint16_t(build_create_block(file_specs[index].layout, block));
     std::strcpy(key, file_specs[index].name);
     DbFile f = make_db_file(block, &len, key);
     return db_call(B_CREATE, &f);
