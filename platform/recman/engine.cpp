@@ -4,7 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 
@@ -17,8 +17,10 @@ namespace {
 // A read transaction older than this is ended at the next read, so that a
 // long run of reads (a report) never keeps other processes' writes waiting.
 const int64_t READ_TXN_MAX_US = 25000;
-// Cache of each attached file, in KiB.
-const int CACHE_KIB = 8192;
+// Page cache of each attached file, in KiB: at most this much, taken only as
+// pages are read. A catalogue of 100,000 items is about 100 MB; with most of
+// it in memory a scan by description needs few reads from the file system.
+const int CACHE_KIB = 65536;
 // Attempts at a lock needed inside Begin/End for a file opened there.
 const int LATE_LOCK_ATTEMPTS = 100;
 
@@ -40,7 +42,11 @@ int busy_wait(void*, int count) {
     return 1;
 }
 
-std::string alias_of(const RmFile* f) { return "f" + std::to_string(f->alias); }
+std::string alias_of(const RmFile* f) {
+    std::string a = "f";
+    a += std::to_string(f->alias);
+    return a;
+}
 
 sqlite3_stmt* prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
@@ -184,7 +190,9 @@ int rm_engine_start() {
     // nothing can be committed.
     if (access(".", W_OK) != 0) return BS_INACTIVE;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(RM_MAIN_FILE, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // One thread uses the connection: no mutex around every call.
+    int rc = sqlite3_open_v2(RM_MAIN_FILE, &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
@@ -253,8 +261,8 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
     std::string k = "k" + n;
     bool dup = f->spec.key[key].dup;
     std::string s = dup ? "s" + n : "0";
-    std::string sql = "SELECT pos, " + k + ", " + s + (key_only ? "" : ", data") + " FROM " +
-                      alias_of(f) + ".rec";
+    std::string sql = "SELECT pos, " + s + (key_only ? ", " + k : std::string(", data")) +
+                      " FROM " + alias_of(f) + ".rec";
     std::string asc = dup ? " ORDER BY " + k + ", " + s : " ORDER BY " + k;
     std::string desc = dup ? " ORDER BY " + k + " DESC, " + s + " DESC" : " ORDER BY " + k + " DESC";
     switch (nav) {
@@ -264,23 +272,21 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
     case NAV_GT: sql += " WHERE " + k + " > ?1" + asc + " LIMIT 1"; break;
     case NAV_GE: sql += " WHERE " + k + " >= ?1" + asc + " LIMIT 1"; break;
     case NAV_LT: sql += " WHERE " + k + " < ?1" + desc + " LIMIT 1"; break;
-    case NAV_NEXT:
-        sql += (dup ? " WHERE (" + k + ", " + s + ") > (?1, ?2)" : " WHERE " + k + " > ?1") + asc;
-        break;
-    case NAV_PREV:
-        sql += (dup ? " WHERE (" + k + ", " + s + ") < (?1, ?2)" : " WHERE " + k + " < ?1") + desc;
-        break;
+    case NAV_NEXT: sql += " WHERE " + k + " > ?1" + asc; break;
+    case NAV_NEXT_DUP: sql += " WHERE " + k + " = ?1 AND " + s + " > ?2" + asc; break;
+    case NAV_PREV: sql += " WHERE " + k + " < ?1" + desc; break;
+    case NAV_PREV_DUP: sql += " WHERE " + k + " = ?1 AND " + s + " < ?2" + desc; break;
     case NAV_DIRECT: sql += " WHERE pos = ?1"; break;
     }
     slot = prepare(sql);
     return slot;
 }
 
-sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask, int seq_key) {
-    uint32_t id = mask | uint32_t(seq_key + 1) << 24;
-    auto it = f->update.find(id);
+sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask) {
+    auto it = f->update.find(mask);
     if (it != f->update.end()) return it->second;
     const RmSpec& sp = f->spec;
+    // Only the changed keys are set, so that SQLite leaves the other indexes alone.
     std::string sql = "UPDATE " + alias_of(f) + ".rec SET data = ?1";
     int n = 1;
     for (int k = 0; k < sp.nkeys; k++) {
@@ -289,11 +295,8 @@ sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask, int seq_key) {
         if (sp.key[k].dup) sql += ", s" + std::to_string(k) + " = ?" + std::to_string(++n);
     }
     sql += " WHERE pos = ?" + std::to_string(++n);
-    // The record must still hold the key values the update was worked out from.
-    for (int k = 0; k < sp.nkeys; k++) sql += " AND k" + std::to_string(k) + " = ?" + std::to_string(++n);
-    if (seq_key >= 0) sql += " AND s" + std::to_string(seq_key) + " = ?" + std::to_string(++n);
     sqlite3_stmt* st = prepare(sql);
-    if (st) f->update[id] = st;
+    if (st) f->update[mask] = st;
     return st;
 }
 
@@ -506,9 +509,13 @@ int rm_begin_tran() {
     int n = 0;
     for (RmFile* f : rm.files)
         if (f && !f->closing) order[n++] = f;
-    std::sort(order, order + n, [](const RmFile* a, const RmFile* b) {
-        return a->dev != b->dev ? a->dev < b->dev : a->ino < b->ino;
-    });
+    for (int i = 1; i < n; i++)  // insertion sort by device and inode
+        for (int j = i; j > 0; j--) {
+            const RmFile* a = order[j - 1];
+            const RmFile* b = order[j];
+            if (a->dev < b->dev || (a->dev == b->dev && a->ino < b->ino)) break;
+            std::swap(order[j - 1], order[j]);
+        }
     for (int i = 0; i < n; i++) {
         rc = lock_file(order[i]);
         if (rc != SQLITE_OK) {

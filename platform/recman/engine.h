@@ -105,13 +105,20 @@ enum : int {
     ST_FILE_COUNT
 };
 
+// Navigation statements. Columns: pos, sK (0 for a unique key), then data,
+// or kK in the key-only form.
 enum : int {
     NAV_FIRST, NAV_LAST, NAV_EQ, NAV_GT, NAV_GE, NAV_LT,
-    NAV_NEXT,    // from (kK, sK) onwards, left stepping for the next Get Next
-    NAV_PREV,    // backwards from (kK, sK)
-    NAV_DIRECT,  // by position
+    NAV_NEXT,      // kK > ?1: the keys after a value, left stepping for the next Get Next
+    NAV_NEXT_DUP,  // kK = ?1 AND sK > ?2: the later duplicates of a value
+    NAV_PREV,      // kK < ?1, backwards
+    NAV_PREV_DUP,  // kK = ?1 AND sK < ?2, backwards
+    NAV_DIRECT,    // by position
     NAV_COUNT
 };
+// Get Next from (v, s) on a duplicate key is NAV_NEXT_DUP, then NAV_NEXT once
+// the duplicates of v run out: two ranges the index answers alone, where one
+// row-value range (kK, sK) > (v, s) would be tested again on every row.
 
 struct RmFile {
     int alias = 0;  // schema fN
@@ -128,7 +135,7 @@ struct RmFile {
     int64_t next_seq = 0;
     sqlite3_stmt* st[ST_FILE_COUNT] = {};
     sqlite3_stmt* nav[RM_MAX_KEYS][NAV_COUNT][2] = {};  // [key][op][key only]
-    std::unordered_map<uint32_t, sqlite3_stmt*> update;  // see rm_update_stmt
+    std::unordered_map<uint32_t, sqlite3_stmt*> update;  // by mask of changed keys
     // A Get Next/Previous statement left on its row so that the next one steps on.
     sqlite3_stmt* live = nullptr;
     int live_owner = -1;  // cursor index
@@ -143,8 +150,6 @@ struct RmCursor {
     bool placed = false;  // place holds a spot on the key path
     uint8_t place_key[KEY_BUF_SIZE];
     int64_t place_seq = 0;
-    bool keys_known = false;  // keys: every key value of the current record as last seen
-    std::vector<uint8_t> keys;
     bool live = false;    // its last row came from file->live
 };
 
@@ -172,9 +177,8 @@ int rm_exec(const char* sql);  // SQLite rc
 // Prepared statements of a file, made on first use; nullptr on failure.
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which);
 sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only);
-// UPDATE of the data and of the keys in `mask`, guarded by every old key
-// value and, when seq_key >= 0, by the old sequence number of that key.
-sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask, int seq_key);
+// UPDATE of the data and of the keys in `mask` (with their sequence numbers).
+sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask);
 // Resets the statement for a new use (dropping the file's live scan if it is one).
 void rm_use(RmFile* f, sqlite3_stmt* st);
 void rm_drop_live(RmFile* f);

@@ -50,7 +50,6 @@ void new_cursor(uint8_t* pb, RmFile* f) {
     c->used = true;
     c->gen = next_gen++;
     c->file = f;
-    c->keys.assign(f->spec.keys_len, 0);
     memset(pb, 0, POS_BLOCK_SIZE);
     memcpy(pb, PB_MAGIC, 4);
     memcpy(pb + 4, &idx, 4);
@@ -97,37 +96,35 @@ int record_length(const RmSpec& sp, const void* data, int given, int* n) {
     return BS_SUCCESS;
 }
 
-// Makes the row under st (pos, kK, sK[, data]) current on key path `path`.
+// Makes the row under st (pos, sK, data or kK) current on key path `path`.
 int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
              uint16_t* len, int room, void* key_buf) {
     const RmSpec& sp = c->file->spec;
-    int klen = sp.key[path].len;
+    const RmKey& key = sp.key[path];
     c->cur = sqlite3_column_int64(st, 0);
     c->path = path;
     c->placed = true;
-    const void* k = sqlite3_column_blob(st, 1);
-    if (k && sqlite3_column_bytes(st, 1) == klen) memcpy(c->place_key, k, klen);
-    else memset(c->place_key, 0, klen);
-    c->place_seq = sqlite3_column_int64(st, 2);
-    if (key_buf) memcpy(key_buf, c->place_key, klen);
-    c->keys_known = false;
+    c->place_seq = sqlite3_column_int64(st, 1);
+    const uint8_t* col = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
+    int n = sqlite3_column_bytes(st, 2);
     if (key_only) {
+        if (col && n == key.len) memcpy(c->place_key, col, key.len);
+        else memset(c->place_key, 0, key.len);
+        if (key_buf) memcpy(key_buf, c->place_key, key.len);
         *len = 0;
         return BS_SUCCESS;
     }
-    const uint8_t* rec = static_cast<const uint8_t*>(sqlite3_column_blob(st, 3));
-    int n = sqlite3_column_bytes(st, 3);
-    if (rec && n >= sp.min_len) {
-        rm_all_keys(sp, rec, c->keys.data());
-        c->keys_known = true;
-    }
+    // The key value comes from the record's bytes, as they were stored.
+    if (col && n >= sp.min_len) rm_key_value(sp, path, col, c->place_key);
+    else memset(c->place_key, 0, key.len);
+    if (key_buf) memcpy(key_buf, c->place_key, key.len);
     if (!data) room = 0;
     if (n > room) {
-        if (room > 0) memcpy(data, rec, room);
+        if (room > 0) memcpy(data, col, room);
         *len = uint16_t(room);
         return BS_DATA_BUFFER_SHORT;
     }
-    if (n > 0) memcpy(data, rec, n);
+    if (n > 0) memcpy(data, col, n);
     *len = uint16_t(n);
     return BS_SUCCESS;
 }
@@ -137,13 +134,6 @@ int read_step(sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) rm.read_fresh = false;
     return rc;
-}
-
-int bind_place(RmCursor* c, sqlite3_stmt* st) {
-    const RmKey& k = c->file->spec.key[c->path];
-    sqlite3_bind_blob(st, 1, c->place_key, k.len, SQLITE_TRANSIENT);  // place_key moves on
-    if (k.dup) sqlite3_bind_int64(st, 2, c->place_seq);
-    return 0;
 }
 
 // Puts the cursor's place on key path key_num, from its current record.
@@ -201,14 +191,29 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
                 }
                 was_live = false;
             }
-            st = rm_nav_stmt(f, key_num, op == B_GET_NEXT ? NAV_NEXT : NAV_PREV, key_only);
-            if (!st) return BS_IO_ERROR;
-            if (was_live && f->live == st && f->live_owner == me) {
-                rc = read_step(st);  // the statement still stands on the current record
+            bool next = op == B_GET_NEXT;
+            sqlite3_stmt* later = rm_nav_stmt(f, key_num, next ? NAV_NEXT : NAV_PREV, key_only);
+            sqlite3_stmt* dups =
+                key.dup ? rm_nav_stmt(f, key_num, next ? NAV_NEXT_DUP : NAV_PREV_DUP, key_only) : nullptr;
+            if (!later || (key.dup && !dups)) return BS_IO_ERROR;
+            if (was_live && f->live_owner == me && f->live && (f->live == later || f->live == dups)) {
+                st = f->live;  // still standing on the current record: step on
+                rc = read_step(st);
             } else {
                 rm_drop_live(f);
+                st = dups ? dups : later;
                 rm_use(f, st);
-                bind_place(c, st);
+                // Bound as copies: place_key moves on while the statement steps.
+                sqlite3_bind_blob(st, 1, c->place_key, key.len, SQLITE_TRANSIENT);
+                if (st == dups) sqlite3_bind_int64(st, 2, c->place_seq);
+                rc = read_step(st);
+            }
+            if (rc == SQLITE_DONE && st == dups) {
+                // The duplicates of this value have run out: the next values.
+                rm_use(f, st);
+                st = later;
+                rm_use(f, st);
+                sqlite3_bind_blob(st, 1, c->place_key, key.len, SQLITE_TRANSIENT);
                 rc = read_step(st);
             }
         } else {
@@ -238,6 +243,7 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
         if (rc == SQLITE_ROW) {
             status = take_row(c, st, key_num, key_only, data, len, room, key_buf);
             if (scan) {
+                if (f->live != st) rm_drop_live(f);
                 f->live = st;  // left on its row: the next Get Next only steps
                 f->live_owner = me;
                 c->live = true;
@@ -353,8 +359,6 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     c->placed = true;
     memcpy(c->place_key, keys.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = sp.key[key_num].dup ? seq : 0;
-    memcpy(c->keys.data(), keys.data(), sp.keys_len);
-    c->keys_known = true;
     return BS_SUCCESS;
 }
 
@@ -371,77 +375,50 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     std::vector<uint8_t> nk(sp.keys_len), ok(sp.keys_len);
     std::vector<int64_t> oseq(sp.nkeys, 0);
     rm_all_keys(sp, rec, nk.data());
-    // What the record held when last seen here: its keys, and its sequence
-    // number on the path. The update is guarded by them, and read afresh when
-    // someone changed the record in between.
-    bool known = c->keys_known && c->placed && c->path == key_num;
-    bool cached = known;  // ok holds what this block last saw, not yet checked
-    if (known) {
-        memcpy(ok.data(), c->keys.data(), sp.keys_len);
-        oseq[key_num] = c->place_seq;
-    }
 
     status = rm_write_begin(f);
     if (status) return status;
     rm_drop_live(f);
+    // The record's keys as they stand now, under the write lock.
+    sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
+    if (!st) status = BS_IO_ERROR;
+    if (status == BS_SUCCESS) {
+        rm_use(f, st);
+        sqlite3_bind_int64(st, 1, c->cur);
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            for (int k = 0; k < sp.nkeys; k++) {
+                const void* v = sqlite3_column_blob(st, 2 * k);
+                if (v && sqlite3_column_bytes(st, 2 * k) == sp.key[k].len)
+                    memcpy(ok.data() + sp.key[k].off, v, sp.key[k].len);
+                oseq[k] = sqlite3_column_int64(st, 2 * k + 1);
+            }
+        }
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE) status = BS_INVALID_POSITIONING;  // deleted meanwhile
+        else if (rc != SQLITE_ROW) status = rm_status(rc);
+    }
     uint32_t mask = 0;
+    for (int k = 0; k < sp.nkeys && status == BS_SUCCESS; k++) {
+        const RmKey& key = sp.key[k];
+        if (memcmp(ok.data() + key.off, nk.data() + key.off, key.len) == 0) continue;
+        if (!key.modifiable) status = BS_KEY_NOT_MODIFIABLE;
+        mask |= 1u << k;
+    }
+    // A duplicate key whose value changes goes after the duplicates already there.
     int64_t new_seq = 0;
-    bool seq_taken = false;
-    for (int attempt = 0; attempt < 2 && status == BS_SUCCESS; attempt++) {
-        if (!known) {
-            sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
-            if (!st) {
-                status = BS_IO_ERROR;
-                break;
-            }
-            rm_use(f, st);
-            sqlite3_bind_int64(st, 1, c->cur);
-            int rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW) {
-                for (int k = 0; k < sp.nkeys; k++) {
-                    const void* v = sqlite3_column_blob(st, 2 * k);
-                    if (v && sqlite3_column_bytes(st, 2 * k) == sp.key[k].len)
-                        memcpy(ok.data() + sp.key[k].off, v, sp.key[k].len);
-                    oseq[k] = sqlite3_column_int64(st, 2 * k + 1);
-                }
-            }
-            sqlite3_reset(st);
-            if (rc == SQLITE_DONE) status = BS_INVALID_POSITIONING;  // deleted meanwhile
-            else if (rc != SQLITE_ROW) status = rm_status(rc);
-            if (status) break;
-            known = true;
-            cached = false;
-        }
-        mask = 0;
-        for (int k = 0; k < sp.nkeys; k++) {
-            const RmKey& key = sp.key[k];
-            if (memcmp(ok.data() + key.off, nk.data() + key.off, key.len) == 0) continue;
-            if (!key.modifiable) {
-                status = BS_KEY_NOT_MODIFIABLE;
-                break;
-            }
-            mask |= 1u << k;
-        }
-        if (status == BS_KEY_NOT_MODIFIABLE && cached) {
-            // Worked out from what this block last saw: make sure of the record first.
-            status = BS_SUCCESS;
-            known = false;
-            continue;
-        }
-        if (status) break;
-        if ((mask & dup_mask(sp)) && !seq_taken) {
-            status = rm_counters(f);
-            if (status) break;
+    if (status == BS_SUCCESS && (mask & dup_mask(sp))) {
+        status = rm_counters(f);
+        if (status == BS_SUCCESS) {
             new_seq = f->next_seq++;
             f->counters_dirty = true;
-            seq_taken = true;
         }
-        int seq_key = sp.key[key_num].dup ? key_num : -1;
-        sqlite3_stmt* st = rm_update_stmt(f, mask, seq_key);
-        if (!st) {
-            status = BS_IO_ERROR;
-            break;
-        }
+    }
+    if (status == BS_SUCCESS) {
+        st = rm_update_stmt(f, mask);
+        if (!st) status = BS_IO_ERROR;
+    }
+    if (status == BS_SUCCESS) {
         rm_use(f, st);
         int p = 1;
         sqlite3_bind_blob(st, p++, rec, n, SQLITE_STATIC);
@@ -450,22 +427,11 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
             sqlite3_bind_blob(st, p++, nk.data() + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
             if (sp.key[k].dup) sqlite3_bind_int64(st, p++, new_seq);
         }
-        sqlite3_bind_int64(st, p++, c->cur);
-        for (int k = 0; k < sp.nkeys; k++)
-            sqlite3_bind_blob(st, p++, ok.data() + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
-        if (seq_key >= 0) sqlite3_bind_int64(st, p++, oseq[seq_key]);
+        sqlite3_bind_int64(st, p, c->cur);
         int rc = sqlite3_step(st);
-        int changed = sqlite3_changes(rm.db);
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        if (rc != SQLITE_DONE) {
-            status = rm_status(rc);
-        } else if (changed == 0) {
-            if (cached) known = false;  // changed since last seen: read it and try again
-            else status = BS_INVALID_POSITIONING;
-            continue;
-        }
-        break;
+        if (rc != SQLITE_DONE) status = rm_status(rc);
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
@@ -473,8 +439,6 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     c->placed = true;
     memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = !sp.key[key_num].dup ? 0 : (mask & (1u << key_num)) ? new_seq : oseq[key_num];
-    memcpy(c->keys.data(), nk.data(), sp.keys_len);
-    c->keys_known = true;
     return BS_SUCCESS;
 }
 
@@ -500,7 +464,6 @@ int do_delete(RmCursor* c) {
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
     c->cur = 0;
-    c->keys_known = false;
     return BS_SUCCESS;
 }
 
