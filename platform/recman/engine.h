@@ -36,7 +36,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/recman/recman.h"
 
