@@ -1,4 +1,4 @@
-// Create: replaces a file by an empty data file of a given specification.
+// Create: replaces a file by an empty data file of a given layout.
 //
 // An existing database is emptied inside one of its own write transactions,
 // so that another process that has it open sees it either as it was or
@@ -37,7 +37,7 @@ bool unusable(int rc) {
 }
 
 // One attempt on the file as it stands; SQLite rc.
-int replace(sqlite3* db, const RmSpec& spec) {
+int replace(sqlite3* db, const RmLayout& layout) {
     int rc = exec(db, "PRAGMA journal_mode = DELETE");
     if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous = FULL");
     if (rc == SQLITE_OK) rc = exec(db, "BEGIN IMMEDIATE");
@@ -61,7 +61,7 @@ int replace(sqlite3* db, const RmSpec& spec) {
         rc = exec(db, "DROP " + std::string(type == "view" ? "VIEW " : "TABLE ") +
                           quoted(name.c_str()));
     }
-    if (rc == SQLITE_OK) rc = exec(db, rm_schema_sql(spec, "main"));
+    if (rc == SQLITE_OK) rc = exec(db, rm_schema_sql(layout, "main"));
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(db,
                                 "INSERT INTO meta(id, magic, version, block, next_pos, next_seq) "
@@ -70,7 +70,7 @@ int replace(sqlite3* db, const RmSpec& spec) {
         if (rc == SQLITE_OK) {
             sqlite3_bind_text(st, 1, RM_MAGIC, -1, SQLITE_STATIC);
             sqlite3_bind_int(st, 2, RM_VERSION);
-            sqlite3_bind_blob(st, 3, spec.block, spec.block_len, SQLITE_STATIC);
+            sqlite3_bind_blob(st, 3, layout.block, layout.block_len, SQLITE_STATIC);
             rc = sqlite3_step(st);
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
@@ -103,12 +103,12 @@ int open_db(const std::string& path, sqlite3** db) {
 
 }  // namespace
 
-int rm_create_file(const char* name, const RmSpec& spec) {
+int rm_create_file(const char* name, const RmLayout& layout) {
     std::string path = rm_sql_path(name);
     for (int attempt = 0; attempt < 2; attempt++) {
         sqlite3* db = nullptr;
         int rc = open_db(path, &db);
-        if (rc == SQLITE_OK) rc = replace(db, spec);
+        if (rc == SQLITE_OK) rc = replace(db, layout);
         sqlite3_close(db);
         if (rc == SQLITE_OK) return BS_SUCCESS;
         if ((rc & 0xFF) == SQLITE_CANTOPEN) {

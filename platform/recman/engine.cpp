@@ -216,7 +216,7 @@ void rm_engine_stop_if_unused() {
 
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
     if (f->st[which]) return f->st[which];
-    const RmSpec& sp = f->spec;
+    const RmLayout& sp = f->layout;
     std::string a = alias_of(f);
     std::string sql;
     switch (which) {
@@ -259,7 +259,7 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
     if (slot) return slot;
     std::string n = std::to_string(key);
     std::string k = "k" + n;
-    bool dup = f->spec.key[key].dup;
+    bool dup = f->layout.key[key].dup;
     std::string s = dup ? "s" + n : "0";
     std::string sql = "SELECT pos, " + s + (key_only ? ", " + k : std::string(", data")) +
                       " FROM " + alias_of(f) + ".rec";
@@ -285,7 +285,7 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
 sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask) {
     auto it = f->update.find(mask);
     if (it != f->update.end()) return it->second;
-    const RmSpec& sp = f->spec;
+    const RmLayout& sp = f->layout;
     // Only the changed keys are set, so that SQLite leaves the other indexes alone.
     std::string sql = "UPDATE " + alias_of(f) + ".rec SET data = ?1";
     int n = 1;
@@ -365,7 +365,7 @@ int rm_attach(const char* name, RmFile** out) {
     }
     rm.files[slot] = f;
 
-    status = rm_load_spec(rm.db, a.c_str(), &f->spec);
+    status = rm_load_layout(rm.db, a.c_str(), &f->layout);
     std::string mode;
     if (status == BS_SUCCESS) {
         rc = pragma(f, rm.tran == TR_NONE ? "journal_mode = DELETE" : "journal_mode", &mode);

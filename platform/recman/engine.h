@@ -44,7 +44,7 @@ inline constexpr int RM_VERSION = 1;
 inline constexpr const char* RM_MAIN_FILE = "./.recman";
 inline constexpr int RM_BLOCK_MAX = 16 * (1 + RM_MAX_SEGMENTS);
 
-// ---- File specification (spec.cpp) -----------------------------------------------
+// ---- File layout (creation_block.cpp) -----------------------------------------------
 
 struct RmSegment {
     int pos;    // 1-based byte position in the record
@@ -61,7 +61,7 @@ struct RmKey {
     bool modifiable;
 };
 
-struct RmSpec {
+struct RmLayout {
     int rec_len;     // fixed part
     int page_size;   // kept for recutil; SQLite pages are always 4096
     int nkeys;
@@ -76,17 +76,17 @@ struct RmSpec {
     int block_len;
 };
 
-// Checks a creation block and fills spec; returns 0 or a BS_ status.
-int rm_parse_block(const uint8_t* block, int len, RmSpec* spec);
-// Writes key `key` of the record into out (spec.key[key].len bytes). The
-// record holds at least spec.min_len bytes.
-void rm_key_value(const RmSpec& spec, int key, const uint8_t* rec, uint8_t* out);
-// Every key value, concatenated (spec.keys_len bytes).
-void rm_all_keys(const RmSpec& spec, const uint8_t* rec, uint8_t* out);
+// Checks a creation block and fills layout; returns 0 or a BS_ status.
+int rm_parse_block(const uint8_t* block, int len, RmLayout* layout);
+// Writes key `key` of the record into out (layout.key[key].len bytes). The
+// record holds at least layout.min_len bytes.
+void rm_key_value(const RmLayout& layout, int key, const uint8_t* rec, uint8_t* out);
+// Every key value, concatenated (layout.keys_len bytes).
+void rm_all_keys(const RmLayout& layout, const uint8_t* rec, uint8_t* out);
 // The statements that make an empty data file in schema `schema`.
-std::string rm_schema_sql(const RmSpec& spec, const char* schema);
+std::string rm_schema_sql(const RmLayout& layout, const char* schema);
 // Reads and checks the meta row of schema `schema`; 0, 30 or 2.
-int rm_load_spec(sqlite3* db, const char* schema, RmSpec* spec);
+int rm_load_layout(sqlite3* db, const char* schema, RmLayout* layout);
 // A file name as SQLite must see it: never mistaken for a URI.
 std::string rm_sql_path(const char* name);
 // The status for a failed SQLite call.
@@ -124,7 +124,7 @@ struct RmFile {
     std::string name;
     dev_t dev = 0;
     ino_t ino = 0;
-    RmSpec spec{};
+    RmLayout layout{};
     int refs = 0;          // open position blocks
     bool closing = false;  // detach when the transaction ends
     bool locked = false;   // holds its write lock in the current write transaction
@@ -208,5 +208,5 @@ void rm_clean_super_journals();
 
 // ---- Create (create.cpp) -------------------------------------------------------------
 
-// Replaces NAME by an empty data file of that specification; status.
-int rm_create_file(const char* name, const RmSpec& spec);
+// Replaces NAME by an empty data file of that layout; status.
+int rm_create_file(const char* name, const RmLayout& layout);

@@ -76,7 +76,7 @@ std::string name_of(const void* key_buf) {
 }
 
 bool key_ok(const RmCursor* c, int key_num) {
-    return key_num >= 0 && key_num < c->file->spec.nkeys;
+    return key_num >= 0 && key_num < c->file->layout.nkeys;
 }
 
 uint32_t get32(const void* p) {
@@ -90,7 +90,7 @@ void put32(void* p, uint32_t v) {
 }
 
 // The stored length of a record written from a buffer of `given` bytes.
-int record_length(const RmSpec& sp, const void* data, int given, int* n) {
+int record_length(const RmLayout& sp, const void* data, int given, int* n) {
     if (!data || given < sp.min_len) return BS_DATA_BUFFER_SHORT;
     *n = (sp.file_flags & RF_VARIABLE) ? given : sp.rec_len;
     return BS_SUCCESS;
@@ -99,7 +99,7 @@ int record_length(const RmSpec& sp, const void* data, int given, int* n) {
 // Makes the row under st (pos, sK, data or kK) current on key path `path`.
 int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
              uint16_t* len, int room, void* key_buf) {
-    const RmSpec& sp = c->file->spec;
+    const RmLayout& sp = c->file->layout;
     const RmKey& key = sp.key[path];
     c->cur = sqlite3_column_int64(st, 0);
     c->path = path;
@@ -146,7 +146,7 @@ int rebase(RmCursor* c, int key_num) {
     int rc = read_step(st);
     if (rc == SQLITE_ROW) {
         const void* k = sqlite3_column_blob(st, 2 * key_num);
-        int klen = f->spec.key[key_num].len;
+        int klen = f->layout.key[key_num].len;
         if (k && sqlite3_column_bytes(st, 2 * key_num) == klen) memcpy(c->place_key, k, klen);
         c->place_seq = sqlite3_column_int64(st, 2 * key_num + 1);
         c->path = key_num;
@@ -164,7 +164,7 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     int room = *len;
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
-    const RmKey& key = f->spec.key[key_num];
+    const RmKey& key = f->layout.key[key_num];
     uint8_t want[KEY_BUF_SIZE];
     bool needs_key = op == B_GET_EQUAL || op == B_GET_GREATER || op == B_GET_GE ||
                      op == B_GET_LESS || op == B_GET_LE;
@@ -302,7 +302,7 @@ int do_get_position(RmCursor* c, void* data, uint16_t* len) {
     return BS_SUCCESS;
 }
 
-uint32_t dup_mask(const RmSpec& sp) {
+uint32_t dup_mask(const RmLayout& sp) {
     uint32_t m = 0;
     for (int k = 0; k < sp.nkeys; k++)
         if (sp.key[k].dup) m |= 1u << k;
@@ -311,7 +311,7 @@ uint32_t dup_mask(const RmSpec& sp) {
 
 int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     RmFile* f = c->file;
-    const RmSpec& sp = f->spec;
+    const RmLayout& sp = f->layout;
     c->live = false;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     int n = 0;
@@ -364,7 +364,7 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
 
 int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     RmFile* f = c->file;
-    const RmSpec& sp = f->spec;
+    const RmLayout& sp = f->layout;
     c->live = false;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!c->cur) return BS_INVALID_POSITIONING;
@@ -481,8 +481,8 @@ int do_open(uint8_t* pb, const void* key_buf) {
 int do_create(const void* data, uint16_t* len, const void* key_buf) {
     std::string name = name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
-    RmSpec spec;
-    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &spec);
+    RmLayout layout;
+    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);
     if (status) return status;
     status = rm_engine_start();
     if (status) return status;
@@ -490,7 +490,7 @@ int do_create(const void* data, uint16_t* len, const void* key_buf) {
     if (stat(name.c_str(), &sb) == 0)
         for (RmFile* f : rm.files)
             if (f && f->dev == sb.st_dev && f->ino == sb.st_ino) return BS_FILE_IN_USE;
-    status = rm_create_file(name.c_str(), spec);
+    status = rm_create_file(name.c_str(), layout);
     rm_engine_stop_if_unused();
     return status;
 }

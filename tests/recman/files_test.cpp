@@ -111,7 +111,7 @@ TEST(Files, CreateReplacesAFileWithAnEmptyOne) {
     ASSERT_EQ(h.close(), 0);
     off_t full = size_of("R.DAT");
 
-    // Another specification: a variable-length file with one key.
+    // Another layout: a variable-length file with one key.
     ASSERT_EQ(create_file("R.DAT", make_block(10, RF_VARIABLE, 1, {{3, 2, RK_DUPLICATES}})), 0);
     EXPECT_LT(size_of("R.DAT"), full);
     ASSERT_EQ(h.open("R.DAT"), 0);

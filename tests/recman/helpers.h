@@ -40,7 +40,7 @@ struct Seg {
     int pos, len, flags;
 };
 
-// The 224-byte creation block: header, then one 16-byte spec per segment.
+// The 224-byte creation block: header, then one 16-byte layout per segment.
 struct Block {
     uint8_t bytes[224] = {};
     uint16_t len = 0;

@@ -1,6 +1,6 @@
 // recutil: looks into the record manager's data files.
 //
-//   recutil stat FILE            the file's specification and record count
+//   recutil stat FILE            the file's layout and record count
 //   recutil dump FILE [--key N]  every record, in position order or key N's order
 //   recutil check FILE           SQLite's integrity check, and every record's
 //                                key values derived again from its bytes
@@ -56,11 +56,11 @@ int fail_sql(sqlite3* db, const char* doing) {
 
 struct Db {
     sqlite3* db = nullptr;
-    RmSpec spec{};
+    RmLayout layout{};
     ~Db() { sqlite3_close(db); }
 };
 
-// Opens FILE and reads its specification; 0 or the exit status.
+// Opens FILE and reads its layout; 0 or the exit status.
 int open_file(const char* name, Db* d) {
     struct stat sb;
     if (stat(name, &sb) != 0) return fail("no such file");
@@ -76,7 +76,7 @@ int open_file(const char* name, Db* d) {
     }
     if (rc != SQLITE_OK) return fail_sql(d->db, "cannot open");
     sqlite3_busy_timeout(d->db, 10000);
-    int status = rm_load_spec(d->db, "main", &d->spec);
+    int status = rm_load_layout(d->db, "main", &d->layout);
     if (status == BS_NOT_RECMAN_FILE) return fail("not a record manager file");
     if (status != BS_SUCCESS) return fail_sql(d->db, "damaged file");
     return 0;
@@ -87,7 +87,7 @@ std::string flag_words(const RmKey& k) {
 }
 
 int cmd_stat(Db& d) {
-    const RmSpec& sp = d.spec;
+    const RmLayout& sp = d.layout;
     sqlite3_stmt* st = nullptr;
     long long count = -1;
     if (sqlite3_prepare_v2(d.db, "SELECT count(*) FROM rec", -1, &st, nullptr) == SQLITE_OK &&
@@ -122,7 +122,7 @@ void print_bytes(const uint8_t* p, int n) {
 }
 
 int cmd_dump(Db& d, int key) {
-    const RmSpec& sp = d.spec;
+    const RmLayout& sp = d.layout;
     std::string sql = "SELECT pos, data FROM rec";
     if (key >= 0) {
         std::string n = std::to_string(key);
@@ -147,7 +147,7 @@ int cmd_dump(Db& d, int key) {
 }
 
 int cmd_check(Db& d) {
-    const RmSpec& sp = d.spec;
+    const RmLayout& sp = d.layout;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(d.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
         return fail_sql(d.db, "damaged file");
@@ -242,6 +242,6 @@ int main(int argc, char** argv) {
     if (int status = open_file(file_name, &d)) return status;
     if (cmd == "stat") return cmd_stat(d);
     if (cmd == "check") return cmd_check(d);
-    if (key >= d.spec.nkeys) return fail("no such key");
+    if (key >= d.layout.nkeys) return fail("no such key");
     return cmd_dump(d, key);
 }
