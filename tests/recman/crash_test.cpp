@@ -105,13 +105,16 @@ TEST(Crash, KilledTransactionsAreAllOrNothing) {
             child(fds[1]);
         }
         close(fds[1]);
-        usleep(2000 + rng() % 30000);
+        // The kill falls after the child's first commit, however slow the
+        // machine, and then somewhere in the transactions that follow.
+        int t = 0;
+        int last = committed;
+        if (read(fds[0], &t, sizeof t) == sizeof t) last = t;
+        usleep(rng() % 30000);
         kill(pid, SIGKILL);
         int st = 0;
         waitpid(pid, &st, 0);
         ASSERT_TRUE(WIFSIGNALED(st)) << "child ended by itself, status " << WEXITSTATUS(st);
-        int t = 0;
-        int last = committed;
         while (read(fds[0], &t, sizeof t) == sizeof t) last = t;
         close(fds[0]);
 
@@ -133,7 +136,7 @@ TEST(Crash, KilledTransactionsAreAllOrNothing) {
         for (int i = first; i <= na; i++) ASSERT_EQ(b[i - first], record_of(i));
         committed = na;
     }
-    EXPECT_GT(committed, 200) << "the child got little done";
+    EXPECT_GE(committed, 200) << "every trial commits at least once";
     // One more transaction over both files, and a fresh start of the record
     // manager: the journals and super-journals of the commits that were cut
     // short are gone again.
