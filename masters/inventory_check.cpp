@@ -84,6 +84,16 @@ void opening_layer() {
     product_layers = 1;
 }
 
+// A new cost per unit is the cost of the opening lot too, while that lot is
+// still the item's first layer: else the beginning value and the value on
+// hand would part at once.
+void opening_layer_cost() {
+    if (product_len < PR_FIXED_LEN + PR_LAYER_LEN || text_value(r.begin_qty) == 0) return;
+    CostLayer& layer = r.layers[0];
+    if (layer.kind != CL_BEGIN || std::strcmp(layer.document, "BEGENT") != 0) return;
+    put_value4(layer.unit_cost, text_value(r.cost));
+}
+
 int check_amount(int index) {
     FieldDesc* f = inventory_fields[index];
     if (static_cast<const char*>(f->data)[0] == '-') {
@@ -100,7 +110,10 @@ int check_amount(int index) {
     }
     put_value2(r.begin_value, value);
     show(IF_BEGIN_VALUE);
-    if (index == IF_BEGIN_QTY) opening_layer();
+    if (index == IF_BEGIN_QTY)
+        opening_layer();
+    else
+        opening_layer_cost();
     return 1;
 }
 

@@ -137,3 +137,43 @@ TEST(InventoryEntry, BeginningValueReachingTenToTheTwelfthIsRefused) {
     EXPECT_STREQ(r->layers[0].unit_cost, "100000.0000");
     EXPECT_EQ(p.len, 428);
 }
+
+// A new cost per unit is the opening lot's cost while that lot is the first
+// layer, so the beginning value and the value on hand agree; a lot of any
+// other kind keeps the cost it came in at.
+TEST(InventoryEntry, NewCostPerUnitRevaluesTheOpeningLotOnly) {
+    struct Case {
+        uint8_t kind;
+        const char* layer_cost;
+        const char* onhand_value;
+    };
+    for (const Case& c : {Case{CL_BEGIN, "3.0000", "            $30.00"},
+                          Case{CL_PURCHASE, "2.5000", "            $25.00"}}) {
+        SCOPED_TRACE(int(c.kind));
+        start();
+        put_group("FOOD", "Foodstuff");
+        ProductRecord r = make_item("ITEM1", "FOOD", {{"10.00", "2.5000", c.kind}});
+        put_text_field(r.cost, "2.50");
+        put_text_field(r.begin_qty, "10.00");
+        put_text_field(r.begin_value, "25.00");
+        if (c.kind == CL_BEGIN) put_text_field(r.layers[0].document, "BEGENT");
+        put_item(r, 1);
+        headless_keys({'U'});
+        for (int i = 0; i < 4; ++i) headless_keys({KEY_ENTER});  // on to the cost per unit
+        headless_keys({KEY_CTRL_Y});
+        type_field("3");
+        headless_then([] { EXPECT_EQ(headless_row(15, 54, 18), "            $30.00"); });
+        headless_keys({KEY_F10});
+        headless_then([&c] { EXPECT_EQ(shown_onhand_value(), c.onhand_value); });
+        headless_keys({'E'});
+        inventory_master();
+
+        Probe p("PRODUCT.MST");
+        ASSERT_EQ(p.call(B_GET_FIRST), 0);
+        ASSERT_EQ(p.len, 428);
+        const ProductRecord* stored = reinterpret_cast<const ProductRecord*>(p.buf);
+        EXPECT_STREQ(stored->begin_value, "30.00");
+        EXPECT_STREQ(stored->layers[0].quantity, "10.00");
+        EXPECT_STREQ(stored->layers[0].unit_cost, c.layer_cost);
+    }
+}
