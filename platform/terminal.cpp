@@ -425,23 +425,61 @@ private:
         }
     }
 
-    // While the shell runs: the screen as plain text on the normal screen, so
-    // the text the program left for it ("Type EXIT ...") is there to read.
+    // The escape bytes that give the plain terminal a cell's attribute, as
+    // cell_style does for ncurses; grey on black is the terminal's own colours.
+    std::string text_style(uint8_t attr) const {
+        std::string out = capability("sgr0");
+        if (attr == 0x07) return out;
+        auto colour = [&out](const char* name, int number) {
+            std::string cap = capability(name);
+            char* s = cap.empty() ? nullptr : tiparm(cap.c_str(), number);
+            if (s) out += s;
+        };
+        int fg = attr & 0x0F;
+        int bg = (attr >> 4) & 0x07;
+        if (attr & 0x80) out += capability("blink");
+        if (depth_ == DEPTH_MONO || mono_) {
+            if (bg == 7) out += capability("rev");
+            else if ((fg & 7) == 1) out += capability("smul");
+            if (fg & 8) out += capability("bold");
+        } else {
+            if (depth_ == DEPTH_16) {
+                colour("setaf", PC_TO_CURSES[fg & 7] + (fg & 8));
+            } else {
+                if (fg & 8) out += capability("bold");
+                colour("setaf", PC_TO_CURSES[fg & 7]);
+            }
+            colour("setab", PC_TO_CURSES[bg]);
+        }
+        return out;
+    }
+
+    // While the shell runs: the screen as text on the normal screen, in its
+    // colours, so the line the program left for it ("Type EXIT ...", light red)
+    // is there to read; the shell itself starts in the terminal's own colours.
     void show_as_text() {
         std::string out = capability("clear");
+        auto blank = [](uint8_t ch) { return ch == 0 || ch == 0x20 || ch == 0xFF; };
         int last = -1;
         for (int r = 0; r < VIDEO_ROWS; ++r)
-            for (int c = 0; c < VIDEO_COLS; ++c) {
-                uint8_t ch = image_[(r * VIDEO_COLS + c) * 2];
-                if (ch != 0 && ch != 0x20 && ch != 0xFF) last = r;
-            }
+            for (int c = 0; c < VIDEO_COLS; ++c)
+                if (!blank(image_[(r * VIDEO_COLS + c) * 2])) last = r;
+        int style = -1;
         for (int r = 0; r <= last; ++r) {
-            std::string line;
-            for (int c = 0; c < VIDEO_COLS; ++c) line += cp437_to_utf8(image_[(r * VIDEO_COLS + c) * 2]);
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-            out += line;
+            int end = VIDEO_COLS;
+            while (end > 0 && blank(image_[(r * VIDEO_COLS + end - 1) * 2])) --end;
+            for (int c = 0; c < end; ++c) {
+                uint8_t ch = image_[(r * VIDEO_COLS + c) * 2];
+                uint8_t attr = image_[(r * VIDEO_COLS + c) * 2 + 1];
+                if (attr != style) {
+                    out += text_style(attr);
+                    style = attr;
+                }
+                out += cp437_to_utf8(ch);
+            }
             if (r < last) out += "\r\n";
         }
+        if (style != -1) out += capability("sgr0");
         if (col_ >= 0 && col_ < VIDEO_COLS && row_ >= 0 && row_ < VIDEO_ROWS) {
             std::string cup = capability("cup");
             char* s = tiparm(cup.c_str(), row_, col_);

@@ -256,6 +256,13 @@ TEST(Terminal, ShellRunsInNormalModeAndTheScreenComesBack) {
     std::string shown = pty.take();
     EXPECT_TRUE(contains(shown, "\x1b[?1049l"));
     EXPECT_TRUE(contains(shown, "Type EXIT to return to Vantor. . .")) << shown;
+    // The line keeps its light red (colour 9), and the shell gets the
+    // terminal's own colours back after it.
+    size_t text_at = shown.find("Type EXIT");
+    size_t red_at = shown.rfind("\x1b[91m", text_at);
+    EXPECT_NE(red_at, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Type EXIT", red_at), text_at);
+    EXPECT_NE(shown.find("\x1b[m", text_at), std::string::npos) << shown;
     EXPECT_EQ(t->run_shell(), 0);
     t->resume();
     FILE* f = fopen(marker.c_str(), "r");
