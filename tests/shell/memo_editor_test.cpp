@@ -1,120 +1,27 @@
 // The memorandum editor: its editing keys, split and join, the 50-line and
 // 80-column limits, scrolling, and leaving with F10 or Esc.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "records/dbfile.h"
-#include "shell/keyboard.h"
-#include "shell/memo.h"
-#include "shell/screen.h"
+#include "memo_fixture.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using namespace memo_test;
 
-void put16(uint8_t* p, int v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-// MEMO.DAT as the catalogue creates it: record length 162, page size 2560,
-// variable-length records, one key 1/1 with duplicates and modifiable.
-int create_memo_dat() {
-    uint8_t block[224] = {};
-    put16(block + 0, 162);
-    put16(block + 2, 2560);
-    put16(block + 4, 1);
-    put16(block + 10, 1);
-    put16(block + 16, 1);
-    put16(block + 18, 1);
-    put16(block + 20, 1 | 2);
-    uint16_t len = 32;
-    char key[KEY_BUF_SIZE] = "MEMO.DAT";
-    DbFile maker = make_db_file(block, &len, key);
-    return db_call(B_CREATE, &maker);
-}
-
-uint32_t link_value(const uint8_t* link) {
-    uint32_t v;
-    memcpy(&v, link, 4);
-    return v;
-}
-
-void set_link(uint8_t* link, uint32_t v) { memcpy(link, &v, 4); }
-
-// A second position block on MEMO.DAT, to see what is stored.
-struct Reader {
-    uint8_t buf[8192] = {};
-    uint16_t len = 0;
-    char key[KEY_BUF_SIZE] = "MEMO.DAT";
-    DbFile file = make_db_file(buf, &len, key);
-
-    uint32_t store(const Lines& lines) {
-        memset(buf, 0, sizeof buf);
-        for (size_t k = 0; k < lines.size(); ++k)
-            memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
-        len = uint16_t(81 * lines.size());
-        if (db_call(B_INSERT, &file) != 0) return 0;
-        uint32_t pos = 0;
-        len = 4;
-        file.data_buf = &pos;
-        const int st = db_call(B_GET_POSITION, &file);
-        file.data_buf = buf;
-        return st == 0 ? pos : 0;
-    }
-
-    int length(uint32_t pos) {
-        memcpy(buf, &pos, 4);
-        len = sizeof buf;
-        return db_call(B_GET_DIRECT, &file) == 0 ? len : -1;
-    }
-
-    Lines lines(uint32_t pos) {
-        const int n = length(pos);
-        Lines out;
-        for (int k = 0; k + 81 <= n; k += 81) out.emplace_back(reinterpret_cast<char*>(buf + k));
-        return out;
-    }
-
-    int count() {
-        int n = 0;
-        len = sizeof buf;
-        for (int st = db_call(B_GET_FIRST, &file); st == 0; st = db_call(B_GET_NEXT, &file)) {
-            ++n;
-            len = sizeof buf;
-        }
-        return n;
-    }
-};
-
-class MemoEditor : public ::testing::Test {
+class MemoEditor : public MemoDirTest {
    protected:
     Reader reader;
     uint8_t owner[12] = {};
     uint8_t* link = owner + 5;  // inside a record, not aligned
 
-    char dir[32] = "/tmp/vantor-memo-XXXXXX";
-
-    void TearDown() override {
-        if (chdir("/") == 0) std::filesystem::remove_all(dir);
-    }
-
     void SetUp() override {
-        headless_start();
-        screen_init();
-        kbd_flags = 0;
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
-        ASSERT_EQ(create_memo_dat(), 0);
-        ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
-        ASSERT_EQ(db_call(B_OPEN, &reader.file), 0);
+        MemoDirTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(reader.open(), 0);
         for (int y = 1; y < 24; ++y)
             for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
     }
@@ -126,13 +33,6 @@ class MemoEditor : public ::testing::Test {
         return pos;
     }
 };
-
-// Row r of the editor's text area as shown, trailing blanks cut.
-std::string view_row(int r) {
-    std::string s = headless_row(memo_win_row + 3 + r, memo_win_col + 1, 38);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 void keys(const std::vector<int>& list) {
     for (int k : list) headless_keys({k});

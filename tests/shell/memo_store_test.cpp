@@ -1,118 +1,24 @@
 // The MEMO.DAT record: every length from one to fifty lines stored and read
 // back, writing the position into the link, and deleting with the owner.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "records/dbfile.h"
-#include "shell/memo.h"
-#include "shell/screen.h"
+#include "memo_fixture.h"
 
 namespace {
 
-void put16(uint8_t* p, int v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+using namespace memo_test;
 
-// MEMO.DAT as the catalogue creates it: record length 162, page size 2560,
-// variable-length records, one key 1/1 with duplicates and modifiable.
-int create_memo_dat() {
-    uint8_t block[224] = {};
-    put16(block + 0, 162);
-    put16(block + 2, 2560);
-    put16(block + 4, 1);
-    put16(block + 10, 1);
-    put16(block + 16, 1);
-    put16(block + 18, 1);
-    put16(block + 20, 1 | 2);
-    uint16_t len = 32;
-    char key[KEY_BUF_SIZE] = "MEMO.DAT";
-    DbFile maker = make_db_file(block, &len, key);
-    return db_call(B_CREATE, &maker);
-}
-
-uint32_t link_value(const uint8_t* link) {
-    uint32_t v;
-    memcpy(&v, link, 4);
-    return v;
-}
-
-void set_link(uint8_t* link, uint32_t v) { memcpy(link, &v, 4); }
-
-// A second position block on MEMO.DAT, to see what is stored without going
-// through the module under test.
-struct Reader {
-    uint8_t buf[8192] = {};
-    uint16_t len = 0;
-    char key[KEY_BUF_SIZE] = "MEMO.DAT";
-    DbFile file = make_db_file(buf, &len, key);
-
-    int open() { return db_call(B_OPEN, &file); }
-
-    // Inserts a record of the given lines (81 bytes each) and returns its position.
-    uint32_t store(const std::vector<std::string>& lines) {
-        memset(buf, 0, sizeof buf);
-        for (size_t k = 0; k < lines.size(); ++k)
-            memcpy(buf + 81 * k, lines[k].data(), lines[k].size());
-        len = uint16_t(81 * lines.size());
-        if (db_call(B_INSERT, &file) != 0) return 0;
-        uint32_t pos = 0;
-        len = 4;
-        file.data_buf = &pos;
-        const int st = db_call(B_GET_POSITION, &file);
-        file.data_buf = buf;
-        return st == 0 ? pos : 0;
-    }
-
-    // The stored record's length, or -1 when there is none at pos.
-    int length(uint32_t pos) {
-        memcpy(buf, &pos, 4);
-        len = sizeof buf;
-        return db_call(B_GET_DIRECT, &file) == 0 ? len : -1;
-    }
-
-    std::vector<std::string> lines(uint32_t pos) {
-        const int n = length(pos);
-        std::vector<std::string> out;
-        for (int k = 0; k + 81 <= n; k += 81) out.emplace_back(reinterpret_cast<char*>(buf + k));
-        return out;
-    }
-
-    int count() {
-        int n = 0;
-        len = sizeof buf;
-        for (int st = db_call(B_GET_FIRST, &file); st == 0; st = db_call(B_GET_NEXT, &file)) {
-            ++n;
-            len = sizeof buf;
-        }
-        return n;
-    }
-};
-
-class MemoStore : public ::testing::Test {
+class MemoStore : public MemoDirTest {
    protected:
     Reader reader;
 
-    char dir[32] = "/tmp/vantor-memo-XXXXXX";
-
-    void TearDown() override {
-        if (chdir("/") == 0) std::filesystem::remove_all(dir);
-    }
-
     void SetUp() override {
-        headless_start();
-        screen_init();
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
-        ASSERT_EQ(create_memo_dat(), 0);
-        ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
+        MemoDirTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(reader.open(), 0);
     }
 };

@@ -1,53 +1,17 @@
 // The memorandum's windows (the editor and its help window, both movable and
 // reopening where they were left) and the Alt-M hotkey on an owner record.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "records/dbfile.h"
-#include "shell/keyboard.h"
-#include "shell/memo.h"
-#include "shell/screen.h"
+#include "memo_fixture.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-void put16(uint8_t* p, int v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-// A file with one key 1/8: MEMO.DAT as the catalogue creates it (162,
-// variable, duplicates and modifiable) or an owner file for the hotkey.
-int create(const char* name, int record_length, int file_flags, int key_length, int key_flags) {
-    uint8_t block[224] = {};
-    put16(block + 0, record_length);
-    put16(block + 2, 2560);
-    put16(block + 4, 1);
-    put16(block + 10, file_flags);
-    put16(block + 16, 1);
-    put16(block + 18, key_length);
-    put16(block + 20, key_flags);
-    uint16_t len = 32;
-    char key[KEY_BUF_SIZE] = {};
-    strcpy(key, name);
-    DbFile maker = make_db_file(block, &len, key);
-    return db_call(B_CREATE, &maker);
-}
-
-uint32_t link_value(const uint8_t* link) {
-    uint32_t v;
-    memcpy(&v, link, 4);
-    return v;
-}
+using namespace memo_test;
 
 // An owner screen's file: record buffer of exactly `size` bytes on the heap,
 // so that a read past its end shows under the address sanitizer.
@@ -65,62 +29,22 @@ struct Owner {
 
 enum : int { OWNER_LINK = 13 };  // the owner records keep their link here, unaligned
 
-std::string view_row(int r) {
-    std::string s = headless_row(memo_win_row + 3 + r, memo_win_col + 1, 38);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 std::vector<std::string> picture(int col, int row, int w, int h) {
     std::vector<std::string> out;
     for (int y = row; y < row + h; ++y) out.push_back(headless_row(y, col, w));
     return out;
 }
 
-class MemoWindow : public ::testing::Test {
+class MemoWindow : public MemoDirTest {
    protected:
-    uint8_t memo_buf[8192] = {};
-    uint16_t memo_len = 0;
-    char memo_key[KEY_BUF_SIZE] = "MEMO.DAT";
-    DbFile reader = make_db_file(memo_buf, &memo_len, memo_key);
-
-    char dir[32] = "/tmp/vantor-memo-XXXXXX";
-
-    void TearDown() override {
-        if (chdir("/") == 0) std::filesystem::remove_all(dir);
-    }
+    Reader reader;
 
     void SetUp() override {
-        headless_start();
-        screen_init();
-        kbd_flags = 0;
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
-        ASSERT_EQ(create("MEMO.DAT", 162, 1, 1, 1 | 2), 0);
-        ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
-        ASSERT_EQ(db_call(B_OPEN, &reader), 0);
+        MemoDirTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(reader.open(), 0);
         for (int y = 1; y < 24; ++y)
             for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70 + (x + y) % 3, 0xB0);
-    }
-
-    Lines stored(uint32_t pos) {
-        memcpy(memo_buf, &pos, 4);
-        memo_len = sizeof memo_buf;
-        Lines out;
-        if (db_call(B_GET_DIRECT, &reader) != 0) return out;
-        for (int k = 0; k + 81 <= memo_len; k += 81)
-            out.emplace_back(reinterpret_cast<char*>(memo_buf + k));
-        return out;
-    }
-
-    int memo_count() {
-        int n = 0;
-        memo_len = sizeof memo_buf;
-        for (int st = db_call(B_GET_FIRST, &reader); st == 0; st = db_call(B_GET_NEXT, &reader)) {
-            ++n;
-            memo_len = sizeof memo_buf;
-        }
-        return n;
     }
 
     // Inserts an owner record of `length` bytes: its code at 0, a name at 20
@@ -221,7 +145,7 @@ TEST_F(MemoWindow, HelpListsTheEditingKeysAndClosesWithEsc) {
     });
     headless_keys({KEY_ESC, 'c'});
     EXPECT_EQ(memo_edit(link), KEY_ESC);
-    EXPECT_EQ(memo_count(), 0);  // CONTINUE dropped the typed text
+    EXPECT_EQ(reader.count(), 0);  // CONTINUE dropped the typed text
 }
 
 TEST_F(MemoWindow, BothWindowsMoveWithScrollLockAndReopenThere) {
@@ -258,7 +182,7 @@ TEST_F(MemoWindow, BothWindowsMoveWithScrollLockAndReopenThere) {
 }
 
 TEST_F(MemoWindow, AltMOnAnOwnerRecordStoresTheLinkInIt) {
-    ASSERT_EQ(create("OWNER.DAT", 24, 0, 8, 2), 0);
+    ASSERT_EQ(create_file("OWNER.DAT", 24, 0, 8, 2), 0);
     Owner owner("OWNER.DAT", 24);
     ASSERT_EQ(db_call(B_OPEN, &owner.file), 0);
     add_owner(owner, "ITEM001", 24);
@@ -273,7 +197,7 @@ TEST_F(MemoWindow, AltMOnAnOwnerRecordStoresTheLinkInIt) {
     EXPECT_EQ(get_key(), 'q');
     const uint32_t pos = link_value(memo_link);
     ASSERT_NE(pos, 0u);
-    EXPECT_EQ(stored(pos), (Lines{"Fragile: top load only"}));
+    EXPECT_EQ(reader.lines(pos), (Lines{"Fragile: top load only"}));
     std::vector<uint8_t> rec = owner_on_file("OWNER.DAT", "ITEM001");
     ASSERT_EQ(rec.size(), 24u);
     EXPECT_EQ(link_value(rec.data() + OWNER_LINK), pos);
@@ -286,18 +210,18 @@ TEST_F(MemoWindow, AltMOnAnOwnerRecordStoresTheLinkInIt) {
     headless_keys({KEY_F10, 'q'});
     EXPECT_EQ(get_key(), 'q');
     EXPECT_EQ(link_value(memo_link), pos);
-    EXPECT_EQ(stored(pos), (Lines{"Fragile: top load only!"}));
-    EXPECT_EQ(memo_count(), 1);
+    EXPECT_EQ(reader.lines(pos), (Lines{"Fragile: top load only!"}));
+    EXPECT_EQ(reader.count(), 1);
 
     // Esc without a change writes neither file.
     headless_keys({KEY_ALT_M, KEY_ESC, 'q'});
     EXPECT_EQ(get_key(), 'q');
-    EXPECT_EQ(memo_count(), 1);
+    EXPECT_EQ(reader.count(), 1);
     hotkey_unregister(KEY_ALT_M);
 }
 
 TEST_F(MemoWindow, AltMWithoutACurrentRecordOpensNothing) {
-    ASSERT_EQ(create("OWNER.DAT", 24, 0, 8, 2), 0);
+    ASSERT_EQ(create_file("OWNER.DAT", 24, 0, 8, 2), 0);
     Owner owner("OWNER.DAT", 24);
     ASSERT_EQ(db_call(B_OPEN, &owner.file), 0);
     memo_link = owner.buf.get() + OWNER_LINK;
@@ -314,7 +238,7 @@ TEST_F(MemoWindow, AltMWithoutACurrentRecordOpensNothing) {
     headless_keys({KEY_ENTER, 'q'});
     EXPECT_EQ(get_key(), 'q');
     EXPECT_EQ(headless_screen(), desktop);
-    EXPECT_EQ(memo_count(), 0);
+    EXPECT_EQ(reader.count(), 0);
     hotkey_unregister(KEY_ALT_M);
 }
 
@@ -322,7 +246,7 @@ TEST_F(MemoWindow, AltMReadsNoMoreThanTheOwnersBuffer) {
     // A variable-length owner whose record on file is longer than the
     // screen's buffer: the read is refused (status 22) instead of running
     // past the buffer, and the editor does not open.
-    ASSERT_EQ(create("OWNERV.DAT", 20, 1, 8, 2), 0);
+    ASSERT_EQ(create_file("OWNERV.DAT", 20, 1, 8, 2), 0);
     Owner big("OWNERV.DAT", 60);
     ASSERT_EQ(db_call(B_OPEN, &big.file), 0);
     add_owner(big, "LONG01", 60);
@@ -342,11 +266,11 @@ TEST_F(MemoWindow, AltMReadsNoMoreThanTheOwnersBuffer) {
     memo_hotkey();
     EXPECT_EQ(headless_pending(), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(owner.buf.get())), "LONG01");
-    EXPECT_EQ(memo_count(), 0);
+    EXPECT_EQ(reader.count(), 0);
 }
 
 TEST_F(MemoWindow, AltMWithoutADeclaredSizeKeepsToTheRecordLastRead) {
-    ASSERT_EQ(create("OWNERV.DAT", 20, 1, 8, 2), 0);
+    ASSERT_EQ(create_file("OWNERV.DAT", 20, 1, 8, 2), 0);
     Owner owner("OWNERV.DAT", 30);
     ASSERT_EQ(db_call(B_OPEN, &owner.file), 0);
     add_owner(owner, "SHORT1", 30);
@@ -358,7 +282,7 @@ TEST_F(MemoWindow, AltMWithoutADeclaredSizeKeepsToTheRecordLastRead) {
     memo_hotkey();
     const uint32_t pos = link_value(memo_link);
     ASSERT_NE(pos, 0u);
-    EXPECT_EQ(stored(pos), (Lines{"kept short"}));
+    EXPECT_EQ(reader.lines(pos), (Lines{"kept short"}));
     std::vector<uint8_t> rec = owner_on_file("OWNERV.DAT", "SHORT1");
     ASSERT_EQ(rec.size(), 30u);  // the owner record keeps its length
     EXPECT_EQ(link_value(rec.data() + OWNER_LINK), pos);
