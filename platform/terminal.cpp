@@ -409,7 +409,7 @@ private:
         clearok(curscr, TRUE);
         if (too_small()) {
             wattrset(stdscr, A_NORMAL);
-            mvwaddnstr(stdscr, 0, 0, SMALL_NOTICE, cols_);
+            show_notice();
             curs_set(0);
             leaveok(stdscr, TRUE);
             shown_cursor_ = 0;
@@ -452,6 +452,25 @@ private:
             colour("setab", PC_TO_CURSES[bg]);
         }
         return out;
+    }
+
+    // The small-window notice, its words wrapped onto as many lines as a
+    // narrow window needs (a word wider than the window is cut).
+    void show_notice() {
+        std::string text = SMALL_NOTICE;
+        int row = 0;
+        size_t pos = 0;
+        while (pos < text.size() && row < rows_) {
+            size_t width = static_cast<size_t>(cols_);
+            size_t take = text.size() - pos;
+            if (take > width) {
+                size_t cut = text.rfind(' ', pos + width);
+                take = (cut != std::string::npos && cut > pos) ? cut - pos : width;
+            }
+            mvwaddnstr(stdscr, row++, 0, text.c_str() + pos, static_cast<int>(take));
+            pos += take;
+            while (pos < text.size() && text[pos] == ' ') ++pos;
+        }
     }
 
     // While the shell runs: the screen as text on the normal screen, in its

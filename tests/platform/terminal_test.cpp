@@ -211,6 +211,13 @@ TEST(Terminal, SmallWindowShowsANoticeUntilItGrows) {
     raise(SIGWINCH);
     EXPECT_EQ(t->read_key(300), -1);
     EXPECT_TRUE(contains(pty.take(), "please enlarge this window"));
+    pty.resize(10, 30);  // narrow: the notice wraps, every word of it shows
+    raise(SIGWINCH);
+    EXPECT_EQ(t->read_key(300), -1);
+    std::string narrow = pty.take();
+    for (const char* word : {"Vantor", "80x25", "enlarge", "window"})
+        EXPECT_TRUE(contains(narrow, word)) << word << " in " << narrow;
+
     s.text(30, 13, 0x1F, "CHANGED");
     t->present(s.image());
     EXPECT_FALSE(contains(pty.take(), "CHANGED"));
