@@ -53,6 +53,8 @@ ViewFile view_file = {"GROUP.MST", GR_LEN, &group_file, &keys, &query};
 
 int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
 
+constexpr MasterWindow GS_WINDOW = {GS_COL, GS_ROW, GS_W, GS_H};
+
 void draw_group_screen() {
     explode_frame(GS_COL, GS_ROW, GS_W, GS_H, GS_ATTR, FRAME_DOUBLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
@@ -63,24 +65,18 @@ void draw_group_screen() {
 }
 
 int before_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) remember_position(&group_file);
-    if (command == RS_APPEND || command == RS_UPDATE || command == RS_VIEW)
-        master_memo_key_off(&memo_key_noted);
+    master_before_command(command, &group_file, &memo_key_noted);
     return 1;
 }
 
 int after_command(int command) {
-    if (command == RS_VIEW) master_memo_key_on(&memo_key_noted);
+    master_after_command(command, &memo_key_noted);
     return 1;
 }
 
 int field_check(int* index, void*, int*) {
     if (!field_changed || *index != 0) return 1;
-    if (!check_duplicate_key(&group_file, group_rec.code, 0, GR_LEN,
-                             "Duplicate group/categories code"))
-        return 1;
-    prev_value_restore(&f_code);
-    return 0;
+    return master_unique_code(&group_file, &f_code, GR_LEN, "Duplicate group/categories code");
 }
 
 ViewDesc view = {draw_group_screen, before_command, after_command, field_check, 0, fields};
@@ -102,64 +98,42 @@ const char* const p_headings[] = {"Group Code", "Group Name"};
 DbFile group_file = make_db_file(&group_rec, &group_len, group_key);
 PickDesc group_pick = {11, 8, 6, GR_LEN, p_headings, &group_file, p_columns};
 
+int group_lookup(DbFile* f, const char* code) {
+    GroupRecord* g = static_cast<GroupRecord*>(f->data_buf);
+    std::memset(g, 0, sizeof *g);
+    char* key = static_cast<char*>(f->key_buf);
+    std::memset(key, 0, sizeof g->code);
+    text_copy_n(key, code, sizeof g->code - 1);
+    f->key_num = 0;
+    *f->data_len = GR_LEN;
+    if (db_call(B_GET_EQUAL, f) == 0) return 1;
+    std::memset(g, 0, sizeof *g);
+    return 0;
+}
+
 int group_master() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
     build_lines();
     master_legend(legend);
-    memo_link = group_rec.memo;
-    memo_owner = &group_file;
-    memo_owner_size = GR_LEN;
-    hotkey_register(KEY_ALT_M, 1, memo_hotkey);
-    memo_key_noted = 0;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1);
-    record_screen(&view_file, &view, nullptr);
-    restore_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
-
-    if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
-    memo_key_noted = 0;
+    master_memo_bind(group_rec.memo, &group_file, GR_LEN, &memo_key_noted);
+    master_record_screen(GS_WINDOW, &view_file, &view);
+    master_memo_unbind(&memo_key_noted);
     return 0;
 }
 
 int group_add_new(const char* code) {
-    // Called from another form's field check: that form's previous value and
-    // change flag are its own.
-    char keep_prev[sizeof prev_value];
-    std::memcpy(keep_prev, prev_value, sizeof keep_prev);
-    int16_t keep_changed = form_changed;
-    int16_t keep_editable = f_code.editable;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1);
-    draw_group_screen();
-    clear_fields(fields);
-    master_put_code(group_rec.code, 10, code);
-    show_fields(fields);
-    f_code.editable = 0;
-    entered_backwards = 0;
-
-    bool changed = false;
-    int key;
-    do {
-        key = edit_form(fields, field_check);
-        if (form_changed) changed = true;
-    } while (key != KEY_ESC && key != confirm_key);
-
-    int added = 0;
-    if (key == confirm_key && changed) {
-        group_len = GR_LEN;
-        added = db_call_err(B_INSERT, &group_file) == 0;
-    }
-
-    f_code.editable = keep_editable;
-    form_changed = keep_changed;
-    std::memcpy(prev_value, keep_prev, sizeof keep_prev);
-    restore_rect(GS_COL, GS_ROW, GS_W + 2, GS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
-    return added;
+    static const MasterForm form = {
+        .window = GS_WINDOW,
+        .draw = draw_group_screen,
+        .fields = fields,
+        .code = &f_code,
+        .check = field_check,
+        .shown = nullptr,
+        .insert = [] {
+            group_len = GR_LEN;
+            return int(db_call_err(B_INSERT, &group_file) == 0);
+        },
+    };
+    return master_add_new(form, code);
 }

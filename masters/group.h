@@ -38,6 +38,12 @@ extern uint16_t group_len;
 // group_file: a chosen group is in group_rec.
 extern PickDesc group_pick;
 
+// Reads the group of `code` (a group code field) with Get Equal on key 0
+// through f, a DbFile over GROUP.MST (open) whose record buffer is a
+// GroupRecord: group_file, or one of the caller's own. The buffer is cleared
+// first, so a missing group reads as blanks. Returns 1 when found.
+int group_lookup(DbFile* f, const char* code);
+
 // Menu command "Group/Categories": the record screen of GROUP.MST with Alt-M
 // for the memorandum. Returns 0.
 int group_master();

@@ -22,6 +22,7 @@ namespace {
 constexpr int IS_ATTR = 0x17;   // white on blue
 constexpr int IS_SHOWN = 0x1E;  // yellow on blue: values worked out, not typed
 constexpr int IS_COL = 4, IS_ROW = 4, IS_W = 71, IS_H = 16;
+constexpr MasterWindow IS_WINDOW = {IS_COL, IS_ROW, IS_W, IS_H};
 // Append clears the record from the cost of goods sold to its end: the
 // movement totals and the five layers.
 constexpr int IS_TOTALS_BYTES = PR_MAX_LEN - PR_OFF_COGS;  // 424
@@ -170,14 +171,7 @@ void draw_inventory_screen() {
 }
 
 int show_group_name() {
-    std::memset(&group_rec, 0, sizeof group_rec);
-    char* key = static_cast<char*>(group_file.key_buf);
-    std::memset(key, 0, sizeof group_rec.code);
-    text_copy_n(key, r.group, sizeof group_rec.code - 1);
-    group_file.key_num = 0;
-    group_len = GR_LEN;
-    int found = db_call(B_GET_EQUAL, &group_file) == 0;
-    if (!found) std::memset(&group_rec, 0, sizeof group_rec);
+    int found = group_lookup(&group_file, r.group);
     put_text_width(22, 11, IS_SHOWN, 40, "%s", group_rec.name);
     return found;
 }
@@ -216,14 +210,10 @@ int inventory_master() {
     master_legend(legend);
     bool group_open = open_named(&group_file, "GROUP.MST");
     bool stock_open = open_named(&stock_file, "STKCARD.MST");
-    memo_link = r.memo;
-    memo_owner = &product_file;
-    memo_owner_size = PR_MAX_LEN;
     hotkey_register(KEY_F3, 1, inventory_statistics);
     hotkey_register(KEY_F4, 1, cost_breakdown);
     hotkey_register(KEY_F5, 1, stock_ledger_screen);
-    hotkey_register(KEY_ALT_M, 1, memo_hotkey);
-    memo_key_noted = 0;
+    master_memo_bind(r.memo, &product_file, PR_MAX_LEN, &memo_key_noted);
     inventory_busy = 0;
     product_entry_open = 0;
     // Every grid this screen shows only browses. An item and its stock card
@@ -232,20 +222,14 @@ int inventory_master() {
     int16_t keep_tran = save_in_transaction;
     save_in_transaction = 1;
 
-    int cursor = cursor_get();
-    SavedRect under = save_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1);
-    record_screen(&view_file, &view, nullptr);
-    restore_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
+    master_record_screen(IS_WINDOW, &view_file, &view);
 
     save_in_transaction = keep_tran;
     grid_exit_at_edges = grid_editable = grid_can_grow = 1;
     hotkey_unregister(KEY_F3);
     hotkey_unregister(KEY_F4);
     hotkey_unregister(KEY_F5);
-    if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
-    memo_key_noted = 0;
+    master_memo_unbind(&memo_key_noted);
     inventory_busy = 0;
     product_entry_open = 0;
     if (stock_open) db_call_err(B_CLOSE, &stock_file);
@@ -254,44 +238,27 @@ int inventory_master() {
 }
 
 int product_add_new(const char* code, int open_memo, int open_stock_card) {
-    // Called from another form's field check: that form's previous value and
-    // change flag are its own.
-    char keep_prev[sizeof prev_value];
-    std::memcpy(keep_prev, prev_value, sizeof keep_prev);
-    int16_t keep_changed = form_changed;
-    int16_t keep_editable = f_code.editable;
+    static const MasterForm form = {
+        .window = IS_WINDOW,
+        .draw = draw_inventory_screen,
+        .fields = inventory_fields,
+        .code = &f_code,
+        .check = inventory_check,
+        .shown =
+            [] {
+                // A new item: no totals, no layers, so nothing on hand.
+                clear_totals();
+                product_len = PR_FIXED_LEN;
+                product_layers = 0;
+                show_group_name();
+                show_onhand();
+            },
+        .insert = insert_with_card,
+    };
     bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
     bool stock_open = open_stock_card && open_named(&stock_file, "STKCARD.MST");
     bool group_open = open_named(&group_file, "GROUP.MST");
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1);
-    draw_inventory_screen();
-    clear_fields(inventory_fields);
-    clear_totals();
-    product_len = PR_FIXED_LEN;
-    product_layers = 0;
-    master_put_code(r.code, 16, code);
-    show_fields(inventory_fields);
-    show_group_name();
-    show_onhand();
-    f_code.editable = 0;
-    entered_backwards = 0;
-
-    bool changed = false;
-    int key;
-    do {
-        key = edit_form(inventory_fields, inventory_check);
-        if (form_changed) changed = true;
-    } while (key != KEY_ESC && key != confirm_key);
-    int added = key == confirm_key && changed ? insert_with_card() : 0;
-
-    f_code.editable = keep_editable;
-    form_changed = keep_changed;
-    std::memcpy(prev_value, keep_prev, sizeof keep_prev);
-    restore_rect(IS_COL, IS_ROW, IS_W + 2, IS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
+    int added = master_add_new(form, code);
     if (group_open) db_call_err(B_CLOSE, &group_file);
     if (stock_open) db_call_err(B_CLOSE, &stock_file);
     if (memo_open) db_call_err(B_CLOSE, &memo_file);

@@ -25,12 +25,10 @@ void show(int index) {
 
 int check_code() {
     uint16_t keep = product_len;
-    int duplicate = check_duplicate_key(&product_file, r.code, 0, PR_MAX_LEN,
-                                        "Duplicate item code or product code");
+    int unique = master_unique_code(&product_file, inventory_fields[IF_CODE], PR_MAX_LEN,
+                                    "Duplicate item code or product code");
     product_len = keep;
-    if (!duplicate) return 1;
-    prev_value_restore(inventory_fields[IF_CODE]);
-    return 0;
+    return unique;
 }
 
 int check_group(int* key) {

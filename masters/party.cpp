@@ -170,25 +170,18 @@ void draw_party_screen() {
 }
 
 int before_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) remember_position(party->file);
-    if (command == RS_APPEND || command == RS_UPDATE || command == RS_VIEW)
-        master_memo_key_off(&memo_key_noted);
+    master_before_command(command, party->file, &memo_key_noted);
     return 1;
 }
 
 int after_command(int command) {
-    if (command == RS_VIEW) master_memo_key_on(&memo_key_noted);
+    master_after_command(command, &memo_key_noted);
     return 1;
 }
 
 int field_check(int* index, void*, int*) {
     if (!field_changed) return 1;
-    if (*index == PF_CODE) {
-        if (!check_duplicate_key(party->file, party->rec->code, 0, CU_LEN, party->duplicate))
-            return 1;
-        prev_value_restore(&f_code);
-        return 0;
-    }
+    if (*index == PF_CODE) return master_unique_code(party->file, &f_code, CU_LEN, party->duplicate);
     if (*index == PF_CREDIT && party->rec->credit[0] == '-') {
         error_box("Position amount or value only");
         prev_value_restore(&f_credit);
@@ -199,68 +192,37 @@ int field_check(int* index, void*, int*) {
 
 ViewDesc view = {draw_party_screen, before_command, after_command, field_check, 0, fields};
 
+constexpr MasterWindow PS_WINDOW = {PS_COL, PS_ROW, PS_W, PS_H};
+
 int run_master(Party* p) {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
     bind(p);
     master_legend(legend);
-    memo_link = p->rec->memo;
-    memo_owner = p->file;
-    memo_owner_size = CU_LEN;
-    hotkey_register(KEY_ALT_M, 1, memo_hotkey);
-    memo_key_noted = 0;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(PS_COL, PS_ROW, PS_W + 2, PS_H + 1);
-    record_screen(&view_file, &view, nullptr);
-    restore_rect(PS_COL, PS_ROW, PS_W + 2, PS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
-
-    if (!memo_key_noted) hotkey_unregister(KEY_ALT_M);
-    memo_key_noted = 0;
+    master_memo_bind(p->rec->memo, p->file, CU_LEN, &memo_key_noted);
+    master_record_screen(PS_WINDOW, &view_file, &view);
+    master_memo_unbind(&memo_key_noted);
     return 0;
 }
 
 int add_new(Party* p, const char* code, int open_memo) {
-    // Called from another form's field check: that form's previous value and
-    // change flag are its own, and so is the binding of a screen below.
+    // The binding of a screen below is its own.
+    static const MasterForm form = {
+        .window = PS_WINDOW,
+        .draw = draw_party_screen,
+        .fields = fields,
+        .code = &f_code,
+        .check = field_check,
+        .shown = nullptr,
+        .insert = [] {
+            *party->len = CU_LEN;
+            return int(db_call_err(B_INSERT, party->file) == 0);
+        },
+    };
     Party* keep_party = party;
-    char keep_prev[sizeof prev_value];
-    std::memcpy(keep_prev, prev_value, sizeof keep_prev);
-    int16_t keep_changed = form_changed;
-    int16_t keep_editable = f_code.editable;
     bind(p);
     bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(PS_COL, PS_ROW, PS_W + 2, PS_H + 1);
-    draw_party_screen();
-    clear_fields(fields);
-    master_put_code(p->rec->code, 12, code);
-    show_fields(fields);
-    f_code.editable = 0;
-    entered_backwards = 0;
-
-    bool changed = false;
-    int key;
-    do {
-        key = edit_form(fields, field_check);
-        if (form_changed) changed = true;
-    } while (key != KEY_ESC && key != confirm_key);
-
-    int added = 0;
-    if (key == confirm_key && changed) {
-        *p->len = CU_LEN;
-        added = db_call_err(B_INSERT, p->file) == 0;
-    }
-
-    f_code.editable = keep_editable;
-    form_changed = keep_changed;
-    std::memcpy(prev_value, keep_prev, sizeof keep_prev);
-    restore_rect(PS_COL, PS_ROW, PS_W + 2, PS_H + 1, under);
-    free_rect(under);
-    cursor_restore(cursor);
+    int added = master_add_new(form, code);
     if (memo_open) db_call_err(B_CLOSE, &memo_file);
     bind(keep_party);
     return added;

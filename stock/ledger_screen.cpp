@@ -2,6 +2,7 @@
 // in a grid with their running balances.
 #include <cstring>
 
+#include "masters/group.h"
 #include "platform/keys.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr int WIN_COL = 3, WIN_ROW = 2, WIN_W = 73, WIN_H = 19;
 constexpr int WIN_ATTR = 0x17;
 constexpr int VALUE_ATTR = 0x1E;
-constexpr int GROUP_LEN = 56;  // GROUP.MST: code (11), name (41), memo link (4)
 
 FieldDesc f_code = {FT_TEXT, 0, 20, 5, 16, 16, "!!!!!!!!!!!!!!!!", stock_card.code};
 FieldDesc f_balance = {FT_NUMBER, 0, 61, 10, 13, 2, "99,999,999.99", stock_card.balance};
@@ -51,22 +51,18 @@ GridDesc ledger_grid = {
 
 // The name of the item's group, read through a position block of our own.
 void read_group_name() {
-    static uint8_t group_buf[GROUP_LEN];
+    static GroupRecord group;
     static uint16_t group_len;
     static char group_key[KEY_BUF_SIZE];
-    static DbFile group_file = make_db_file(group_buf, &group_len, group_key);
+    static DbFile own = make_db_file(&group, &group_len, group_key);
 
     std::memset(ledger_group_name, 0, sizeof ledger_group_name);
     std::memset(group_key, 0, sizeof group_key);
     std::strcpy(group_key, "GROUP.MST");
-    if (db_call(B_OPEN, &group_file) != 0) return;
-    std::memset(group_key, 0, sizeof group_key);
-    copy_field_text(group_key, sizeof product_rec.group, product_rec.group);
-    std::memset(group_buf, 0, sizeof group_buf);
-    group_len = GROUP_LEN;
-    if (db_call(B_GET_EQUAL, &group_file) == 0)
-        std::memcpy(ledger_group_name, group_buf + 11, sizeof ledger_group_name - 1);
-    db_call(B_CLOSE, &group_file);
+    if (db_call(B_OPEN, &own) != 0) return;
+    if (group_lookup(&own, product_rec.group))
+        std::memcpy(ledger_group_name, group.name, sizeof ledger_group_name - 1);
+    db_call(B_CLOSE, &own);
 }
 
 int read_card() {
