@@ -73,8 +73,14 @@ class HeadlessPrinter : public PrinterPort {
 public:
     std::string output;
     int state = 0x90;
+    int fail_write = 0;  // the next write fails with this status, then the status stays
     int status() override { return state; }
     int write(uint8_t ch) override {
+        if (fail_write) {
+            state = fail_write;
+            fail_write = 0;
+            return state;
+        }
         if (state == 0x90 || state == 0x10 || state == 0x80 || state == 0x00) output += char(ch);
         return state;
     }
@@ -142,6 +148,7 @@ int headless_cursor_row() { return term->last.cursor_row; }
 const std::string& headless_printer() { return prn->output; }
 void headless_printer_clear() { prn->output.clear(); }
 void headless_printer_status(int status) { prn->state = status; }
+void headless_printer_write_fails(int status) { prn->fail_write = status; }
 
 int headless_bells() { return term->bells; }
 

@@ -49,6 +49,9 @@ void headless_printer_clear();
 // The status the printer port reports from now on (0x90 ready); a write
 // while not ready is dropped.
 void headless_printer_status(int status);
+// The next write is refused with this status (as a disk that fills up while
+// the byte is written), and the port reports it from then on.
+void headless_printer_write_fails(int status);
 
 // Speaker signals so far.
 int headless_bells();

@@ -41,7 +41,10 @@ int printer_ready() {
 }
 
 int printer_putc(int ch) {
-    if (printer_ready()) bios_printer_write(static_cast<uint8_t>(ch));
+    // A character the port did not take (the write itself failed, as when the
+    // disk fills up) goes again after RETRY, so the report lacks nothing.
+    while (printer_ready())
+        if (status_ready(bios_printer_write(static_cast<uint8_t>(ch)))) break;
     return !printer_aborted;
 }
 

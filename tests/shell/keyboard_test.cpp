@@ -299,3 +299,24 @@ TEST_F(Keys, PrinterAbortStopsTheReportAndRetryGoesOn) {
     EXPECT_EQ(printer_putc('!'), 1);
     EXPECT_EQ(headless_printer(), "Line 1\nOK!");
 }
+
+// The write itself fails (the disk filled up under a ready status): the box
+// comes at the next check, and after RETRY that character goes again.
+TEST_F(Keys, CharacterTheWriteRefusedGoesAgainAfterRetry) {
+    EXPECT_EQ(printer_ready(), 1);
+    EXPECT_EQ(printer_printf("AB"), 1);
+    headless_printer_write_fails(0x38);
+    headless_then([] {
+        EXPECT_NE(headless_row(11).find("Printer is paper out."), std::string::npos);
+        headless_printer_status(0x90);
+    });
+    headless_keys({'r'});
+    EXPECT_EQ(printer_printf("CD"), 1);
+    EXPECT_EQ(headless_printer(), "ABCD");
+
+    headless_printer_write_fails(0x38);  // ABORT: nothing more, and no endless retrying
+    headless_keys({'a'});
+    EXPECT_EQ(printer_putc('E'), 0);
+    EXPECT_EQ(printer_aborted, 1);
+    EXPECT_EQ(headless_printer(), "ABCD");
+}
