@@ -59,10 +59,20 @@ int check_group(int* key) {
     return 1;
 }
 
+// The lots follow the beginning quantity only while the item holds no lot but
+// its opening one. Once receipts or issues have been posted the lots are what
+// the stock card accounts for, and rewriting layer 0 or the record length
+// would lose them, so an edit of the beginning quantity leaves them alone.
+bool only_opening_lot() {
+    int layers = product_layer_count(product_len);
+    return layers == 0 || (layers == 1 && r.layers[0].kind == CL_BEGIN);
+}
+
 // The beginning quantity as the opening cost layer: none for 0; else layer
 // 0 holds it at the cost per unit, a new "Begin" layer of today when there
 // was no beginning quantity before.
 void opening_layer() {
+    if (!only_opening_lot()) return;
     double qty = text_value(r.begin_qty);
     if (qty == 0) {
         product_len = PR_FIXED_LEN;
@@ -87,6 +97,7 @@ void opening_layer() {
 // hand would part at once.
 void opening_layer_cost() {
     if (product_len < PR_FIXED_LEN + PR_LAYER_LEN || text_value(r.begin_qty) == 0) return;
+    if (!only_opening_lot()) return;
     CostLayer& layer = r.layers[0];
     if (layer.kind != CL_BEGIN || std::strcmp(layer.document, "BEGENT") != 0) return;
     put_value4(layer.unit_cost, text_value(r.cost));

@@ -177,3 +177,36 @@ TEST(InventoryEntry, NewCostPerUnitRevaluesTheOpeningLotOnly) {
         EXPECT_STREQ(stored->layers[0].unit_cost, c.layer_cost);
     }
 }
+
+// Posted lots are the stock card's history: an edit of the beginning quantity
+// on an item that holds them leaves every lot and the record length as they were.
+TEST(InventoryEntry, BeginningQuantityLeavesPostedLotsAlone) {
+    for (const char* qty : {"0", "20"}) {
+        SCOPED_TRACE(qty);
+        start();
+        put_group("FOOD", "Foodstuff");
+        ProductRecord r = make_item("ITEM1", "FOOD",
+                                    {{"10.00", "2.5000", CL_BEGIN}, {"5.00", "3.0000", CL_PURCHASE}});
+        put_text_field(r.cost, "2.50");
+        put_text_field(r.begin_qty, "10.00");
+        put_text_field(r.begin_value, "25.00");
+        put_item(r, 2);
+        headless_keys({'U'});
+        for (int i = 0; i < 8; ++i) headless_keys({KEY_ENTER});  // on to the beginning quantity
+        headless_keys({KEY_CTRL_Y});
+        type_field(qty);
+        headless_keys({KEY_F10});
+        headless_then([] { EXPECT_EQ(shown_onhand_qty(), "        15.00"); });
+        headless_keys({'E'});
+        inventory_master();
+
+        Probe p("PRODUCT.MST");
+        ASSERT_EQ(p.call(B_GET_FIRST), 0);
+        ASSERT_EQ(p.len, PR_FIXED_LEN + 2 * PR_LAYER_LEN);
+        const ProductRecord* stored = reinterpret_cast<const ProductRecord*>(p.buf);
+        EXPECT_STREQ(stored->layers[0].quantity, "10.00");
+        EXPECT_STREQ(stored->layers[0].unit_cost, "2.5000");
+        EXPECT_STREQ(stored->layers[1].quantity, "5.00");
+        EXPECT_STREQ(stored->layers[1].unit_cost, "3.0000");
+    }
+}
