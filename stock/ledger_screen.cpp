@@ -65,15 +65,6 @@ void read_group_name() {
     db_call(B_CLOSE, &own);
 }
 
-int read_card() {
-    char* key = static_cast<char*>(stock_file.key_buf);
-    std::memset(key, 0, sizeof stock_card.code);
-    copy_field_text(key, sizeof stock_card.code, product_rec.code);
-    stock_file.key_num = 0;
-    stock_card_len = SC_MAX_LEN;
-    return db_call(B_GET_EQUAL, &stock_file);
-}
-
 void draw_window() {
     explode_frame(WIN_COL, WIN_ROW, WIN_W, WIN_H, WIN_ATTR, FRAME_SINGLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
@@ -101,7 +92,7 @@ void stock_ledger_screen() {
         beep();
         return;
     }
-    if (read_card() != 0) {
+    if (stock_card_read(product_rec.code, 0) != 0) {
         error_box("No close-match found.");
         return;
     }

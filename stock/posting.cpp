@@ -29,12 +29,6 @@ void set_product_key(const char* code) {
     copy_field_text(key, sizeof product_rec.code, code);
 }
 
-void set_card_key(const char* code) {
-    char* key = static_cast<char*>(stock_file.key_buf);
-    std::memset(key, 0, sizeof stock_card.code);
-    copy_field_text(key, sizeof stock_card.code, code);
-}
-
 int read_product(const char* code, int with_message) {
     set_product_key(code);
     product_file.key_num = 0;
@@ -44,13 +38,6 @@ int read_product(const char* code, int with_message) {
                               : db_call(B_GET_EQUAL, &product_file);
     product_layers = status == 0 ? product_layer_count(product_len) : 0;
     return status;
-}
-
-int read_card(const char* code) {
-    set_card_key(code);
-    stock_file.key_num = 0;
-    stock_card_len = SC_MAX_LEN;
-    return db_call(B_GET_EQUAL, &stock_file);
 }
 
 // Keeps the item in product_rec (just read) and its card as they are now,
@@ -63,7 +50,7 @@ void keep_image() {
     copy_field_text(im.code, product_rec.code);
     im.product = product_rec;
     im.product_len = product_len;
-    im.has_card = read_card(product_rec.code) == 0;
+    im.has_card = stock_card_read(product_rec.code, 0) == 0;
     if (im.has_card) {
         im.card = stock_card;
         im.card_len = stock_card_len;
@@ -85,7 +72,7 @@ int restore_images() {
             status = db_call(B_UPDATE, &product_file);
         }
         if (status == 0 && im.has_card) {
-            status = read_card(im.code);
+            status = stock_card_read(im.code, 0);
             if (status == 0) {
                 stock_card = im.card;
                 stock_card_len = im.card_len;

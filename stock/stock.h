@@ -106,6 +106,10 @@ extern double issue_cost;
 
 // ---- Stock card operations -----------------------------------------------------------
 
+// Reads the card of code into stock_card and stock_card_len by key 0 (the
+// error box shows a failure when with_message is set). Returns the status.
+int stock_card_read(const char* code, int with_message);
+
 // A new card for the PRODUCT record in product_rec: its item code, its
 // beginning quantity as the balance forward, no entries. Returns the Insert
 // status (a failure is shown in the error box).

@@ -17,11 +17,7 @@ void set_key(const char* code) {
 // Reads the card of code into stock_card; returns the status and the entry
 // count through *n.
 int read_card(const char* code, int with_message, int* n) {
-    set_key(code);
-    stock_file.key_num = 0;
-    stock_card_len = SC_MAX_LEN;
-    int status =
-        with_message ? db_call_err(B_GET_EQUAL, &stock_file) : db_call(B_GET_EQUAL, &stock_file);
+    int status = stock_card_read(code, with_message);
     if (status != 0) return status;
     int count = (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
     *n = count < 0 ? 0 : (count > SC_MAX_ENTRIES ? SC_MAX_ENTRIES : count);
@@ -126,4 +122,11 @@ int stock_card_remove(const char* code, const Movement* m) {
                    text_value(stock_card.balance) + (m->kind == SC_IN ? q : -q));
     }
     return write_card(n);
+}
+
+int stock_card_read(const char* code, int with_message) {
+    set_key(code);
+    stock_file.key_num = 0;
+    stock_card_len = SC_MAX_LEN;
+    return with_message ? db_call_err(B_GET_EQUAL, &stock_file) : db_call(B_GET_EQUAL, &stock_file);
 }
