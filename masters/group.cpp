@@ -115,7 +115,7 @@ int group_master() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
     build_lines();
-    master_legend(legend);
+    show_legend(legend);
     master_memo_bind(group_rec.memo, &group_file, GR_LEN, &memo_key_noted);
     master_record_screen(GS_WINDOW, &view_file, &view);
     master_memo_unbind(&memo_key_noted);

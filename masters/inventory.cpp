@@ -207,7 +207,7 @@ int inventory_master() {
                                                &LG_FIFO,   &LG_LEDGER, &LG_CONFIRM,
                                                &LG_CANCEL, &LG_MEMO,   nullptr};
     inventory_query_lines();
-    master_legend(legend);
+    show_legend(legend);
     bool group_open = open_named(&group_file, "GROUP.MST");
     bool stock_open = open_named(&stock_file, "STKCARD.MST");
     hotkey_register(KEY_F3, 1, inventory_statistics);

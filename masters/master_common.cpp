@@ -120,13 +120,6 @@ int master_add_new(const MasterForm& form, const char* code) {
     return added;
 }
 
-void master_legend(const LegendItem* const* list) {
-    SavedRect status = save_rect(0, 24, 80, 1);
-    show_legend(list);
-    restore_rect(0, 24, 80, 1, status);
-    free_rect(status);
-}
-
 void master_grid_lines(const int16_t* widths, int n, const char* const* titles, char* top,
                        char* title, char* rule, char* blank, char* bottom) {
     frame_line(top, widths, n, 0xDA, 0xC2, 0xBF, BX_H);

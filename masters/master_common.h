@@ -10,7 +10,6 @@
 #include "records/form_editor.h"
 
 struct DbFile;
-struct LegendItem;
 struct ViewDesc;
 struct ViewFile;
 
@@ -36,8 +35,6 @@ struct MasterWindow {
     int16_t col, row, width, height;
 };
 
-// show_legend on row 23, with the status line kept as it was.
-void master_legend(const LegendItem* const* list);
 
 // record_screen over the window: the cells under it and its shadow saved
 // before and put back after, the cursor kept.

@@ -198,7 +198,7 @@ int run_master(Party* p) {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
     bind(p);
-    master_legend(legend);
+    show_legend(legend);
     master_memo_bind(p->rec->memo, p->file, CU_LEN, &memo_key_noted);
     master_record_screen(PS_WINDOW, &view_file, &view);
     master_memo_unbind(&memo_key_noted);
