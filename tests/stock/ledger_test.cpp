@@ -10,13 +10,6 @@ using namespace stock_test;
 
 namespace {
 
-struct Entry {
-    const char* date;
-    const char* document;
-    const char* quantity;
-    int direction;
-};
-
 void add_group(const char* code, const char* name) {
     static uint8_t buf[56];
     static uint16_t len;
@@ -39,17 +32,7 @@ void set_up_item(const char* balance, const std::vector<Entry>& entries) {
     set_up_stock_files();
     add_group("GRP", "Hardware");
     add_item("WIDGET", {});
-    ASSERT_EQ(read_card("WIDGET"), 0);
-    set_text(stock_card.balance, balance);
-    for (size_t i = 0; i < entries.size(); i++) {
-        StockEntry& e = stock_card.entries[i];
-        set_text(e.date, entries[i].date);
-        set_text(e.document, entries[i].document);
-        set_text(e.quantity, entries[i].quantity);
-        e.direction = uint8_t(entries[i].direction);
-    }
-    stock_card_len = uint16_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries.size());
-    ASSERT_EQ(db_call(B_UPDATE, &stock_file), 0);
+    write_card("WIDGET", balance, entries);
     ASSERT_EQ(read_item("WIDGET"), 0);
     set_text(product_rec.description, "Steel widget, large");
     set_text(product_rec.unit, "BOX");

@@ -10,27 +10,9 @@ using namespace stock_test;
 
 namespace {
 
-struct Entry {
-    const char* date;
-    const char* document;
-    const char* quantity;
-    int direction;
-};
-
 // Stores the card of ITEM with the given balance forward and entries.
 void write_card(const char* balance, const std::vector<Entry>& entries) {
-    ASSERT_EQ(read_card("ITEM"), 0);
-    set_text(stock_card.balance, balance);
-    std::memset(stock_card.entries, 0, sizeof stock_card.entries);
-    for (size_t i = 0; i < entries.size(); i++) {
-        StockEntry& e = stock_card.entries[i];
-        set_text(e.date, entries[i].date);
-        set_text(e.document, entries[i].document);
-        set_text(e.quantity, entries[i].quantity);
-        e.direction = uint8_t(entries[i].direction);
-    }
-    stock_card_len = uint16_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries.size());
-    ASSERT_EQ(db_call(B_UPDATE, &stock_file), 0);
+    stock_test::write_card("ITEM", balance, entries);
 }
 
 // 200 entries: the first as given, then receipts of 1 on later dates.

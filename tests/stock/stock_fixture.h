@@ -138,13 +138,30 @@ inline int read_item(const char* code) {
 }
 
 // Reads a card into stock_card; returns the status.
-inline int read_card(const char* code) {
-    char* key = static_cast<char*>(stock_file.key_buf);
-    std::memset(key, 0, 17);
-    copy_field_text(key, 17, code);
-    stock_file.key_num = 0;
-    stock_card_len = SC_MAX_LEN;
-    return db_call(B_GET_EQUAL, &stock_file);
+inline int read_card(const char* code) { return stock_card_read(code, 0); }
+
+// One stock card entry as a test writes it.
+struct Entry {
+    const char* date;
+    const char* document;
+    const char* quantity;
+    int direction;
+};
+
+// Gives the existing card of code the balance forward and entries.
+inline void write_card(const char* code, const char* balance, const std::vector<Entry>& entries) {
+    ASSERT_EQ(read_card(code), 0);
+    set_text(stock_card.balance, balance);
+    std::memset(stock_card.entries, 0, sizeof stock_card.entries);
+    for (size_t i = 0; i < entries.size(); i++) {
+        StockEntry& e = stock_card.entries[i];
+        set_text(e.date, entries[i].date);
+        set_text(e.document, entries[i].document);
+        set_text(e.quantity, entries[i].quantity);
+        e.direction = uint8_t(entries[i].direction);
+    }
+    stock_card_len = uint16_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries.size());
+    ASSERT_EQ(db_call(B_UPDATE, &stock_file), 0);
 }
 
 inline int card_entries() { return (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN; }
