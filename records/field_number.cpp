@@ -199,11 +199,11 @@ int edit_number(FieldDesc* f) {
         if (pos != was && !typed) moved = true;
     }
 leave:
-    // Untouched, the stored text stays exactly as it was. Enter keeps the
-    // text up to the cursor (the character under it included): whatever
-    // lies to its right is dropped.
+    // Untouched, the stored text stays exactly as it was. Enter keeps what
+    // lies left of the cursor: the cell under it and everything after go, so
+    // what is stored is what was typed.
     if (!typed && !(moved && key == KEY_ENTER)) return key;
-    if (key == KEY_ENTER && pos >= 0 && pos + 1 < m.n) t[pos + 1] = '\0';
+    if (key == KEY_ENTER && pos >= 0) t[pos] = '\0';
     keep_number_chars(t, data, width);
     field_changed = 1;
     return key;

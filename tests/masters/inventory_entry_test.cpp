@@ -210,3 +210,32 @@ TEST(InventoryEntry, BeginningQuantityLeavesPostedLotsAlone) {
         EXPECT_STREQ(stored->layers[1].unit_cost, "3.0000");
     }
 }
+
+// Enter keeps what lies left of the cursor: in a value that fills its
+// picture the digit under the cursor goes too, with or without a "$".
+TEST(InventoryEntry, EnterInAPicturedNumberStoresWhatWasTyped) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    ProductRecord r = make_item("ITEM1", "FOOD");
+    put_text_field(r.cost, "12345678.00");
+    put_text_field(r.min_qty, "12345678.00");
+    put_item(r, 0);
+    headless_keys({'U'});
+    for (int i = 0; i < 4; ++i) headless_keys({KEY_ENTER});  // on to the cost per unit
+    type_field("3");
+    headless_keys({KEY_ENTER});  // the selling price as it is
+    type_field("9");             // the minimum quantity
+    headless_keys({KEY_F10});
+    headless_then([] {
+        EXPECT_EQ(headless_row(13, 22, 14), "         $3.00");
+        EXPECT_EQ(headless_row(14, 22, 13), "         9.00");
+    });
+    headless_keys({'E'});
+    inventory_master();
+
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    const ProductRecord* stored = reinterpret_cast<const ProductRecord*>(p.buf);
+    EXPECT_STREQ(stored->cost, "3");
+    EXPECT_STREQ(stored->min_qty, "9");
+}

@@ -166,6 +166,33 @@ TEST(Company, EditAndConfirmStoresTheRecord) {
     EXPECT_STREQ(company.address2, "Harbour City");
 }
 
+// Enter stores what was typed: the cell under the cursor goes with the rest.
+TEST(Company, EnterInTheRateStoresWhatWasTyped) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"3", "3", " 3.00"}, Case{"45", "45.", "45.00"},
+                          Case{"1.7", "1.7", " 1.70"}}) {
+        SCOPED_TRACE(c.typed);
+        start();
+        CompanyRecord rec = sample();
+        std::strcpy(rec.tax_rate, "12.50");
+        store_record(rec);
+        load_company();
+        headless_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN});
+        headless_type(c.typed);
+        headless_keys({KEY_ENTER});
+        headless_then([&c] { EXPECT_EQ(headless_row(15, 23, 5), c.shown); });
+        headless_keys({KEY_F10});
+        company_profile();
+        std::vector<CompanyRecord> recs = stored_records();
+        ASSERT_EQ(recs.size(), 1u);
+        EXPECT_STREQ(recs[0].tax_rate, c.stored);
+    }
+}
+
 TEST(Company, ConfirmWithoutChangeWritesNothing) {
     start();
     store_record(sample());

@@ -220,6 +220,19 @@ TEST(GridEditor, DigitOnANumberCellStartsTheEditWithIt) {
     EXPECT_EQ(headless_row(FIRST_ROW_Y, QTY_X, 9), "     7.00");
 }
 
+// Enter in a cell whose value fills its picture: the digit under the cursor
+// goes with the rest, so the cell holds what was typed.
+TEST(GridEditor, EnterInANumberCellStoresWhatWasTyped) {
+    start(1);
+    strcpy(rows[0].qty, "12345.50");
+    headless_keys({KEY_RIGHT, KEY_ENTER});
+    headless_type("7");
+    headless_then([] { EXPECT_EQ(headless_row(FIRST_ROW_Y, QTY_X, 9), "72,345.50"); });
+    headless_keys({KEY_ENTER, KEY_ESC});
+    EXPECT_EQ(edit_grid(&grid), KEY_ESC);
+    EXPECT_STREQ(rows[0].qty, "7");
+}
+
 TEST(GridEditor, EscInACellPutsItBackAndTheGridGoesOn) {
     start(1);
     headless_keys({KEY_ENTER, KEY_CTRL_Y});
