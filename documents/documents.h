@@ -1,0 +1,325 @@
+// The transaction documents: the record layouts of PURCHASE.TRN and
+// RECEIVE.TRN, and what every document screen shares -- the line amounts and
+// totals, the item grid's look and totals box, the per-row display arrays,
+// the document numbering, and the Alt-P hooks of the printed documents.
+//
+// A document record is a fixed header followed, in the variable part of the
+// same record, by up to DOC_MAX_LINES item lines of fixed size; a record read
+// holds (returned length - header length) / line length lines. Texts are
+// NUL-terminated within their width; numbers are decimal texts ("%.2f" for
+// quantities and money) read with text_value (an empty text reads as 0);
+// dates are stored as yy/mm/dd (records/dates.h).
+//
+// One document screen runs at a time. It points doc_grid at its grid when it
+// opens; the shared routines below then draw the totals box of that grid.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/form_editor.h"
+
+struct CustomerRecord;
+struct DbFile;
+struct PickDesc;
+
+inline constexpr int DOC_MAX_LINES = 20;
+
+// ---- PURCHASE.TRN: purchase orders ------------------------------------------------
+//
+// Keys: 0 po_no (unique), 1 date, 2 vendor_code (both with duplicates).
+
+struct PurchaseHeader {
+    char po_no[7];         //  0: six digits, "%06ld"
+    char date[9];          //  7: P/O date
+    char vendor_code[13];  // 16: 12 characters, upper case
+    char delivery[9];      // 29: delivery date
+    char due_date[9];      // 38: due date
+    char pay_terms[13];    // 47: free text
+    char tax_rate[6];      // 60: sales tax rate in percent, 2 decimals
+    char shipping[15];     // 66: shipping charge, 2 decimals
+};
+
+struct PurchaseLine {
+    char item_code[17];  //  0: 16 characters, upper case; sixteen blanks when empty
+    char qty[14];        // 17: quantity ordered
+    char price[15];      // 31: unit price
+    char discount[12];   // 46: discount text (apply_discount)
+    char received[14];   // 58: quantity received so far; written by the receiving report
+};
+
+struct PurchaseRecord {
+    PurchaseHeader h;
+    PurchaseLine lines[DOC_MAX_LINES];
+};
+
+inline constexpr int PO_FIXED_LEN = 81;
+inline constexpr int PO_LINE_LEN = 72;
+inline constexpr int PO_MAX_LEN = PO_FIXED_LEN + PO_LINE_LEN * DOC_MAX_LINES;  // 1521
+
+static_assert(offsetof(PurchaseHeader, date) == 7);
+static_assert(offsetof(PurchaseHeader, vendor_code) == 16);
+static_assert(offsetof(PurchaseHeader, delivery) == 29);
+static_assert(offsetof(PurchaseHeader, due_date) == 38);
+static_assert(offsetof(PurchaseHeader, pay_terms) == 47);
+static_assert(offsetof(PurchaseHeader, tax_rate) == 60);
+static_assert(offsetof(PurchaseHeader, shipping) == 66);
+static_assert(sizeof(PurchaseHeader) == PO_FIXED_LEN);
+static_assert(offsetof(PurchaseLine, qty) == 17);
+static_assert(offsetof(PurchaseLine, price) == 31);
+static_assert(offsetof(PurchaseLine, discount) == 46);
+static_assert(offsetof(PurchaseLine, received) == 58);
+static_assert(sizeof(PurchaseLine) == PO_LINE_LEN);
+static_assert(sizeof(PurchaseRecord) == PO_MAX_LEN);
+
+// ---- RECEIVE.TRN: receiving reports -----------------------------------------------
+//
+// Keys: 0 rr_no (unique), 1 date, 2 vendor_code, 3 po_no (with duplicates).
+// A line is the first 58 bytes of a PurchaseLine, with the same meanings.
+
+struct ReceiveHeader {
+    char rr_no[7];         //  0: six digits, "%06ld"
+    char date[9];          //  7: R/R date
+    char vendor_code[13];  // 16: 12 characters, upper case
+    char po_no[7];         // 29: the P/O received against; may be empty
+    char tax_rate[6];      // 36: sales tax rate in percent, 2 decimals
+    char shipping[15];     // 42: shipping charge, 2 decimals
+};
+
+struct ReceiveLine {
+    char item_code[17];  //  0
+    char qty[14];        // 17: quantity received
+    char price[15];      // 31
+    char discount[12];   // 46
+};
+
+struct ReceiveRecord {
+    ReceiveHeader h;
+    ReceiveLine lines[DOC_MAX_LINES];
+};
+
+inline constexpr int RR_FIXED_LEN = 57;
+inline constexpr int RR_LINE_LEN = 58;
+inline constexpr int RR_MAX_LEN = RR_FIXED_LEN + RR_LINE_LEN * DOC_MAX_LINES;  // 1217
+
+static_assert(offsetof(ReceiveHeader, date) == 7);
+static_assert(offsetof(ReceiveHeader, vendor_code) == 16);
+static_assert(offsetof(ReceiveHeader, po_no) == 29);
+static_assert(offsetof(ReceiveHeader, tax_rate) == 36);
+static_assert(offsetof(ReceiveHeader, shipping) == 42);
+static_assert(sizeof(ReceiveHeader) == RR_FIXED_LEN);
+static_assert(sizeof(ReceiveLine) == RR_LINE_LEN);
+static_assert(sizeof(ReceiveRecord) == RR_MAX_LEN);
+
+// The tax rate and the shipping charge stand 6 bytes apart in every document
+// header, so one pointer to the rate reaches both.
+inline constexpr int DOC_SHIPPING_AFTER_RATE = 6;
+static_assert(offsetof(PurchaseHeader, shipping) - offsetof(PurchaseHeader, tax_rate) ==
+              DOC_SHIPPING_AFTER_RATE);
+static_assert(offsetof(ReceiveHeader, shipping) - offsetof(ReceiveHeader, tax_rate) ==
+              DOC_SHIPPING_AFTER_RATE);
+// The rate and the charge together, as the R/R takes them over from a P/O.
+inline constexpr int DOC_RATE_AND_SHIPPING = 21;
+
+// The number of lines of a record of the returned length, 0..DOC_MAX_LINES.
+int doc_line_count(int returned_len, int fixed_len, int line_len);
+
+// ---- Amounts ----------------------------------------------------------------------
+
+// A document total at or above this is refused with "Number too large.".
+inline constexpr double DOC_TOTAL_LIMIT = 1e11;
+
+// The working values of the document on screen: the sum of its line amounts,
+// the amount of the line last computed, and the previous amount of the line
+// being changed.
+extern double doc_total;
+extern double line_amount;
+extern double old_amount;
+
+// Applies a discount text to *amount in place, rounded to cents. A text with
+// "%" is a chain of percentages joined by "+", each taken off what the one
+// before left ("10%+5%" and "10%+5" both take 10 % and then 5 %); any other
+// text is an amount taken off (empty: nothing).
+//   200.00 with "10%+5%" -> 171.00, with "10" -> 190.00, with "" -> 200.00
+void apply_discount(const char* discount, double* amount);
+
+// The tax on base at the rate text in percent, rounded to cents:
+// 7.00 on 1234.56 -> 86.42.
+double sales_tax(const char* rate, double base);
+
+// line_amount = quantity x price less the discount, rounded to cents; also
+// returned.
+double compute_line_amount(const char* qty, const char* price, const char* discount);
+
+// "%.2f" of v into a text field of the given size (cut, never overrun).
+void doc_put_amount(char* field, size_t size, double v);
+
+// ---- The item grid and its totals box ---------------------------------------------
+//
+// The rows of every document grid are 149 characters wide (seven columns,
+// scrolled sideways) and share one look: three heading lines, the empty-row
+// line and six footer lines -- a closing rule; "Total" with the amount in
+// words inside the box; "Sales Tax"; "Shipping Charge"; the "Sales Tax Rate"
+// and "Shipping Charge" values with "Grand Total"; the closing rule. The
+// four amounts stand 18 characters wide at column DOC_AMOUNT_COL.
+
+inline constexpr int DOC_GRID_COLUMNS = 7;
+inline constexpr int DOC_GRID_WIDTH = 149;
+inline constexpr int DOC_AMOUNT_COL = 129;
+inline constexpr int DOC_WORDS_COL = 2;
+inline constexpr int DOC_WORDS_WIDTH = 105;
+inline constexpr int DOC_RATE_COL = 19;      // on footer line DOC_FOOT_RATE, 5 characters
+inline constexpr int DOC_SHIPPING_COL = 50;  // on footer line DOC_FOOT_RATE, 14 characters
+
+// Footer line indices.
+enum : int {
+    DOC_FOOT_RULE = 0,
+    DOC_FOOT_TOTAL = 1,
+    DOC_FOOT_TAX = 2,
+    DOC_FOOT_SHIPPING = 3,
+    DOC_FOOT_RATE = 4,  // also "Grand Total"
+    DOC_FOOT_CLOSE = 5,
+    DOC_FOOT_LINES = 6,
+};
+// The grid's footer lines that change: 1..5 (grid_footer_lines while a
+// document screen runs).
+inline constexpr int DOC_FOOTER_REDRAWN = 5;
+
+// Column widths including the left rule: 19, 43, 16, 18, 17, 14, 21.
+extern const int16_t doc_col_widths[DOC_GRID_COLUMNS];
+// NULL-terminated: the frame top, the titles ("Item Code#", "Description",
+// "Quantity", "Unit", "Price", "Discount", "Amount"), the rule.
+extern const char* const doc_grid_header[4];
+extern const char* const doc_blank_line;
+// NULL-terminated; the texts are kept current by show_totals and
+// show_rate_and_shipping (the grid reads them at every redraw).
+extern const char* const doc_grid_footer[DOC_FOOT_LINES + 1];
+// The footer texts themselves, DOC_GRID_WIDTH characters each.
+extern char doc_footer_text[DOC_FOOT_LINES][DOC_GRID_WIDTH + 1];
+
+// Builds the heading, empty-row and footer lines (once; later calls do
+// nothing). Every screen and printout of a document calls it before using
+// them.
+void doc_grid_lines();
+// Puts the captions and rules back into the footer lines, the amounts blank.
+void doc_clear_totals();
+
+// The grid whose totals box is on screen (set by the screen that runs).
+extern GridDesc* doc_grid;
+
+// Writes Total, Sales Tax, Shipping Charge, Grand Total and the amount in
+// words into the footer lines from doc_total and the header's rate and
+// shipping texts (rate_and_shipping points at the rate, the charge is
+// DOC_SHIPPING_AFTER_RATE bytes on), and redraws them on screen.
+void show_totals(const char* rate_and_shipping);
+
+// Writes the rate (5 characters at DOC_RATE_COL) and the shipping charge
+// (picture "$99,999,999.99" at DOC_SHIPPING_COL) into the "Sales Tax Rate"
+// footer line and redraws it.
+void show_rate_and_shipping(const char* rate_and_shipping);
+
+// ---- Per-row display arrays --------------------------------------------------------
+//
+// What a row shows but the record does not store: the item's description and
+// unit, and the line amount text ("%.2f"). Filled by the screens from
+// PRODUCT.MST and compute_line_amount; the printed documents print them.
+
+extern char doc_description[DOC_MAX_LINES][41];
+extern char doc_unit[DOC_MAX_LINES][16];
+extern char doc_amount[DOC_MAX_LINES][19];
+
+// Clears the three arrays from row `from` to the last row.
+void doc_clear_rows(int from);
+
+// ---- Reading the records a document shows -----------------------------------------
+
+// Reads the item of code into product_rec (PRODUCT.MST, key 0, the buffer
+// cleared first, so a missing item reads as blanks) and sets product_layers.
+// Returns the status, without a message.
+int doc_read_item(const char* code);
+
+// Reads the customer or vendor of code into the file's buffer (key 0, the
+// buffer cleared first). Returns the status, without a message.
+int doc_read_party(DbFile* file, const char* code);
+
+// Shows a party's name (40 characters at name_col, name_row) and its three
+// address lines (35 characters at addr_col, from addr_row down) in yellow
+// on blue.
+void doc_show_party(const CustomerRecord& party, int name_col, int name_row, int addr_col,
+                    int addr_row);
+
+// ---- Checks the document screens share -------------------------------------------
+//
+// Each refusal shows its message in the error box, puts the field back as it
+// was before the edit (prev_value_restore) and returns 0, so the field is
+// edited again; 1 accepts.
+
+// The tax rate or shipping charge field f after the grid: a text beginning
+// with "-" is refused with "Position amount or value only"; otherwise the
+// "Sales Tax Rate" footer line and the totals are shown again from the
+// header's rate_and_shipping.
+int doc_check_rate_shipping(FieldDesc* f, const char* rate_and_shipping);
+
+// How a party code field (vendor or customer) finds its record.
+struct PartyLookup {
+    DbFile* file;                                   // open, record buffer of CU_LEN bytes
+    PickDesc* pick;                                 // F2
+    int (*add_new)(const char* code, int open_memo);  // the master's add-new form
+};
+
+// A party code field f: with F2 the pick list from the typed text (Esc
+// refuses; a choice goes into the field, *key becomes Enter and the field
+// counts as changed); typed, the record is read, and a code not on file is
+// offered to the master's add-new form after "New or non-existing code. Add
+// new one?" (only INSERT and a saved form go on; the field then counts as
+// changed). On 1 the party is in the file's buffer.
+int doc_check_party(FieldDesc* f, int* key, const PartyLookup& party);
+
+// An item code cell f: with F2 the item pick list from the typed text (Esc
+// refuses; a choice goes into the cell and *key becomes Right); typed, the
+// item is read, and a code not on file is offered to the inventory master's
+// add-new form after "New or non-existing code. Add new one?" (it opens
+// MEMO.DAT, and STKCARD.MST when open_stock_card is set). On 1 the item is
+// in product_rec.
+int doc_check_item_code(FieldDesc* f, int* key, int open_stock_card);
+
+// 1 when a line other than row, among the first nrows lines (line i at
+// first + i x line_len, its item code first), has the item code; the caller
+// shows "Duplicate item code number".
+int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, int line_len);
+
+// 1 when an item code is empty or blank.
+int doc_blank_code(const char* code);
+
+// The quantity, price or discount cell f just typed: a negative value is
+// refused with "Position amount or value only"; with need_item set, a row
+// whose item code is blank with "Please enter item code number first".
+int doc_check_row_value(FieldDesc* f, const char* item_code, int need_item);
+
+// The row's amount becomes amount: old_amount = the row's amount text,
+// doc_total loses it and gains amount, and the row's amount text becomes
+// "%.2f" of it. When doc_total would reach DOC_TOTAL_LIMIT, "Number too
+// large." is shown, doc_total is put back and 0 returned (the row keeps its
+// amount; the caller reverts the cell).
+int doc_set_row_amount(int row, double amount);
+
+// ---- Numbering --------------------------------------------------------------------
+
+// The number a new document of the file gets: the highest on key 0 plus 1
+// (1 for an empty file). The number is the record's first field. The file's
+// key number is the same afterwards, and its buffer holds the record that
+// was current (or is cleared when there was none), read back by position.
+long doc_next_number(DbFile* file, int record_length);
+
+// ---- Alt-P --------------------------------------------------------------------------
+//
+// The printed documents live above this module; the program's top binds
+// them at start-up. An unbound hook makes Alt-P beep.
+extern void (*po_print_hook)();
+extern void (*rr_print_hook)();
+extern void (*do_print_hook)();
+
+// The Alt-P handlers the document screens register: each runs its hook.
+void doc_print_po();
+void doc_print_rr();
+void doc_print_do();
