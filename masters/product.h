@@ -152,22 +152,25 @@ extern int product_entry_open;
 inline double text_value(const char* text) { return std::strtod(text, nullptr); }
 
 // Writes v into a text field of N bytes with "%.2f" (quantities, money) or
-// "%.4f" (unit costs); a value too wide for the field is cut, never overrun.
+// "%.4f" (unit costs), zero bytes after the text to the end of the field; a
+// value too wide for the field is cut, never overrun.
 template <size_t N>
 inline void put_value2(char (&field)[N], double v) {
+    std::memset(field, 0, N);
     std::snprintf(field, N, "%.2f", v);
 }
 template <size_t N>
 inline void put_value4(char (&field)[N], double v) {
+    std::memset(field, 0, N);
     std::snprintf(field, N, "%.4f", v);
 }
 
-// Copies at most size - 1 characters of src (nullptr: none) into dst and
-// ends them with a NUL; the rest of dst is left alone.
+// Copies at most size - 1 characters of src (nullptr: none) into dst, a
+// field of size bytes, and fills the rest of it with zero bytes.
 inline void copy_field_text(char* dst, size_t size, const char* src) {
     size_t n = src ? strnlen(src, size - 1) : 0;
-    if (n) std::memcpy(dst, src, n);
-    dst[n] = 0;
+    if (n) std::memmove(dst, src, n);
+    std::memset(dst + n, 0, size - n);
 }
 template <size_t N>
 inline void copy_field_text(char (&dst)[N], const char* src) {

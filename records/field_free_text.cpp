@@ -74,6 +74,9 @@ int edit_free_text(FieldDesc* f) {
         }
     }
 done:
+    // The text, then zero bytes to the end of the field: a shortened value
+    // leaves nothing of the old one behind its NUL (keys compare it all).
+    memset(data, 0, len_max + 1);
     strcpy(data, t);
     field_changed = strcmp(t, orig) != 0;
     return key;

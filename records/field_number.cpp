@@ -204,6 +204,7 @@ leave:
     // what is stored is what was typed.
     if (!typed && !(moved && key == KEY_ENTER)) return key;
     if (key == KEY_ENTER && pos >= 0) t[pos] = '\0';
+    memset(data, 0, width + 1);  // nothing of the old value behind the NUL
     keep_number_chars(t, data, width);
     field_changed = 1;
     return key;

@@ -174,6 +174,7 @@ int edit_picture_text(FieldDesc* f) {
     int back = editor_begin();
     int key = picture_edit(f->col, f->row, p, t, back);
     if (key == KEY_ESC) return key;
+    if (f->length > n) memset(data + n, 0, f->length + 1 - n);  // nothing behind the NUL
     strcpy(data, t);
     field_changed = strcmp(t, start) != 0;
     return key;

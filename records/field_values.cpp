@@ -86,7 +86,9 @@ void prev_value_restore(FieldDesc* f) {
         data[0] = prev_value[0];
         return;
     }
-    text_copy_n(data, prev_value, stored_len(f));
+    // prev_value holds zero bytes behind the text: all of them go back, so no
+    // tail of the refused value stays behind the NUL.
+    memcpy(data, prev_value, stored_len(f) + 1);
 }
 
 void clear_fields(FieldDesc* const* list) {

@@ -239,3 +239,46 @@ TEST(InventoryEntry, EnterInAPicturedNumberStoresWhatWasTyped) {
     EXPECT_STREQ(stored->cost, "3");
     EXPECT_STREQ(stored->min_qty, "9");
 }
+
+// A stored text or number is its characters, then zero bytes to the end of
+// its field: a shortened value, and a refused one put back, leave nothing of
+// the longer one behind the NUL, whichever editor wrote it.
+TEST(InventoryEntry, ShortenedValuesLeaveNoBytesBehind) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    ProductRecord r = make_item("APPLE", "FOOD");
+    put_text_field(r.description, "Widget Large");
+    put_text_field(r.cost, "12.50");
+    put_text_field(r.min_qty, "5");
+    put_text_field(r.max_qty, "150");
+    put_item(r, 0);
+    headless_keys({'U', KEY_CTRL_Y});
+    type_field("FIG");                      // picture text
+    headless_type("Widget");                // free text: typed over, the rest erased
+    headless_keys({KEY_CTRL_Y, KEY_ENTER});
+    headless_keys({KEY_ENTER, KEY_ENTER});  // group, unit
+    type_field("3");                        // "$" number
+    headless_keys({KEY_ENTER});             // selling price
+    type_field("-12345");                   // refused: the 5 comes back
+    expect_refusal("Position amount or value only");
+    headless_keys({KEY_ENTER});
+    type_field("7");  // pictured number
+    headless_keys({KEY_F10, 'E'});
+    inventory_master();
+
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    const ProductRecord* stored = reinterpret_cast<const ProductRecord*>(p.buf);
+    struct Field {
+        const char* data;
+        size_t size;
+        std::string text;
+    };
+    for (const Field& f : {Field{stored->code, sizeof stored->code, padded("FIG", 16)},
+                           Field{stored->description, sizeof stored->description, "Widget"},
+                           Field{stored->cost, sizeof stored->cost, "3"},
+                           Field{stored->min_qty, sizeof stored->min_qty, "5"},
+                           Field{stored->max_qty, sizeof stored->max_qty, "7"}}) {
+        EXPECT_EQ(std::string(f.data, f.size), f.text + std::string(f.size - f.text.size(), '\0'));
+    }
+}

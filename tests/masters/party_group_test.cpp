@@ -255,3 +255,21 @@ TEST(PartyGroup, AltMIsOffWhileARecordIsEditedAndBackAfterwards) {
     EXPECT_NE(link, 0u);
     EXPECT_EQ(dump("MEMO.DAT").size(), 1u);
 }
+
+// Shortened names leave no bytes of the old ones behind the NUL, so that two
+// names shown alike are one key: the Order by name holds no hidden bytes.
+TEST(PartyGroup, ShortenedNameLeavesNoBytesBehind) {
+    start();
+    put_party("CUSTOMER.MST", "ACME", "Alpha Ltd", "John Smith");
+    headless_keys({'U', KEY_ENTER, KEY_END});
+    headless_keys({KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_ENTER});
+    for (int i = 0; i < 5; ++i) headless_keys({KEY_ENTER});  // on to the contact person
+    headless_keys({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_CTRL_Y, KEY_F10, 'E'});
+    customer_master();
+
+    Probe p("CUSTOMER.MST");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    const CustomerRecord* c = reinterpret_cast<const CustomerRecord*>(p.buf);
+    EXPECT_EQ(std::string(c->name, sizeof c->name), "Alpha" + std::string(36, '\0'));
+    EXPECT_EQ(std::string(c->contact, sizeof c->contact), "John" + std::string(27, '\0'));
+}

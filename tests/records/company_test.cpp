@@ -190,6 +190,9 @@ TEST(Company, EnterInTheRateStoresWhatWasTyped) {
         std::vector<CompanyRecord> recs = stored_records();
         ASSERT_EQ(recs.size(), 1u);
         EXPECT_STREQ(recs[0].tax_rate, c.stored);
+        // Nothing of the old rate behind the NUL.
+        std::string bytes(recs[0].tax_rate, sizeof recs[0].tax_rate);
+        EXPECT_EQ(bytes, c.stored + std::string(sizeof recs[0].tax_rate - strlen(c.stored), '\0'));
     }
 }
 

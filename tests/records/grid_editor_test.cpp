@@ -230,7 +230,7 @@ TEST(GridEditor, EnterInANumberCellStoresWhatWasTyped) {
     headless_then([] { EXPECT_EQ(headless_row(FIRST_ROW_Y, QTY_X, 9), "72,345.50"); });
     headless_keys({KEY_ENTER, KEY_ESC});
     EXPECT_EQ(edit_grid(&grid), KEY_ESC);
-    EXPECT_STREQ(rows[0].qty, "7");
+    EXPECT_EQ(std::string(rows[0].qty, sizeof rows[0].qty), "7" + std::string(9, '\0'));
 }
 
 TEST(GridEditor, EscInACellPutsItBackAndTheGridGoesOn) {

@@ -233,3 +233,22 @@ TEST(Costing, IssueAcrossCentLayersLeavesNoEmptyLot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value written shorter than the one before leaves zero bytes behind it.
+TEST(Costing, ShorterValueLeavesNoBytesBehind) {
+    set_up_stock_files();
+    build_product("ITEM", {{"93/01/01", "000001", "100.00", "2.0000", 0}});
+    ASSERT_EQ(db_call(B_INSERT, &product_file), 0);
+    ASSERT_EQ(read_item("ITEM"), 0);
+    Movement m;
+    fill_movement(&m, "93/03/01", "000101", "94.00", "4.00", 376.0, MV_SALES);
+    ASSERT_EQ(post_movement(&m), 0);
+    ASSERT_EQ(read_item("ITEM"), 0);
+    const char* q = product_rec.layers[0].quantity;
+    EXPECT_EQ(std::string(q, sizeof product_rec.layers[0].quantity), "6.00" + std::string(10, '\0'));
+    close_stock_files();
+}
+
+}  // namespace
