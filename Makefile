@@ -1,7 +1,7 @@
 # Front door for the build: `make`, `make run`, `make test`, `make bench`.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build dist run test bench clean
 
 all: build
 
@@ -12,8 +12,15 @@ build: deps
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build -j $(JOBS)
 
+# The distribution folder build/dist/: run build/dist/installer from there.
+dist: build
+	@cmake --build build -j $(JOBS) --target dist
+	@echo "build/dist/ is ready: run build/dist/installer"
+
+# A fresh demo/ gets the sample company first.
 run: build
 	@mkdir -p demo
+	@if [ ! -e demo/PRODUCT.MST ] && [ -x build/demoset ]; then cd demo && ../build/demoset; fi
 	@cd demo && ../build/vantor
 
 test: deps
