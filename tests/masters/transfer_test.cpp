@@ -105,7 +105,7 @@ TEST(Transfer, ImportedItemIsWhatTheInventoryScreenMakes) {
     EXPECT_EQ(import_csv("PRODUCT.MST",
                          "item_code,description,group_code,unit,cost_per_unit,selling_price,"
                          "minimum_quantity,maximum_quantity,beginning_quantity,warehouse\r\n"
-                         "item1,Widget,food,PCS,2.50,3,1,20,10,w1\r\n"),
+                         "item1,Widget,food,PCS,2.5,3,1,20,10,w1\r\n"),
               "");
     EXPECT_EQ(dump("PRODUCT.MST"), items);
     EXPECT_EQ(dump("STKCARD.MST"), cards);
