@@ -1,7 +1,7 @@
-# Front door for the build: `make`, `make run`, `make test`, `make bench`.
+# Front door for the build: `make`, `make run`, `make test`, `make bench`, `make format`.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build dist run test bench clean
+.PHONY: all deps build dist run test bench format clean
 
 all: build
 
@@ -32,6 +32,11 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Applies .clang-format to every C++ file of the repository.
+format:
+	@scripts/deps.sh clang-format
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build build-test build-bench

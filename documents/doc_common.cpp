@@ -6,7 +6,7 @@
 
 #include "documents/documents.h"
 #include "masters/inventory.h"
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "masters/party.h"
 #include "masters/product.h"
 #include "records/dbfile.h"
@@ -82,7 +82,7 @@ int doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
     if (*key == KEY_F2) {
         p.file->key_num = 0;
         if (!pick_list(p.pick, code)) return refuse(f, nullptr);
-        master_put_code(code, f->length, static_cast<const CustomerRecord*>(p.file->data_buf)->code);
+        put_code(code, f->length, static_cast<const CustomerRecord*>(p.file->data_buf)->code);
         show_field(f->col, f->row, show_attr, f);
         field_changed = 1;
         *key = KEY_ENTER;
@@ -101,7 +101,7 @@ int doc_check_item_code(FieldDesc* f, int* key, int open_stock_card) {
     if (*key == KEY_F2) {
         product_file.key_num = 0;
         if (!pick_list(&product_pick, code)) return refuse(f, nullptr);
-        master_put_code(code, ITEM_CODE_WIDTH, product_rec.code);
+        put_code(code, ITEM_CODE_WIDTH, product_rec.code);
         product_layers = product_layer_count(product_len);
         field_changed = 1;
         *key = KEY_RIGHT;

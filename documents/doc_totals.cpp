@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "documents/documents.h"
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "masters/product.h"
 #include "records/field_editor.h"
 #include "reports/amount_in_words.h"
@@ -46,8 +46,8 @@ constexpr int TB_CAPTION_W = 17;     // captions right-aligned before TB_AMOUNTS
 constexpr const char* AMOUNT_PICTURE = "$99,999,999,999.99";
 constexpr const char* SHIPPING_PICTURE = "$99,999,999.99";
 
-char top[MG_LINE_MAX], titles[MG_LINE_MAX], rule[MG_LINE_MAX], blank[MG_LINE_MAX],
-    bottom[MG_LINE_MAX];
+char top[GRID_LINE_MAX], titles[GRID_LINE_MAX], rule[GRID_LINE_MAX], blank[GRID_LINE_MAX],
+    bottom[GRID_LINE_MAX];
 
 void put_at(char* line, int col, const char* text, int width) {
     int n = static_cast<int>(std::strlen(text));
@@ -91,7 +91,7 @@ void doc_grid_lines() {
     if (top[0] != '\0') return;
     static const char* const names[] = {"Item Code#", "Description", "Quantity", "Unit",
                                         "Price",      "Discount",    "Amount"};
-    master_grid_lines(doc_col_widths, DOC_GRID_COLUMNS, names, top, titles, rule, blank, bottom);
+    grid_lines(doc_col_widths, DOC_GRID_COLUMNS, names, top, titles, rule, blank, bottom);
     doc_clear_totals();
 }
 

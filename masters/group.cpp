@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
 #include "records/record_screen.h"
@@ -41,8 +41,8 @@ FieldDesc q_code = {FT_TEXT, 0, 0, 0, 10, 10, "!!!!!!!!!!", group_rec.code};
 FieldDesc q_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, group_rec.name};
 FieldDesc* q_columns[] = {&q_code, &q_name, nullptr};
 const int16_t q_widths[] = {13, 43};
-char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX],
-    q_bottom[MG_LINE_MAX];
+char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
+    q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
 GridDesc q_grid = {10,       5, 57, 15, q_header, q_blank, q_footer,
@@ -51,9 +51,7 @@ QueryDesc query = {&query_names, &q_grid, nullptr};
 
 ViewFile view_file = {"GROUP.MST", GR_LEN, &group_file, &keys, &query};
 
-int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
-
-constexpr MasterWindow GS_WINDOW = {GS_COL, GS_ROW, GS_W, GS_H};
+constexpr ScreenWindow GS_WINDOW = {GS_COL, GS_ROW, GS_W, GS_H};
 
 void draw_group_screen() {
     explode_frame(GS_COL, GS_ROW, GS_W, GS_H, GS_ATTR, FRAME_DOUBLE,
@@ -64,27 +62,17 @@ void draw_group_screen() {
     put_text(20, 13, GS_ATTR, "Note:");
 }
 
-int before_command(int command) {
-    master_before_command(command, &group_file, &memo_key_noted);
-    return 1;
-}
-
-int after_command(int command) {
-    master_after_command(command, &memo_key_noted);
-    return 1;
-}
-
 int field_check(int* index, void*, int*) {
     if (!field_changed || *index != 0) return 1;
-    return master_unique_code(&group_file, &f_code, GR_LEN, "Duplicate group/categories code");
+    return unique_code(&group_file, &f_code, GR_LEN, "Duplicate group/categories code");
 }
 
-ViewDesc view = {draw_group_screen, before_command, after_command, field_check, 0, fields};
+ViewDesc view = {draw_group_screen, nullptr, nullptr, field_check, 0, fields};
 
 void build_lines() {
     static const char* const titles[] = {"Group Code", "Group Name"};
     if (q_top[0] == '\0')
-        master_grid_lines(q_widths, 2, titles, q_top, q_title, q_rule, q_blank, q_bottom);
+        grid_lines(q_widths, 2, titles, q_top, q_title, q_rule, q_blank, q_bottom);
 }
 
 // The pick list's columns show the record in group_rec.
@@ -114,16 +102,22 @@ int group_lookup(DbFile* f, const char* code) {
 int group_master() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
+    static const DataScreen screen = {
+        .window = GS_WINDOW,
+        .file = &view_file,
+        .view = &view,
+        .legend = legend,
+        .memo_link = group_rec.memo,
+        .memo_owner_size = GR_LEN,
+        .remember_on_edit = 1,
+    };
     build_lines();
-    show_legend(legend);
-    master_memo_bind(group_rec.memo, &group_file, GR_LEN, &memo_key_noted);
-    master_record_screen(GS_WINDOW, &view_file, &view);
-    master_memo_unbind(&memo_key_noted);
+    data_screen_run(screen);
     return 0;
 }
 
 int group_add_new(const char* code) {
-    static const MasterForm form = {
+    static const AddNewForm form = {
         .window = GS_WINDOW,
         .draw = draw_group_screen,
         .fields = fields,
@@ -135,5 +129,5 @@ int group_add_new(const char* code) {
             return int(db_call_err(B_INSERT, &group_file) == 0);
         },
     };
-    return master_add_new(form, code);
+    return add_new_form(form, code);
 }

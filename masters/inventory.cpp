@@ -6,10 +6,11 @@
 
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
-#include "masters/master_common.h"
 #include "masters/product.h"
+#include "records/data_screen.h"
 #include "records/dates.h"
 #include "records/form_editor.h"
+#include "records/transaction.h"
 #include "shell/keyboard.h"
 #include "shell/memo.h"
 #include "shell/screen.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr int IS_ATTR = 0x17;   // white on blue
 constexpr int IS_SHOWN = 0x1E;  // yellow on blue: values worked out, not typed
 constexpr int IS_COL = 4, IS_ROW = 4, IS_W = 71, IS_H = 16;
-constexpr MasterWindow IS_WINDOW = {IS_COL, IS_ROW, IS_W, IS_H};
+constexpr ScreenWindow IS_WINDOW = {IS_COL, IS_ROW, IS_W, IS_H};
 // Append clears the record from the cost of goods sold to its end: the
 // movement totals and the five layers.
 constexpr int IS_TOTALS_BYTES = PR_MAX_LEN - PR_OFF_COGS;  // 424
@@ -56,14 +57,12 @@ ViewFile view_file = {"PRODUCT.MST", PR_MAX_LEN, &product_file, &keys, &inventor
 
 void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, IS_TOTALS_BYTES); }
 
-int memo_key_noted = 0;        // Alt-M is off while a command edits or queries
 char old_code[sizeof r.code];  // the item code before an Update
 
 int before_command(int command) {
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
-            remember_position(&product_file);
             if (command == RS_UPDATE) {
                 std::memcpy(old_code, r.code, sizeof old_code);
             } else {
@@ -73,7 +72,6 @@ int before_command(int command) {
             }
             [[fallthrough]];
         case RS_VIEW:
-            master_memo_key_off(&memo_key_noted);
             inventory_busy = 1;
             product_entry_open = 1;
             break;
@@ -95,7 +93,6 @@ int after_command(int command) {
         return st == 0 || st == BS_KEY_NOT_FOUND;
     }
     if (command == RS_VIEW) {
-        master_memo_key_on(&memo_key_noted);
         inventory_busy = 0;
         product_entry_open = 0;
     }
@@ -107,30 +104,17 @@ int after_command(int command) {
 ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0,
                  inventory_fields};
 
-// Opens a file through its DbFile with its name put in the key buffer.
-bool open_named(DbFile* f, const char* name) {
-    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
-    std::strcpy(static_cast<char*>(f->key_buf), name);
-    f->key_num = 0;
-    return db_call_err(B_OPEN, f) == 0;
-}
-
 // The Insert of a new item and its stock card, as one.
 int insert_with_card() {
-    if (db_call_err(B_BEGIN_TRAN, &product_file) != 0) return 0;
-    uint16_t len = product_len;
-    int st = db_call_err(B_INSERT, &product_file);
-    product_len = len;
-    if (st == 0) st = stock_card_create();
-    if (st != 0) {
-        db_call(B_ABORT_TRAN, &product_file);
-        return 0;
-    }
-    if (db_call_err(B_END_TRAN, &product_file) != 0) {
-        db_call(B_ABORT_TRAN, &product_file);
-        return 0;
-    }
-    return 1;
+    int st = run_in_transaction(
+        [](void*) {
+            uint16_t len = product_len;
+            int st = db_call_err(B_INSERT, &product_file);
+            product_len = len;
+            return st != 0 ? st : stock_card_create();
+        },
+        nullptr);
+    return st == 0;
 }
 
 // The pick list's columns show the record in product_rec.
@@ -206,39 +190,37 @@ int inventory_master() {
     static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,   &LG_STAT,
                                                &LG_FIFO,   &LG_LEDGER, &LG_CONFIRM,
                                                &LG_CANCEL, &LG_MEMO,   nullptr};
+    static const ScreenHotkey hotkeys[] = {{KEY_F3, inventory_statistics},
+                                           {KEY_F4, cost_breakdown},
+                                           {KEY_F5, stock_ledger_screen},
+                                           {0, nullptr}};
+    static const ScreenFile files[] = {
+        {&group_file, "GROUP.MST"}, {&stock_file, "STKCARD.MST"}, {nullptr, nullptr}};
+    static const DataScreen screen = {
+        .window = IS_WINDOW,
+        .file = &view_file,
+        .view = &view,
+        .legend = legend,
+        .hotkeys = hotkeys,
+        .files = files,
+        .memo_link = r.memo,
+        .memo_owner_size = PR_MAX_LEN,
+        // An item and its stock card are written together.
+        .save_in_transaction = 1,
+        .grids_browse_only = 1,
+        .remember_on_edit = 1,
+    };
     inventory_query_lines();
-    show_legend(legend);
-    bool group_open = open_named(&group_file, "GROUP.MST");
-    bool stock_open = open_named(&stock_file, "STKCARD.MST");
-    hotkey_register(KEY_F3, 1, inventory_statistics);
-    hotkey_register(KEY_F4, 1, cost_breakdown);
-    hotkey_register(KEY_F5, 1, stock_ledger_screen);
-    master_memo_bind(r.memo, &product_file, PR_MAX_LEN, &memo_key_noted);
     inventory_busy = 0;
     product_entry_open = 0;
-    // Every grid this screen shows only browses. An item and its stock card
-    // are written together.
-    grid_exit_at_edges = grid_editable = grid_can_grow = 0;
-    int16_t keep_tran = save_in_transaction;
-    save_in_transaction = 1;
-
-    master_record_screen(IS_WINDOW, &view_file, &view);
-
-    save_in_transaction = keep_tran;
-    grid_exit_at_edges = grid_editable = grid_can_grow = 1;
-    hotkey_unregister(KEY_F3);
-    hotkey_unregister(KEY_F4);
-    hotkey_unregister(KEY_F5);
-    master_memo_unbind(&memo_key_noted);
+    data_screen_run(screen);
     inventory_busy = 0;
     product_entry_open = 0;
-    if (stock_open) db_call_err(B_CLOSE, &stock_file);
-    if (group_open) db_call_err(B_CLOSE, &group_file);
     return 0;
 }
 
 int product_add_new(const char* code, int open_memo, int open_stock_card) {
-    static const MasterForm form = {
+    static const AddNewForm form = {
         .window = IS_WINDOW,
         .draw = draw_inventory_screen,
         .fields = inventory_fields,
@@ -256,9 +238,9 @@ int product_add_new(const char* code, int open_memo, int open_stock_card) {
         .insert = insert_with_card,
     };
     bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
-    bool stock_open = open_stock_card && open_named(&stock_file, "STKCARD.MST");
-    bool group_open = open_named(&group_file, "GROUP.MST");
-    int added = master_add_new(form, code);
+    bool stock_open = open_stock_card && open_data_file(&stock_file, "STKCARD.MST");
+    bool group_open = open_data_file(&group_file, "GROUP.MST");
+    int added = add_new_form(form, code);
     if (group_open) db_call_err(B_CLOSE, &group_file);
     if (stock_open) db_call_err(B_CLOSE, &stock_file);
     if (memo_open) db_call_err(B_CLOSE, &memo_file);

@@ -6,7 +6,7 @@
 
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "masters/product.h"
 #include "records/dates.h"
 #include "shell/keyboard.h"
@@ -25,7 +25,7 @@ void show(int index) {
 
 int check_code() {
     uint16_t keep = product_len;
-    int unique = master_unique_code(&product_file, inventory_fields[IF_CODE], PR_MAX_LEN,
+    int unique = unique_code(&product_file, inventory_fields[IF_CODE], PR_MAX_LEN,
                                     "Duplicate item code or product code");
     product_len = keep;
     return unique;
@@ -40,7 +40,7 @@ int check_group(int* key) {
             show(IF_GROUP);
             return 0;
         }
-        master_put_code(r.group, 10, group_rec.code);
+        put_code(r.group, 10, group_rec.code);
         field_changed = 1;
         *key = KEY_ENTER;
         show(IF_GROUP);

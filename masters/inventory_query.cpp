@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "masters/inventory_internal.h"
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "masters/product.h"
 #include "stock/stock.h"
 
@@ -77,8 +77,8 @@ PopupList q_names = {40, 0, 26, QC_COUNT + 2, q_items, all_on};
 // blank on either side.
 const int16_t q_widths[QC_COUNT] = {19, 43, 13, 18, 19, 17, 17, 21, 16, 21, 24,
                                     25, 24, 25, 21, 22, 18, 21, 16, 21, 21, 21};
-char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX],
-    q_bottom[MG_LINE_MAX];
+char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
+    q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
 
@@ -116,5 +116,5 @@ QueryDesc inventory_query = {&q_names, &q_grid, column_value};
 
 void inventory_query_lines() {
     if (q_top[0] == '\0')
-        master_grid_lines(q_widths, QC_COUNT, q_items, q_top, q_title, q_rule, q_blank, q_bottom);
+        grid_lines(q_widths, QC_COUNT, q_items, q_top, q_title, q_rule, q_blank, q_bottom);
 }

@@ -5,7 +5,7 @@
 
 #include "masters/inventory.h"
 #include "masters/inventory_internal.h"
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "masters/product.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
@@ -47,20 +47,6 @@ bool may_open() {
     return true;
 }
 
-// Browses a grid until Esc, with nothing to edit, in the window's colours.
-void browse(GridDesc* g) {
-    int16_t keep_edges = grid_exit_at_edges, keep_edit = grid_editable, keep_grow = grid_can_grow;
-    int16_t keep_attr = grid_attr;
-    grid_exit_at_edges = grid_editable = grid_can_grow = 0;
-    grid_attr = IW_ATTR;
-    while (edit_grid(g) != KEY_ESC) {
-    }
-    grid_attr = keep_attr;
-    grid_exit_at_edges = keep_edges;
-    grid_editable = keep_edit;
-    grid_can_grow = keep_grow;
-}
-
 // ---- F3: statistics -----------------------------------------------------------
 
 // A label column of its own, then the quantity and value totals of the five
@@ -71,8 +57,8 @@ FieldDesc s_qty = {FT_NUMBER, 1, 0, 0, 13, 2, IW_QTY, r.totals[0].quantity};
 FieldDesc s_value = {FT_NUMBER, 1, 0, 0, 18, 2, IW_VALUE, r.totals[0].value};
 FieldDesc* s_columns[] = {&s_label, &s_qty, &s_value, nullptr};
 const int16_t s_widths[] = {13, 16, 21};
-char s_top[MG_LINE_MAX], s_rule[MG_LINE_MAX], s_blank[MG_LINE_MAX], s_bottom[MG_LINE_MAX];
-char s_begin[MG_LINE_MAX], s_end[MG_LINE_MAX];
+char s_top[GRID_LINE_MAX], s_rule[GRID_LINE_MAX], s_blank[GRID_LINE_MAX], s_bottom[GRID_LINE_MAX];
+char s_begin[GRID_LINE_MAX], s_end[GRID_LINE_MAX];
 const char* s_header[] = {s_top, s_begin, s_rule, nullptr};
 const char* s_footer[] = {s_rule, s_end, s_bottom, nullptr};
 GridDesc s_grid = {13,       6,        51,       11,
@@ -84,7 +70,7 @@ GridDesc s_grid = {13,       6,        51,       11,
 void position_line(char* out, const char* label, double qty, double value) {
     Shown q = shown(13, 2, IW_QTY, qty);
     Shown v = shown(18, 2, IW_VALUE, value);
-    std::snprintf(out, MG_LINE_MAX, "\xB3 %-10s \xB3 %s \xB3 %s \xB3", label, q.text, v.text);
+    std::snprintf(out, GRID_LINE_MAX, "\xB3 %-10s \xB3 %s \xB3 %s \xB3", label, q.text, v.text);
 }
 
 // ---- F4: cost layers -------------------------------------------------------------
@@ -97,8 +83,8 @@ FieldDesc c_kind = {FT_CHOICE, 1, 0, 0, 1, 0, cost_layer_kind_text, &r.layers[0]
 FieldDesc* c_columns[] = {&c_date, &c_document, &c_qty, &c_cost, &c_kind, nullptr};
 const int16_t c_widths[] = {11, 11, 16, 19, 11};
 const char* const c_titles[] = {"Date", "Doc. No.", "Quantity", "Cost", "Type"};
-char c_top[MG_LINE_MAX], c_title[MG_LINE_MAX], c_rule[MG_LINE_MAX], c_blank[MG_LINE_MAX],
-    c_bottom[MG_LINE_MAX];
+char c_top[GRID_LINE_MAX], c_title[GRID_LINE_MAX], c_rule[GRID_LINE_MAX], c_blank[GRID_LINE_MAX],
+    c_bottom[GRID_LINE_MAX];
 const char* c_header[] = {c_top, c_title, c_rule, nullptr};
 const char* c_footer[] = {c_bottom, nullptr};
 GridDesc c_grid = {5,        7,
@@ -114,7 +100,7 @@ GridDesc c_grid = {5,        7,
 void inventory_statistics() {
     if (!may_open()) return;
     if (s_top[0] == '\0')
-        master_grid_lines(s_widths, 3, nullptr, s_top, nullptr, s_rule, s_blank, s_bottom);
+        grid_lines(s_widths, 3, nullptr, s_top, nullptr, s_rule, s_blank, s_bottom);
     int layers = counted_layers();
     double sales = text_value(r.totals[MV_SALES].value);
     double cogs = text_value(r.cogs);
@@ -132,7 +118,7 @@ void inventory_statistics() {
     put_text(19, 18, IW_ATTR, "- Cost of goods sold %s", shown(18, 2, IW_VALUE, cogs).text);
     put_text(19, 19, IW_ATTR, "Gross Margin%27s", shown(18, 2, IW_VALUE, sales - cogs).text);
     s_grid.nrows = MV_KINDS;
-    browse(&s_grid);
+    grid_browse(&s_grid, IW_ATTR, false);
     restore_rect(11, 2, 57, 20, under);
     free_rect(under);
     cursor_restore(cursor);
@@ -146,7 +132,7 @@ void cost_breakdown() {
         return;
     }
     if (c_top[0] == '\0')
-        master_grid_lines(c_widths, 5, c_titles, c_top, c_title, c_rule, c_blank, c_bottom);
+        grid_lines(c_widths, 5, c_titles, c_top, c_title, c_rule, c_blank, c_bottom);
     double qty = product_onhand_qty(r, layers);
     double value = product_onhand_value(r, layers);
 
@@ -159,7 +145,7 @@ void cost_breakdown() {
     put_text(43, 17, IW_ATTR, "Average cost: %s",
              shown(16, 4, IW_COST, qty != 0 ? value / qty : 0.0).text);
     c_grid.nrows = static_cast<int16_t>(layers);
-    browse(&c_grid);
+    grid_browse(&c_grid, IW_ATTR, false);
     restore_rect(3, 3, 75, 18, under);
     free_rect(under);
     cursor_restore(cursor);

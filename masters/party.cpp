@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
 #include "records/record_screen.h"
@@ -113,8 +113,8 @@ FieldDesc q_contact = {FT_TEXT, 0, 0, 0, 30, 30, nullptr, nullptr};
 FieldDesc q_credit = {FT_NUMBER, 0, 0, 0, 3, 0, nullptr, nullptr};
 FieldDesc* q_columns[] = {&q_code, &q_name, &q_contact, &q_credit, nullptr};
 const int16_t q_widths[] = {16, 43, 33, 9};
-char q_top[MG_LINE_MAX], customer_title[MG_LINE_MAX], vendor_title[MG_LINE_MAX],
-    q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX], q_bottom[MG_LINE_MAX];
+char q_top[GRID_LINE_MAX], customer_title[GRID_LINE_MAX], vendor_title[GRID_LINE_MAX],
+    q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX], q_bottom[GRID_LINE_MAX];
 // The title line is the customer's; the vendor screen puts its own in while it runs.
 const char* q_header[] = {q_top, customer_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
@@ -124,14 +124,12 @@ QueryDesc query = {&query_names, &q_grid, nullptr};
 
 ViewFile view_file = {nullptr, CU_LEN, nullptr, &keys, &query};
 
-int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
-
 void build_lines() {
     if (q_top[0] != '\0') return;
-    master_grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank,
+    grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank,
                       q_bottom);
-    char scratch[MG_LINE_MAX];  // the frame lines are the customer's
-    master_grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch,
+    char scratch[GRID_LINE_MAX];  // the frame lines are the customer's
+    grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch,
                       scratch);
 }
 
@@ -169,19 +167,9 @@ void draw_party_screen() {
     put_text(22, 17, PS_ATTR, "Note:");
 }
 
-int before_command(int command) {
-    master_before_command(command, party->file, &memo_key_noted);
-    return 1;
-}
-
-int after_command(int command) {
-    master_after_command(command, &memo_key_noted);
-    return 1;
-}
-
 int field_check(int* index, void*, int*) {
     if (!field_changed) return 1;
-    if (*index == PF_CODE) return master_unique_code(party->file, &f_code, CU_LEN, party->duplicate);
+    if (*index == PF_CODE) return unique_code(party->file, &f_code, CU_LEN, party->duplicate);
     if (*index == PF_CREDIT && party->rec->credit[0] == '-') {
         error_box("Position amount or value only");
         prev_value_restore(&f_credit);
@@ -190,24 +178,30 @@ int field_check(int* index, void*, int*) {
     return 1;
 }
 
-ViewDesc view = {draw_party_screen, before_command, after_command, field_check, 0, fields};
+ViewDesc view = {draw_party_screen, nullptr, nullptr, field_check, 0, fields};
 
-constexpr MasterWindow PS_WINDOW = {PS_COL, PS_ROW, PS_W, PS_H};
+constexpr ScreenWindow PS_WINDOW = {PS_COL, PS_ROW, PS_W, PS_H};
 
 int run_master(Party* p) {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_MEMO,    nullptr};
     bind(p);
-    show_legend(legend);
-    master_memo_bind(p->rec->memo, p->file, CU_LEN, &memo_key_noted);
-    master_record_screen(PS_WINDOW, &view_file, &view);
-    master_memo_unbind(&memo_key_noted);
+    const DataScreen screen = {
+        .window = PS_WINDOW,
+        .file = &view_file,
+        .view = &view,
+        .legend = legend,
+        .memo_link = p->rec->memo,
+        .memo_owner_size = CU_LEN,
+        .remember_on_edit = 1,
+    };
+    data_screen_run(screen);
     return 0;
 }
 
 int add_new(Party* p, const char* code, int open_memo) {
     // The binding of a screen below is its own.
-    static const MasterForm form = {
+    static const AddNewForm form = {
         .window = PS_WINDOW,
         .draw = draw_party_screen,
         .fields = fields,
@@ -222,7 +216,7 @@ int add_new(Party* p, const char* code, int open_memo) {
     Party* keep_party = party;
     bind(p);
     bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
-    int added = master_add_new(form, code);
+    int added = add_new_form(form, code);
     if (memo_open) db_call_err(B_CLOSE, &memo_file);
     bind(keep_party);
     return added;

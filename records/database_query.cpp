@@ -261,22 +261,14 @@ void browse(QueryDesc* q, Scan& s) {
     g->nrows = static_cast<int16_t>(s.kept);
     g->max_rows = static_cast<int16_t>(s.kept);
     g->row_size = static_cast<int16_t>(s.row_size);
-    int16_t keep_grow = grid_can_grow, keep_edges = grid_exit_at_edges, keep_edit = grid_editable;
-    grid_can_grow = grid_exit_at_edges = grid_editable = 0;
 
     SavedRect saved = save_rect(2, 2, 76, 20);
     explode_frame(2, 2, 74, 19, RESULT_ATTR, FRAME_DOUBLE, FR_FILL | FR_SHADOW);
     put_text(31, 3, RESULT_ATTR, "Database Query");
-    for (;;) {
-        int key = edit_grid(g);
-        if (key == KEY_ESC || key == confirm_key) break;
-    }
+    grid_browse(g, grid_attr, true);
     restore_rect(2, 2, 76, 20, saved);
     free_rect(saved);
 
-    grid_can_grow = keep_grow;
-    grid_exit_at_edges = keep_edges;
-    grid_editable = keep_edit;
     g->nrows = keep_rows;
     g->max_rows = keep_max;
     g->row_size = keep_size;

@@ -6,6 +6,7 @@
 #include "records/dbfile.h"
 #include "records/record_screen.h"
 #include "records/record_screen_io.h"
+#include "records/transaction.h"
 #include "shell/keyboard.h"
 
 namespace {
@@ -75,28 +76,35 @@ End edit_phases(Editing& e, bool* changed) {
     }
 }
 
-// Insert (mode 0) or Update (mode 2) and the after_command that follows it,
-// in one transaction when save_in_transaction is set. Returns 0 on success.
+struct Save {
+    Editing* e;
+    int mode;
+};
+
+// Insert (mode 0) or Update (mode 2), then the after_command that follows
+// it; with save_in_transaction a failing after_command fails the save.
+int write_record(void* context) {
+    Save& s = *static_cast<Save*>(context);
+    DbFile* f = s.e->f;
+    uint16_t len = *f->data_len;
+    int st = db_call_err(s.mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
+    *f->data_len = len;
+    ViewDesc* vd = s.e->vd;
+    if (st == 0 && vd->after_command && !vd->after_command(s.mode) && save_in_transaction) st = 1;
+    return st;
+}
+
+// The save of one record, in one transaction when save_in_transaction is
+// set. Returns 0 on success.
 int save_record(Editing& e, int mode) {
     DbFile* f = e.f;
     if (e.gl) {
         GridDesc* g = e.gl->grid;
         *f->data_len = static_cast<uint16_t>(e.gl->fixed_length + g->nrows * g->row_size);
     }
-    bool tran = save_in_transaction != 0;
-    if (tran && db_call_err(B_BEGIN_TRAN, f) != 0) return 1;
-    uint16_t len = *f->data_len;
-    int st = db_call_err(mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
-    *f->data_len = len;
-    if (st == 0 && e.vd->after_command && !e.vd->after_command(mode) && tran) st = 1;
-    if (!tran) return st;
-    if (st != 0) {
-        db_call_err(B_ABORT_TRAN, f);
-        return st;
-    }
-    st = db_call_err(B_END_TRAN, f);
-    if (st != 0) db_call(B_ABORT_TRAN, f);
-    return st;
+    Save s{&e, mode};
+    if (!save_in_transaction) return write_record(&s);
+    return run_in_transaction(write_record, &s);
 }
 
 // A new blank record in the buffer.

@@ -93,6 +93,13 @@ int edit_form(FieldDesc* const* list, FieldCheck check);
 // nrows 0 on entry the grid starts with one cleared row.
 int edit_grid(GridDesc* g);
 
+// Browses the grid until Esc (and confirm_key too when confirm_ends): the
+// user moves over the rows, nothing is edited, added or deleted, and the
+// edges beep. grid_can_grow, grid_exit_at_edges and grid_editable are 0 and
+// grid_attr is attr during the call; all four are as before afterwards.
+// Returns the key that ended it.
+int grid_browse(GridDesc* g, int16_t attr, bool confirm_ends);
+
 // F1 in the grid: the window listing the grid's keys; closes with Esc.
 void grid_help();
 

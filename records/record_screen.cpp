@@ -6,6 +6,7 @@
 
 #include "records/dbfile.h"
 #include "records/record_screen_io.h"
+#include "records/transaction.h"
 #include "shell/keyboard.h"
 #include "shell/memo.h"
 #include "shell/screen.h"
@@ -43,35 +44,66 @@ int rows_in_record(DbFile* f, const GridLink* gl) {
     return n > gl->grid->max_rows ? gl->grid->max_rows : n;
 }
 
-// Delete, with its before_command already accepted. Returns 0 when the record
-// was deleted.
-int delete_record(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* memo, bool in_tran) {
-    DbFile* f = vf->file;
-    uint8_t link[MEMO_LINK_BYTES] = {};
-    if (memo) std::memcpy(link, memo->data, sizeof link);
-    uint32_t pos = rs_position(f);
+// The Delete itself: the record, then the memorandum it links to. Returns 0
+// when the record was deleted.
+struct Deletion {
+    ViewFile* vf;
+    ViewDesc* vd;
+    FieldDesc* memo;
+    bool ran = false;      // the body ran (the transaction was begun)
+    bool refused = false;  // before_command refused the Delete
+    bool deleted = false;
+};
 
-    if (db_call(B_DELETE, f) != 0) {
-        if (in_tran) db_call_err(B_ABORT_TRAN, f);
-        error_box("Blank database file.");
+int delete_body(Deletion& d, bool ask_module) {
+    d.ran = true;
+    if (ask_module && d.vd->before_command && !d.vd->before_command(RS_DELETE)) {
+        d.refused = true;
         return 1;
     }
+    DbFile* f = d.vf->file;
+    uint8_t link[MEMO_LINK_BYTES] = {};
+    if (d.memo) std::memcpy(link, d.memo->data, sizeof link);
+    if (int st = db_call(B_DELETE, f)) {
+        error_box("Blank database file.");
+        return st;
+    }
+    d.deleted = true;
     // An orphaned memorandum is harmless, a record that cannot be deleted
     // because its memorandum is gone is not: the memo's status is shown but
     // does not undo the deletion.
-    if (memo) memo_delete(link);
-    if (in_tran && db_call_err(B_END_TRAN, f) != 0) {
-        db_call(B_ABORT_TRAN, f);
-        if (pos) rs_get_direct(f, pos, vf->record_length, true);
-        return 1;
-    }
+    if (d.memo) memo_delete(link);
+    return 0;
+}
 
+// After a Delete: the record that followed it, else the one before, else
+// cleared fields.
+void after_delete(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
+    DbFile* f = vf->file;
     if (rs_get(f, B_GET_NEXT, vf->record_length) != 0 &&
         rs_get(f, B_GET_PREVIOUS, vf->record_length) != 0) {
         clear_fields(vd->fields);
         *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }
-    return 0;
+}
+
+// With save_in_transaction: before_command and the Delete in one
+// transaction. Returns false when the command did not run (Begin failed, or
+// before_command refused it): the bar is offered again.
+bool delete_in_transaction(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* memo) {
+    DbFile* f = vf->file;
+    uint32_t pos = rs_position(f);
+    Deletion d{vf, vd, memo};
+    int st = run_in_transaction(
+        [](void* c) { return delete_body(*static_cast<Deletion*>(c), true); }, &d);
+    if (!d.ran || d.refused) return false;
+    if (st == 0) {
+        after_delete(vf, vd, gl);
+    } else if (d.deleted && pos) {
+        // The End failed: the record is back; so is the buffer.
+        rs_get_direct(f, pos, vf->record_length, true);
+    }
+    return true;
 }
 
 // Next, Previous, Top, Bottom: on failure the record on screen stays.
@@ -122,7 +154,6 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         }
 
         int choice;
-        bool in_tran = false;
         for (;;) {
             fill_rect(0, BAR_ROW, 80, 1, BAR_ATTR);
             choice = command_line(view_commands, &current, RS_COMMAND_COUNT, BAR_ROW);
@@ -130,12 +161,11 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
             if (choice == RS_DELETE &&
                 verify_box("DELETE", 0, "Do you really want to erase current record?") != 0)
                 continue;
-            in_tran = choice == RS_DELETE && save_in_transaction;
-            if (in_tran && db_call_err(B_BEGIN_TRAN, f) != 0) continue;
-            if (vd->before_command && !vd->before_command(choice)) {
-                if (in_tran) db_call_err(B_ABORT_TRAN, f);
-                continue;
+            if (choice == RS_DELETE && save_in_transaction) {
+                if (!delete_in_transaction(vf, vd, gl, memo)) continue;
+                break;
             }
+            if (vd->before_command && !vd->before_command(choice)) continue;
             break;
         }
         if (choice == KEY_ESC || choice == RS_EXIT) break;
@@ -160,7 +190,13 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
             edit_record(RS_UPDATE, vf, vd, gl);
             command = RS_VIEW;
             break;
-        case RS_DELETE: delete_record(vf, vd, gl, memo, in_tran); break;
+        case RS_DELETE:
+            if (save_in_transaction) break;  // done above
+            {
+                Deletion d{vf, vd, memo};
+                if (delete_body(d, false) == 0) after_delete(vf, vd, gl);
+            }
+            break;
         case RS_NEXT: move_to(vf, B_GET_NEXT, "No more next record."); break;
         case RS_PREVIOUS: move_to(vf, B_GET_PREVIOUS, "No more previous record."); break;
         case RS_TOP: move_to(vf, B_GET_FIRST, "Blank database file."); break;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs; without root it names the command and stops.
+# Installs the Debian packages the build needs (and any named as arguments, e.g.
+# clang-format for `make format`); without root it names the command and stops.
 set -eu
-need=(cmake ninja-build g++ pkg-config libsqlite3-dev libncurses-dev libgtest-dev tmux
-      libcairo2-dev fonts-dejavu-core libcsv-dev poppler-utils qpdf)
+need=(cmake ninja-build g++ pkg-config libsqlite3-dev libncurses-dev libgtest-dev tmux "$@")
 missing=()
 for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

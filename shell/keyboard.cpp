@@ -3,7 +3,10 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/recman/recman.h"
 
 namespace {
 
@@ -56,7 +59,18 @@ bool dispatch(int key) {
 
 int key_ready() { return bios_key_ready(); }
 
-int key_read_bios() { return bios_key_read(); }
+int key_read_bios() {
+    if (recman_in_transaction()) {
+#ifdef VANTOR_CHECKS
+        // Other users wait for this transaction's locks until the key comes.
+        std::fputs("vantor: a key is awaited inside a write transaction\n", stderr);
+        std::abort();
+#endif
+    } else {
+        message_release();  // boxes held while a transaction was open
+    }
+    return bios_key_read();
+}
 
 int get_key() {
     for (;;) {

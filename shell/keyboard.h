@@ -10,6 +10,9 @@
 // Waits for a key: the pushed-back queue first, then the BIOS. Insert is never
 // returned (its state is kbd_flags bit KF_INSERT); a key that runs a hotkey
 // handler is consumed.
+//
+// No key is ever awaited inside a write transaction; the test build stops the
+// program when one is (the release build waits).
 int get_key();
 int key_ready();     // non-zero when the BIOS holds a key
 int key_read_bios(); // waits for the BIOS and returns its key code
@@ -48,7 +51,14 @@ struct Button {
 // hotkey fires inside it. Returns the chosen button's index, or 27 for Esc.
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count);
 // "Error Message" with one "EXIT" button; the text is at most 74 characters.
+// While a write transaction is open no key may be awaited (other users wait
+// for its locks): the box is then held, its text kept, and 0 returned; it is
+// shown by message_release once the transaction has ended or been aborted.
 int error_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Shows the error boxes held while a transaction was open, in the order they
+// were asked for. Called by the transaction helper after End or Abort, and
+// by every key wait outside a transaction; nothing when none is held.
+void message_release();
 // "Verify" with the buttons action, "CONTINUE", "ABORT": 0 action, 1 CONTINUE,
 // 2 ABORT, 27 Esc.
 int verify_box(const char* action, int hot_pos, const char* fmt, ...)

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+#include <vector>
+
+#include "platform/recman/recman.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -17,6 +21,14 @@ Button verify_set[] = {{0, BUTTON_ROW, "", 0}, {0, BUTTON_ROW, "CONTINUE", 0}, {
 Button confirm_set[] = {{0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
 
 SavedRect wait_slot = nullptr;
+
+// Error texts asked for while a write transaction was open.
+std::vector<std::string> held;
+
+int show_error(const char* text) {
+    tune_error();
+    return message_box(text, "Error Message", 18, exit_set, 1);
+}
 
 void draw_button(const Button& b, int attr) {
     int len = static_cast<int>(strlen(b.label));
@@ -102,8 +114,18 @@ int error_box(const char* fmt, ...) {
     va_start(ap, fmt);
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    tune_error();
-    return message_box(text, "Error Message", 18, exit_set, 1);
+    if (recman_in_transaction()) {
+        held.emplace_back(text);
+        return 0;
+    }
+    return show_error(text);
+}
+
+void message_release() {
+    if (held.empty()) return;
+    std::vector<std::string> texts;
+    texts.swap(held);  // a box's own key wait finds none held
+    for (const std::string& t : texts) show_error(t.c_str());
 }
 
 int verify_box(const char* action, int hot_pos, const char* fmt, ...) {

@@ -107,18 +107,12 @@ void stock_ledger_screen() {
 
     int16_t key_num = product_file.key_num;
     product_file.key_num = 0;
-    int16_t editable = grid_editable, can_grow = grid_can_grow;
-    grid_editable = 0;
-    grid_can_grow = 0;
     hotkey_register(KEY_ALT_P, 1, print_stock_ledger);
 
     ledger_grid.nrows = int16_t(ledger_row_count);
-    while (edit_grid(&ledger_grid) != KEY_ESC) {
-    }
+    grid_browse(&ledger_grid, grid_attr, false);
 
     hotkey_unregister(KEY_ALT_P);
-    grid_editable = editable;
-    grid_can_grow = can_grow;
     product_file.key_num = key_num;
 
     restore_rect(WIN_COL, WIN_ROW, WIN_W + 2, WIN_H + 1, saved);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/dbfile.h"
+#include "records/transaction.h"
 #include "shell/keyboard.h"
 #include "stock/stock.h"
 
@@ -128,28 +129,21 @@ int post_lines(const PostingLine* lines, int count) {
     int saved_product_key = product_file.key_num;
     int saved_card_key = stock_file.key_num;
 
-    // Begin answers "transaction error" when the caller already has one open.
-    int status = db_call(B_BEGIN_TRAN, &stock_file);
-    int own = status == 0;
-    if (!own && status != BS_TRANSACTION_ERROR) {
-        error_box("BTRIEVE error on status %d.", status);
-        return status;
-    }
-
+    struct Unit {
+        const PostingLine* lines;
+        int count;
+        int keep;  // inside the caller's transaction: keep images to put back
+    } unit{lines, count, transaction_open()};
     images.clear();
-    status = 0;
-    for (int i = 0; i < count && status == 0; i++) status = post_one(lines[i], !own);
-
-    if (own) {
-        if (status == 0) {
-            status = db_call_err(B_END_TRAN, &stock_file);
-            if (status != 0) db_call(B_ABORT_TRAN, &stock_file);
-        } else {
-            db_call(B_ABORT_TRAN, &stock_file);
-        }
-    } else if (status != 0) {
-        restore_images();
-    }
+    int status = run_in_transaction(
+        [](void* c) {
+            const Unit& u = *static_cast<Unit*>(c);
+            int st = 0;
+            for (int i = 0; i < u.count && st == 0; i++) st = post_one(u.lines[i], u.keep);
+            return st;
+        },
+        &unit);
+    if (status != 0 && unit.keep) restore_images();
     images.clear();
     images.shrink_to_fit();
 

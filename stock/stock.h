@@ -207,13 +207,11 @@ struct PostingLine {
 // post_movement + stock_card_add, a reversal stock_card_remove +
 // unpost_movement (quantity "-" + the line quantity, amount negated).
 //
-// All or nothing: the product records and stock cards change together. When
-// no transaction is open the call runs in one of its own (Begin, End, or
-// Abort on a failure). When the caller has one open, the lines are written
-// inside it; on a failure the records already changed by the call are written
-// back as they were, and the caller must still abort its transaction when
-// that write-back failed too (a failed write refuses later writes), so it
-// should always abort on a failure.
+// All or nothing: the lines run in one transaction (run_in_transaction,
+// records/transaction.h), joining the caller's when one is open. Inside the
+// caller's, a failure also writes back the records the call had changed, so
+// the caller may still commit its own writes; it should abort anyway, since
+// the write-back may fail too.
 //
 // Returns 0 when every line was posted, else the first failing status (shown
 // in the error box when it came from a record call).

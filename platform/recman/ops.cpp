@@ -539,4 +539,6 @@ void recman_idle() {
     if (rm.db) rm_read_end();
 }
 
+int recman_in_transaction() { return rm.tran == TR_EXPLICIT; }
+
 void recman_wait_hook(void (*hook)()) { rm.wait_hook = hook; }

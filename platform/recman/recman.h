@@ -104,6 +104,10 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
 // before every wait for a key; cheap when nothing is open.
 void recman_idle();
 
+// 1 while this process has a transaction begun (B_BEGIN_TRAN) and not yet
+// ended or aborted; its write locks keep every other process waiting.
+int recman_in_transaction();
+
 // Called once by a call that has begun to wait for another process's lock
 // (the program shows its busy indicator then); nullptr for none.
 void recman_wait_hook(void (*hook)());

@@ -4,6 +4,7 @@
 #include "masters/inventory_internal.h"
 #include "masters_fixture.h"
 #include "records/form_editor.h"
+#include "tests/support/screen_picture.h"
 
 using namespace mt;
 
@@ -37,23 +38,28 @@ TEST(InventoryWindows, StatisticsShowTheTotalsAndTheMargin) {
     put_item(traded_item(), 2);
     headless_keys({KEY_F3});
     headless_then([] {
-        EXPECT_EQ(headless_row(3, 29, 20), "Inventory Statistics");
-        EXPECT_EQ(headless_row(5, 31, 8), "Quantity");
-        EXPECT_EQ(headless_row(5, 47, 12), "Actual Value");
-        EXPECT_EQ(headless_row(7, 13, 51),
-                  "\u2502 Beginning  \u2502          5.00 \u2502             $12.50 \u2502");
-        EXPECT_EQ(headless_row(9, 15, 10), "Purchase  ");
-        EXPECT_EQ(headless_row(9, 28, 13), "        10.00");
-        EXPECT_EQ(headless_row(9, 44, 18), "            $28.00");
-        EXPECT_EQ(headless_row(10, 15, 7), "Rejects");
-        EXPECT_EQ(headless_row(11, 44, 18), "            $40.00");
-        EXPECT_EQ(headless_row(13, 15, 10), "Adjustment");
-        EXPECT_EQ(headless_row(15, 13, 51),
-                  "\u2502 Ending     \u2502         10.00 \u2502             $28.00 \u2502");
         // The three amounts end in the same column.
-        EXPECT_EQ(headless_row(17, 19, 39), "Sales" + std::string(28, ' ') + "$40.00");
-        EXPECT_EQ(headless_row(18, 19, 39), "- Cost of goods sold             $12.50");
-        EXPECT_EQ(headless_row(19, 19, 39), "Gross Margin" + std::string(21, ' ') + "$27.50");
+        EXPECT_EQ(screen_picture(11, 2, 55, 19), R"(
+┌─────────────────────────────────────────────────────┐
+│                 Inventory Statistics                │
+├─────────────────────────────────────────────────────┤
+│                   Quantity        Actual Value      │
+│ ┌────────────┬───────────────┬────────────────────┐ │
+│ │ Beginning  │          5.00 │             $12.50 │ │
+│ ├────────────┼───────────────┼────────────────────┤ │
+│ │ Purchase   │         10.00 │             $28.00 │ │
+│ │ Rejects    │               │                    │ │
+│ │ Sales      │          5.00 │             $40.00 │ │
+│ │ Claims     │               │                    │ │
+│ │ Adjustment │               │                    │ │
+│ ├────────────┼───────────────┼────────────────────┤ │
+│ │ Ending     │         10.00 │             $28.00 │ │
+│ └────────────┴───────────────┴────────────────────┘ │
+│       Sales                            $40.00       │
+│       - Cost of goods sold             $12.50       │
+│       Gross Margin                     $27.50       │
+└─────────────────────────────────────────────────────┘
+)");
         EXPECT_EQ(headless_attr(29, 3), 0x60);
     });
     headless_keys({KEY_DOWN, KEY_ENTER, 'x'});  // browsing only: nothing changes

@@ -4,6 +4,7 @@
 
 #include "records/company.h"
 #include "scenario.h"
+#include "tests/support/screen_picture.h"
 #include "shell/app.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -38,17 +39,31 @@ const std::string DESKTOP_ROW = repeat("\u2591", 80);
 std::string pad(const std::string& s, int width) { return s + std::string(width - s.size(), ' '); }
 
 void expect_database_open_at_inventory() {
-    EXPECT_EQ(headless_row(1, 6, 20), "\u250C" + repeat("\u2500", 18) + "\u2510");
-    EXPECT_EQ(headless_row(2, 6, 20), "\u2502 Inventory        \u2502");
-    EXPECT_EQ(headless_row(3, 6, 20), "\u2502 Group/Categories \u2502");
-    EXPECT_EQ(headless_row(4, 6, 1), "\u251C");  // separator before Customer
-    EXPECT_EQ(headless_row(5, 6, 20), "\u2502 Customer         \u2502");
-    EXPECT_EQ(headless_row(6, 6, 20), "\u2502 Vendor/Supplier  \u2502");
-    EXPECT_EQ(attr_row(2, 6, 20), "30" "03" "04" + attrs(0x03, 16) + "30");
-    EXPECT_EQ(attr_row(3, 7, 3), "303430");
-    EXPECT_EQ(attr_row(8, 6, 22), "7070" + attrs(0x07, 20));  // bottom shadow
-    EXPECT_EQ(attr_row(1, 26, 3), "707070");                 // plain corner
-    EXPECT_EQ(attr_row(2, 26, 3), "070770");                 // right shadow
+    EXPECT_EQ(screen_picture(6, 1, 22, 8), R"(
+┌──────────────────┐░░
+│ Inventory        │░░
+│ Group/Categories │░░
+├──────────────────┤░░
+│ Customer         │░░
+│ Vendor/Supplier  │░░
+└──────────────────┘░░
+░░░░░░░░░░░░░░░░░░░░░░
+)");
+    // The highlight (h) light grey on black with its hot letter (r) red, the
+    // other hot letters (R) red on cyan, the shadow (s) two columns right and
+    // one row below, the desktop ( ) around it.
+    EXPECT_EQ(attr_picture(6, 1, 23, 8, {{0x30, '.'}, {0x03, 'h'}, {0x04, 'r'}, {0x34, 'R'},
+                                         {0x07, 's'}, {0x70, ' '}}),
+              R"(
+....................   
+.hrhhhhhhhhhhhhhhhh.ss 
+..R.................ss 
+....................ss 
+..R.................ss 
+..R.................ss 
+....................ss 
+  ssssssssssssssssssss 
+)");
     EXPECT_EQ(headless_row(24, 0, 56), pad("Access to inventory file", 56));
     EXPECT_EQ(menu_state[0], 1);
     EXPECT_EQ(menu_state[1], 0);
