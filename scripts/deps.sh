@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (and any named as arguments, e.g.
 # clang-format for `make format`); without root it names the command and stops.
 set -eu
-need=(cmake ninja-build g++ pkg-config libsqlite3-dev libncurses-dev libgtest-dev tmux "$@")
+need=(cmake ninja-build g++ pkg-config libsqlite3-dev libncurses-dev libgtest-dev tmux
+      libcairo2-dev fonts-dejavu-core libcsv-dev poppler-utils qpdf "$@")
 missing=()
 for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

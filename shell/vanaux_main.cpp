@@ -1,0 +1,175 @@
+// vanaux: Vantor's companion tool for the data directory (the current one).
+//
+//   vanaux pdf PRINTFILE -o OUT.pdf     a captured printer file as a PDF
+//   vanaux export FILE [-o OUT.csv]     a data file as CSV (standard output by default)
+//   vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]
+//
+// Exit status 0 on success, 1 on bad data or a failing file (one message on
+// standard error), 2 on a wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "masters/transfer_masters.h"
+#include "platform/escp.h"
+#include "records/transfer.h"
+
+#ifndef VANTOR_VERSION
+#define VANTOR_VERSION "1.0.0"
+#endif
+
+namespace {
+
+const char* const main_help =
+    "Usage: vanaux COMMAND [ARGS]\n"
+    "Vantor's companion tool; it works on the data files of the current directory.\n"
+    "\n"
+    "Commands:\n"
+    "  pdf PRINTFILE -o OUT.pdf   render a captured printer file (e.g. PRINTER.PRN) as PDF\n"
+    "  export FILE [-o OUT.csv]   write a data file (PRODUCT.MST, GROUP.MST, ...) as CSV\n"
+    "  import FILE IN.csv [...]   load groups, customers, vendors or inventory items from CSV\n"
+    "\n"
+    "  vanaux COMMAND --help      what a command takes\n"
+    "  vanaux --version           the version\n";
+
+const char* const pdf_help =
+    "Usage: vanaux pdf PRINTFILE -o OUT.pdf\n"
+    "Renders the printer bytes in PRINTFILE (code page 437 text with Epson ESC/P control\n"
+    "sequences, as Vantor prints them) as a PDF: one page per printed page, pitch, condensed,\n"
+    "bold, double width and height as the printer shows them.\n";
+
+const char* const export_help =
+    "Usage: vanaux export FILE [-o OUT.csv]\n"
+    "Writes the data file FILE of the current directory as CSV (UTF-8, RFC 4180) with a header\n"
+    "row of column names: numbers as numbers, dates as yyyy-mm-dd, memoranda as their text.\n"
+    "Documents and stock cards give one row per line, the record's own columns repeated.\n"
+    "FILE is one of PRODUCT.MST GROUP.MST CUSTOMER.MST VENDOR.MST STKCARD.MST PURCHASE.TRN\n"
+    "RECEIVE.TRN ORDER.TRN INVOICE.TRN MEMO.DAT COMPANY.DAT SUMMARY.DAT.\n";
+
+const char* const import_help =
+    "Usage: vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]\n"
+    "Loads GROUP.MST, CUSTOMER.MST, VENDOR.MST or PRODUCT.MST from CSV whose header row names\n"
+    "the columns (any order; the code column is required, an unknown column is refused; the\n"
+    "columns `vanaux export` writes are accepted). Codes are upper-cased and checked against\n"
+    "their pictures, numbers and dates checked; an inventory item with a beginning quantity\n"
+    "gets its opening cost layer and its stock card. The first bad value stops the import with\n"
+    "FILE:LINE:COLUMN: REASON and nothing is written; a good file is stored in one transaction.\n"
+    "\n"
+    "  --update         a code already on file is updated instead of refused\n"
+    "  --create-groups  an item's missing group is added instead of refused\n"
+    "  --dry-run        check everything, write nothing\n";
+
+int usage(const char* message) {
+    std::fprintf(stderr, "vanaux: %s (vanaux --help tells more)\n", message);
+    return 2;
+}
+
+bool is_help(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
+int cmd_pdf(int argc, char** argv) {
+    if (argc == 3 && is_help(argv[2])) return std::fputs(pdf_help, stdout), 0;
+    if (argc != 5 || std::strcmp(argv[3], "-o") != 0) return usage("pdf takes PRINTFILE -o OUT.pdf");
+    FILE* in = std::fopen(argv[2], "rb");
+    if (!in) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", argv[2], std::strerror(errno));
+        return 1;
+    }
+    std::vector<uint8_t> job;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) job.insert(job.end(), buf, buf + n);
+    std::fclose(in);
+    std::string error;
+    if (!escp_write_pdf(job.data(), job.size(), argv[4], &error)) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", argv[4], error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const TransferLayout* layout_of(const char* file) {
+    const TransferLayout* layout = transfer_layout(file);
+    if (!layout) std::fprintf(stderr, "vanaux: %s: not a Vantor data file name\n", file);
+    return layout;
+}
+
+int cmd_export(int argc, char** argv) {
+    if (argc == 3 && is_help(argv[2])) return std::fputs(export_help, stdout), 0;
+    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "-o") == 0))
+        return usage("export takes FILE [-o OUT.csv]");
+    const TransferLayout* layout = layout_of(argv[2]);
+    if (!layout) return 1;
+    FILE* out = argc == 5 ? std::fopen(argv[4], "wb") : stdout;
+    if (!out) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", argv[4], std::strerror(errno));
+        return 1;
+    }
+    std::string error;
+    int ok = transfer_export(*layout, out, &error);
+    if (out != stdout && std::fclose(out) != 0 && ok) {
+        ok = 0;
+        error = std::string(argv[4]) + ": " + std::strerror(errno);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "vanaux: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int cmd_import(int argc, char** argv) {
+    if (argc == 3 && is_help(argv[2])) return std::fputs(import_help, stdout), 0;
+    ImportOptions options;
+    std::vector<const char*> args;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--update") == 0)
+            options.update = true;
+        else if (std::strcmp(argv[i], "--create-groups") == 0)
+            options.create_groups = true;
+        else if (std::strcmp(argv[i], "--dry-run") == 0)
+            options.dry_run = true;
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            return usage((std::string("unknown option ") + argv[i]).c_str());
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.size() != 2) return usage("import takes FILE IN.csv");
+    const TransferLayout* layout = layout_of(args[0]);
+    if (!layout) return 1;
+    if (!layout->import) {
+        std::fprintf(stderr, "vanaux: %s: only GROUP.MST, CUSTOMER.MST, VENDOR.MST and PRODUCT.MST can be imported\n",
+                     layout->file);
+        return 1;
+    }
+    FILE* in = std::fopen(args[1], "rb");
+    if (!in) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", args[1], std::strerror(errno));
+        return 1;
+    }
+    long rows = 0;
+    std::string error;
+    int ok = transfer_import(*layout, in, args[1], options, &rows, &error);
+    std::fclose(in);
+    if (!ok) {
+        std::fprintf(stderr, "vanaux: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %ld record%s %s\n", layout->file, rows, rows == 1 ? "" : "s",
+                options.dry_run ? "checked, nothing written" : "imported");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    transfer_register_masters();
+    if (argc < 2) return usage("a command is needed");
+    std::string cmd = argv[1];
+    if (is_help(argv[1])) return std::fputs(main_help, stdout), 0;
+    if (cmd == "--version") return std::printf("vanaux (Vantor) %s\n", VANTOR_VERSION), 0;
+    if (cmd == "pdf") return cmd_pdf(argc, argv);
+    if (cmd == "export") return cmd_export(argc, argv);
+    if (cmd == "import") return cmd_import(argc, argv);
+    return usage(("unknown command " + cmd).c_str());
+}

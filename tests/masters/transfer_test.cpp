@@ -1,0 +1,293 @@
+// Data files as CSV and back: export then import gives the same bytes, an
+// imported item is what the inventory screen makes, every refusal names its
+// place and writes nothing, and the vanaux command line.
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "masters/inventory.h"
+#include "masters/transfer_masters.h"
+#include "masters_fixture.h"
+#include "records/transfer.h"
+#include "shell/memo.h"
+
+using namespace mt;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// A second data directory beside the first, with the same files created empty.
+std::string other_dir() {
+    std::string dir = std::filesystem::current_path().string() + "/other";
+    std::filesystem::create_directory(dir);
+    std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
+        EXPECT_EQ(create_file(&file_specs[f]), 0);
+    EXPECT_EQ(chdir(here.c_str()), 0);
+    return dir;
+}
+
+std::string export_csv(const char* file) {
+    transfer_register_masters();
+    char* buf = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buf, &size);
+    std::string error;
+    EXPECT_EQ(transfer_export(*transfer_layout(file), out, &error), 1) << error;
+    std::fclose(out);
+    std::string csv(buf, size);
+    std::free(buf);
+    return csv;
+}
+
+// Imports csv into file of the current directory; returns "" or the error.
+std::string import_csv(const char* file, const std::string& csv, ImportOptions options = {},
+                       long* rows = nullptr) {
+    transfer_register_masters();
+    FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "rb");
+    long n = 0;
+    std::string error;
+    int ok = transfer_import(*transfer_layout(file), in, "in.csv", options, &n, &error);
+    std::fclose(in);
+    if (rows) *rows = n;
+    return ok ? "" : error;
+}
+
+std::string all_dumps() {
+    std::string s;
+    for (const char* f : {"GROUP.MST", "PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "MEMO.DAT"})
+        for (const std::string& line : dump(f)) s += std::string(f) + " " + line + "\n";
+    return s;
+}
+
+// Runs a shell command; its exit status, and its output in *out.
+int run(const std::string& command, std::string* out) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    out->clear();
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+const std::string vanaux = std::string(VANTOR_BIN_DIR) + "/vanaux";
+
+}  // namespace
+
+TEST(Transfer, ImportedItemIsWhatTheInventoryScreenMakes) {
+    start();
+    put_group("FOOD", "Foodstuff");
+    headless_keys({'A'});
+    for (const char* v : {"ITEM1", "Widget", "FOOD", "PCS", "2.5", "3", "1", "20", "10", "W1"})
+        type_field(v);
+    headless_keys({KEY_ENTER, KEY_ESC, 'E'});
+    EXPECT_EQ(inventory_master(), 0);
+    std::vector<std::string> items = dump("PRODUCT.MST"), cards = dump("STKCARD.MST");
+
+    std::string dir = other_dir();
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    put_group("FOOD", "Foodstuff");
+    EXPECT_EQ(import_csv("PRODUCT.MST",
+                         "item_code,description,group_code,unit,cost_per_unit,selling_price,"
+                         "minimum_quantity,maximum_quantity,beginning_quantity,warehouse\r\n"
+                         "item1,Widget,food,PCS,2.5,3,1,20,10,w1\r\n"),
+              "");
+    EXPECT_EQ(dump("PRODUCT.MST"), items);
+    EXPECT_EQ(dump("STKCARD.MST"), cards);
+}
+
+TEST(Transfer, ExportThenImportGivesTheSameBytes) {
+    start();
+    put_group("FOOD", "Foodstuff, \"fresh\"");
+    put_group("TOOLS", " leading and trailing blanks ");
+    // Parties as the screen stores them: empty pictured fields hold their literals.
+    for (const char* file : {"CUSTOMER.MST", "VENDOR.MST"})
+        EXPECT_EQ(import_csv(file, std::string(file[0] == 'C' ? "customer_code" : "vendor_code") +
+                                       ",name,contact,credit_days,telephone\r\n"
+                                       "C001,\"Alpha, Ltd\",\"Ann \"\"A\"\" Smith\",30,(02 ) 555-1234\r\n"
+                                       "C002,Beta,,,\r\n"),
+                  "");
+    ProductRecord r = make_item("ITEM1", "FOOD", {{"10.00", "2.5000", CL_BEGIN}});
+    put_text_field(r.layers[0].date, "26/12/20");
+    put_text_field(r.layers[0].document, "BEGENT");
+    put_text_field(r.cost, "2.5");
+    put_text_field(r.begin_qty, "10");
+    put_text_field(r.begin_value, "25.00");
+    put_item(r, 1);
+    ProductRecord r2 = make_item("ITEM2", "TOOLS");
+    put_text_field(r2.description, "Box \xDA\xC4\xBF \xE6");  // cp437 glyphs beyond ASCII
+    put_item(r2, 0);
+    // A memorandum of two lines, one with a comma and a quote.
+    {
+        std::string csv = "group_code,memo\r\nFOOD,\"" + std::string("First line, with \"\"quotes\"\"\nSecond line") +
+                          "\"\r\n";
+        EXPECT_EQ(import_csv("GROUP.MST", csv, {.update = true}), "");
+    }
+    struct Case {
+        const char* file;
+    } cases[] = {{"GROUP.MST"}, {"CUSTOMER.MST"}, {"VENDOR.MST"}};
+    std::string dir = other_dir();
+    std::string home = std::filesystem::current_path().string();
+    // Groups first: the items need them.
+    for (const Case& c : cases) {
+        std::string csv = export_csv(c.file);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        EXPECT_EQ(import_csv(c.file, csv), "") << csv;
+        std::vector<std::string> there = dump(c.file);
+        ASSERT_EQ(chdir(home.c_str()), 0);
+        EXPECT_EQ(there, dump(c.file)) << c.file << "\n" << csv;
+    }
+    std::string csv = export_csv("PRODUCT.MST");
+    EXPECT_NE(csv.find("onhand_quantity"), std::string::npos);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(import_csv("PRODUCT.MST", csv), "") << csv;
+    std::vector<std::string> items = dump("PRODUCT.MST"), memos = dump("MEMO.DAT");
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    EXPECT_EQ(items, dump("PRODUCT.MST")) << csv;
+    EXPECT_EQ(memos, dump("MEMO.DAT"));
+}
+
+TEST(Transfer, ExportWritesNumbersDatesAndMemoText) {
+    start();
+    put_group("FOOD", "Food");
+    ProductRecord r = make_item("ITEM1", "FOOD", {{"4.00", "2.0000", CL_PURCHASE}, {"1.50", "3.0000", CL_PURCHASE}});
+    put_text_field(r.cost, "2.00");
+    put_item(r, 2);
+    EXPECT_EQ(export_csv("STKCARD.MST"),
+              "item_code,balance_forward,date,document,quantity,direction\r\n"
+              "ITEM1,,,,,\r\n");
+    std::string items = export_csv("PRODUCT.MST");
+    EXPECT_NE(items.find("\r\nITEM1,Item ITEM1,FOOD,PCS,2.00,,,,,,MAIN,,"), std::string::npos) << items;
+    EXPECT_NE(items.find(",5.50,12.50\r\n"), std::string::npos) << items;  // 4 x 2.00 + 1.50 x 3.00
+}
+
+TEST(Transfer, EveryRefusalNamesItsPlaceAndWritesNothing) {
+    start();
+    put_group("FOOD", "Food");
+    put_item(make_item("ITEM1", "FOOD"), 0);
+    const std::string head = "item_code,group_code,cost_per_unit,beginning_quantity\r\n";
+    struct Case {
+        const char* csv;
+        const char* error;
+    } cases[] = {
+        {"item_code,colour\r\nX,red\r\n", "in.csv:1:11: unknown column 'colour'"},
+        {"description\r\nX\r\n", "in.csv:1:1: missing column 'item_code'"},
+        {"ITEM2,FOOD,1.5,2\r\nITEM3,FOOD,abc,1\r\n", "in.csv:3:12: not a number"},
+        {"ITEM2,FOOD,-1,2\r\n", "in.csv:2:12: may not be negative"},
+        {"ITEM2,FOOD,1.234,2\r\n", "in.csv:2:12: more than 2 decimal places"},
+        {"ITEM2,FOOD,99999999999.99,99999999999.99\r\n", "in.csv:2:27: Number too large."},
+        {"ITEM2,NONE,1,1\r\n", "in.csv:2:7: group 'NONE' is not on file"},
+        {"ITEM1,FOOD,1,1\r\n", "in.csv:2:1: code 'ITEM1' is on file already"},
+        {"ITEM2,FOOD,1,1\r\nitem2,FOOD,1,1\r\n", "in.csv:3:1: code 'item2' is given twice"},
+        {"ABCDEFGHIJKLMNOPQ,FOOD,1,1\r\n", "in.csv:2:1: longer than 16 characters"},
+        {",FOOD,1,1\r\n", "in.csv:2:1: item_code is empty"},
+        {"ITEM2,FOOD,1\r\n", "in.csv:2:1: expected 4 fields, found 3"},
+        {"\"ITEM2,FOOD,1,1\r\n", "in.csv:2:1: quoted field not closed"},
+    };
+    std::string before = all_dumps();
+    for (const Case& c : cases) {
+        std::string csv = c.csv[0] == 'i' || c.csv[0] == 'd' ? c.csv : head + c.csv;
+        EXPECT_EQ(import_csv("PRODUCT.MST", csv), c.error) << csv;
+        EXPECT_EQ(all_dumps(), before) << csv;
+    }
+    // A party's credit days: a whole number, not negative.
+    EXPECT_EQ(import_csv("CUSTOMER.MST", "customer_code,credit_days\r\nC1,-5\r\n"),
+              "in.csv:2:4: may not be negative");
+    EXPECT_EQ(import_csv("CUSTOMER.MST", "customer_code,telephone\r\nC1,555-1234\r\n"),
+              "in.csv:2:4: does not fit its picture \"(999) 999-9999-99, 999-9999-99\"");
+    EXPECT_EQ(all_dumps(), before);
+}
+
+TEST(Transfer, OptionsCreateGroupsUpdateAndDryRun) {
+    start();
+    put_group("FOOD", "Food");
+    long rows = 0;
+    const std::string csv = "item_code,group_code,beginning_quantity,cost_per_unit\r\nA1,NEWG,2,1.50\r\n";
+    EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.dry_run = true}), "in.csv:2:4: group 'NEWG' is not on file");
+    std::string before = all_dumps();
+    EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.create_groups = true, .dry_run = true}, &rows), "");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(all_dumps(), before);
+    EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.create_groups = true}, &rows), "");
+    Probe g("GROUP.MST");
+    EXPECT_EQ(g.find(padded("NEWG", 10).c_str(), 11), 0);
+    // An update of an unmoved item follows its beginning quantity into lot and card.
+    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nA1,5\r\n", {.update = true}), "");
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.find(padded("A1", 16).c_str(), 17), 0);
+    const ProductRecord* r = reinterpret_cast<const ProductRecord*>(p.buf);
+    EXPECT_STREQ(r->layers[0].quantity, "5.00");
+    EXPECT_STREQ(r->begin_value, "7.50");
+    Probe s("STKCARD.MST");
+    ASSERT_EQ(s.find(padded("A1", 16).c_str(), 17), 0);
+    EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, "5");
+}
+
+TEST(Transfer, UpdateRefusesToRewriteAMovedItemsOpening) {
+    start();
+    put_group("FOOD", "Food");
+    ProductRecord r = make_item("ITEM1", "FOOD", {{"6.00", "2.5000", CL_BEGIN}});
+    put_text_field(r.begin_qty, "10.00");
+    put_text_field(r.cost, "2.50");
+    put_text_field(r.totals[MV_SALES].quantity, "4.00");
+    put_item(r, 1);
+    // Its beginning quantity given again unchanged is no change.
+    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nITEM1,10.00\r\n", {.update = true}), "");
+    std::string before = all_dumps();
+    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,cost_per_unit\r\nITEM1,5\r\n", {.update = true}),
+              "in.csv:2:7: the item has stock movements: its beginning quantity and cost stay as they are");
+    EXPECT_EQ(all_dumps(), before);
+    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,description\r\nITEM1,Renamed\r\n", {.update = true}), "");
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.find(padded("ITEM1", 16).c_str(), 17), 0);
+    EXPECT_STREQ(reinterpret_cast<const ProductRecord*>(p.buf)->layers[0].quantity, "6.00");
+    EXPECT_STREQ(reinterpret_cast<const ProductRecord*>(p.buf)->description, "Renamed");
+}
+
+TEST(Transfer, TheCommandLine) {
+    start();
+    put_group("FOOD", "Food");
+    std::string out;
+    EXPECT_EQ(run(vanaux + " --help", &out), 0);
+    EXPECT_NE(out.find("Usage: vanaux COMMAND"), std::string::npos);
+    EXPECT_EQ(run(vanaux + " import --help", &out), 0);
+    EXPECT_NE(out.find("--create-groups"), std::string::npos);
+    EXPECT_EQ(run(vanaux + " --version", &out), 0);
+    EXPECT_EQ(run(vanaux + " frobnicate", &out), 2);
+    EXPECT_EQ(run(vanaux, &out), 2);
+    EXPECT_EQ(run(vanaux + " export", &out), 2);
+    EXPECT_EQ(run(vanaux + " export NOTAFILE.MST", &out), 1);
+    EXPECT_EQ(out, "vanaux: NOTAFILE.MST: not a Vantor data file name\n");
+    EXPECT_EQ(run(vanaux + " export GROUP.MST", &out), 0);
+    EXPECT_EQ(out, "group_code,group_name,memo\r\nFOOD,Food,\r\n");
+    write_file("in.csv", "group_code,group_name\nTOOLS,Tools\nBAD,\"x\n");
+    EXPECT_EQ(run(vanaux + " import GROUP.MST in.csv", &out), 1);
+    EXPECT_EQ(out, "vanaux: in.csv:3:5: quoted field not closed\n");
+    write_file("in.csv", "group_code,group_name\nTOOLS,Tools\n");
+    EXPECT_EQ(run(vanaux + " import GROUP.MST in.csv --dry-run", &out), 0);
+    EXPECT_EQ(out, "GROUP.MST: 1 record checked, nothing written\n");
+    EXPECT_EQ(run(vanaux + " import GROUP.MST in.csv", &out), 0);
+    EXPECT_EQ(out, "GROUP.MST: 1 record imported\n");
+    EXPECT_EQ(run(vanaux + " export GROUP.MST -o out.csv", &out), 0);
+    EXPECT_EQ(read_file("out.csv"), "group_code,group_name,memo\r\nFOOD,Food,\r\nTOOLS,Tools,\r\n");
+    EXPECT_EQ(run(vanaux + " import STKCARD.MST in.csv", &out), 1);
+    write_file("job.prn", "\033PHello\n\f");
+    EXPECT_EQ(run(vanaux + " pdf job.prn -o job.pdf", &out), 0) << out;
+    EXPECT_EQ(read_file("job.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(run(vanaux + " pdf missing.prn -o job.pdf", &out), 1);
+}

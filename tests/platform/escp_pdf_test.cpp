@@ -1,0 +1,151 @@
+// Print jobs as the printer lays them out, and as PDF files read back with
+// qpdf and pdftotext.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/escp.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char dir[] = "/tmp/vantor-pdf-XXXXXX";
+        EXPECT_NE(mkdtemp(dir), nullptr);
+        path = dir;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+std::vector<EscpPage> layout(const std::string& job) {
+    return escp_layout(reinterpret_cast<const uint8_t*>(job.data()), job.size());
+}
+
+std::string write_pdf(const TempDir& dir, const std::string& job) {
+    std::string path = dir.path + "/job.pdf";
+    std::string error;
+    EXPECT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(job.data()), job.size(), path.c_str(),
+                             &error),
+              1)
+        << error;
+    return path;
+}
+
+// The text a person reads on the page: what pdftotext finds, lines without
+// trailing blanks, no empty lines at the ends.
+std::string page_text(const std::string& pdf, int page) {
+    std::string text = run("pdftotext -layout -nopgbrk -f " + std::to_string(page) + " -l " +
+                           std::to_string(page) + " " + pdf + " -");
+    std::istringstream in(text);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out += line + "\n";
+    }
+    while (!out.empty() && out[0] == '\n') out.erase(0, 1);
+    while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+    return out;
+}
+
+TEST(EscpLayout, FormFeedsMakePagesAndNoneIsLeftEmptyAtTheEnd) {
+    EXPECT_EQ(layout("").size(), 0u);
+    EXPECT_EQ(layout("one\f").size(), 1u);
+    EXPECT_EQ(layout("one\ftwo\f").size(), 2u);
+    EXPECT_EQ(layout("one\ftwo").size(), 2u);
+    EXPECT_EQ(layout("\f").size(), 1u);  // a form feed at the top of form ejects a blank sheet
+    // 66 lines fill a page; the form feed after them does not eject another.
+    EXPECT_EQ(layout(std::string(66, '\n') + "\f").size(), 1u);
+    EXPECT_EQ(layout(std::string(67, 'x') + std::string(67, '\n') + "\f").size(), 2u);
+}
+
+TEST(EscpLayout, PitchAndWidthModesSetTheCharacterCell) {
+    // 10 cpi, 15 cpi, condensed, SO double width to the end of the line only.
+    std::vector<EscpPage> pages = layout("\033Pab\n\033gcd\n\033P\x0f" "ef\x12\n\x0egh\ni\n");
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& r = pages[0].runs;
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_DOUBLE_EQ(r[0].advance, 7.2);
+    EXPECT_DOUBLE_EQ(r[1].advance, 4.8);
+    EXPECT_NEAR(r[2].advance, 72.0 / 17.14, 1e-9);
+    EXPECT_DOUBLE_EQ(r[3].advance, 14.4);
+    EXPECT_DOUBLE_EQ(r[4].advance, 7.2);
+    EXPECT_DOUBLE_EQ(r[1].y - r[0].y, 12.0);  // six lines an inch
+    // Bold by emphasized and double strike; double height doubles the cell.
+    pages = layout("\033Ga\033Hb\033w1c\033w0");
+    ASSERT_EQ(pages[0].runs.size(), 3u);
+    EXPECT_TRUE(pages[0].runs[0].bold);
+    EXPECT_FALSE(pages[0].runs[1].bold);
+    EXPECT_DOUBLE_EQ(pages[0].runs[2].height, 2 * pages[0].runs[1].height);
+    // A line wider than letter paper widens the page rather than being cut.
+    pages = layout(std::string(200, 'x'));
+    EXPECT_GT(pages[0].width, 200 * 7.2);
+}
+
+TEST(EscpPdf, PagesAndTextReadBackAsPrinted) {
+    TempDir dir;
+    std::string job =
+        "\033P\n\n\n\xda\xc4\xc4\xc4\xc2\xc4\xc4\xbf\n"  // ┌───┬──┐
+        "\xb3 A \xb3 B\xb3\n"
+        "\xc0\xc4\xc4\xc4\xc1\xc4\xc4\xd9\n\f"
+        "\033gSecond page\n"
+        "\033\x2a\x00\x03\x00\x01\x02\x03" "after graphics\n\f"s;
+    std::string pdf = write_pdf(dir, job);
+    EXPECT_NE(run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
+              std::string::npos);
+    EXPECT_NE(run("qpdf --show-npages " + pdf).find("2"), std::string::npos);
+    EXPECT_EQ(page_text(pdf, 1), "┌───┬──┐\n│ A │ B│\n└───┴──┘\n");
+    EXPECT_EQ(page_text(pdf, 2), "Second page\nafter graphics\n");
+}
+
+TEST(EscpPdf, CondensedAndWideTextStandsWhereThePrinterPutsIt) {
+    TempDir dir;
+    std::string pdf = write_pdf(dir, "\033PAAAA BBBB\n\x0f" "CCCC DDDD\x12\n\x0e" "EE FF\x14\n\f");
+    // pdftotext's word boxes: x of each word in points.
+    std::string boxes = run("pdftotext -bbox " + pdf + " -");
+    auto word_x = [&](const std::string& word) {
+        size_t at = boxes.find(">" + word + "<");
+        if (at == std::string::npos) return -1.0;
+        size_t x = boxes.rfind("xMin=\"", at);
+        return std::stod(boxes.substr(x + 6));
+    };
+    double a = word_x("AAAA"), b = word_x("BBBB"), c = word_x("CCCC"), d = word_x("DDDD");
+    double e = word_x("EE"), f = word_x("FF");
+    EXPECT_NEAR(b - a, 5 * 7.2, 0.5);
+    EXPECT_NEAR(d - c, 5 * 72.0 / 17.14, 0.5);
+    EXPECT_NEAR(f - e, 3 * 14.4, 0.5);
+}
+
+TEST(EscpPdf, AnUnwritablePathIsAnError) {
+    std::string job = "x\f", error;
+    EXPECT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(job.data()), job.size(),
+                             "/nonexistent-dir/x.pdf", &error),
+              0);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(escp_write_pdf(nullptr, 0, "/tmp/never.pdf", &error), 0);
+}
+
+}  // namespace
