@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "documents/transfer_documents.h"
 #include "masters/transfer_masters.h"
 #include "platform/escp.h"
 #include "records/transfer.h"
@@ -164,6 +165,7 @@ int cmd_import(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     transfer_register_masters();
+    transfer_register_documents();
     if (argc < 2) return usage("a command is needed");
     std::string cmd = argv[1];
     if (is_help(argv[1])) return std::fputs(main_help, stdout), 0;

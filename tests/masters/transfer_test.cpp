@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "documents/documents.h"
+#include "documents/transfer_documents.h"
 #include "masters/inventory.h"
 #include "masters/transfer_masters.h"
 #include "masters_fixture.h"
@@ -290,4 +292,31 @@ TEST(Transfer, TheCommandLine) {
     EXPECT_EQ(run(vanaux + " pdf job.prn -o job.pdf", &out), 0) << out;
     EXPECT_EQ(read_file("job.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(run(vanaux + " pdf missing.prn -o job.pdf", &out), 1);
+}
+
+TEST(Transfer, ADocumentGivesOneRowPerLine) {
+    start();
+    ASSERT_EQ(create_file(&file_specs[FS_PURCHASE]), 0);
+    transfer_register_documents();
+    PurchaseRecord po{};
+    put_text_field(po.h.po_no, "000042");
+    put_text_field(po.h.date, "93/01/15");
+    put_text_field(po.h.vendor_code, padded("V001", 12));
+    put_text_field(po.h.tax_rate, "7.00");
+    put_text_field(po.lines[0].item_code, padded("ITEM1", 16));
+    put_text_field(po.lines[0].qty, "10.00");
+    put_text_field(po.lines[0].discount, "10%+5%");
+    put_text_field(po.lines[1].item_code, padded("ITEM2", 16));
+    put_text_field(po.lines[1].qty, "2.00");
+    Probe p("PURCHASE.TRN");
+    ASSERT_EQ(p.insert(&po, PO_FIXED_LEN + 2 * PO_LINE_LEN), 0);
+    PurchaseRecord empty{};
+    put_text_field(empty.h.po_no, "000043");
+    ASSERT_EQ(p.insert(&empty, PO_FIXED_LEN), 0);
+    EXPECT_EQ(export_csv("PURCHASE.TRN"),
+              "po_no,date,vendor_code,delivery_date,due_date,pay_terms,sales_tax_rate,shipping,"
+              "item_code,quantity,unit_price,discount,received\r\n"
+              "000042,1993-01-15,V001,,,,7.00,,ITEM1,10.00,,10%+5%,\r\n"
+              "000042,1993-01-15,V001,,,,7.00,,ITEM2,2.00,,,\r\n"
+              "000043,,,,,,,,,,,,\r\n");
 }
