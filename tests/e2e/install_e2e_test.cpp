@@ -15,22 +15,29 @@ TEST(EndToEnd, InstallFromTheDistributionFolderAndStart) {
     pane.key("F10");
     ASSERT_TRUE(pane.wait_for("UNPACK SAMPLE DATA ?")) << pane.screen();
     EXPECT_NE(pane.screen().find("Unpack them to hard disk"), std::string::npos);
-    pane.type("f");
-    ASSERT_TRUE(pane.wait_for("INSTALLER_STATUS=0")) << pane.screen();
+    pane.type("u");
+    ASSERT_TRUE(pane.wait_for("INSTALLER_STATUS=0", true, 60000)) << pane.screen();
+    EXPECT_NE(pane.screen().find("The sample company is ready."), std::string::npos) << pane.screen();
     EXPECT_NE(pane.screen().find("Vantor is installed in " + home + "/VANTOR."), std::string::npos)
         << pane.screen();
-    for (const char* name : {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANTOR.DOC"})
+    for (const char* name : {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANTOR.DOC", "PRODUCT.MST"})
         EXPECT_TRUE(std::filesystem::exists(home + "/VANTOR/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(home + "/VANTOR/DEMOSET.COM"));
 
+    // The sample company opens: the inventory screen shows its first item.
     pane.type("clear; cd \"$HOME/VANTOR\" && ./VANTOR.EXE; echo VANTOR_STATUS=$?");
     pane.key("Enter");
     ASSERT_TRUE(pane.wait_for("Release as of: December 20, 2026")) << pane.screen();
     pane.key("Space");
     ASSERT_TRUE(pane.wait_for("Access to database information")) << pane.screen();
-    pane.type("q");
-    ASSERT_TRUE(pane.wait_for("Exit Vantor and return to DOS")) << pane.screen();
-    pane.type("e");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for("Access to inventory file")) << pane.screen();
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for("Archive box, pack of 10")) << pane.screen();
+    EXPECT_NE(pane.screen().find("ARCH-BOX"), std::string::npos) << pane.screen();
+    pane.key("Escape");
+    ASSERT_TRUE(pane.wait_for("Archive box, pack of 10", false)) << pane.screen();
+    pane.key("Escape");
     ASSERT_TRUE(pane.wait_for("Do you really want to exit Vantor?")) << pane.screen();
     pane.type("x");
     ASSERT_TRUE(pane.wait_for("VANTOR_STATUS=0")) << pane.screen();

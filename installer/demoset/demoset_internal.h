@@ -1,0 +1,32 @@
+// What the parts of DEMOSET share: the clock of the day being written and
+// the keys typed into the program's forms.
+#pragma once
+
+#include <initializer_list>
+
+struct DosDateTime;
+
+// The day DEMOSET runs; the days below count back from it.
+void ds_set_today(const DosDateTime& today);
+
+// Sets the clock to `days` days before the day DEMOSET runs, 9:00, so that a
+// form's date fields and the opening lots take that day.
+void ds_set_day(int days_before);
+
+// Types a form: for each text its characters then Enter (nullptr: Enter
+// alone, leaving the field as it is), then F10.
+void ds_type_form(std::initializer_list<const char*> fields);
+
+// Types an amount into a number field of two decimals: the field is left
+// by itself once its last decimal is typed, else by Enter.
+void ds_type_amount(const char* text);
+
+// Reports a step that did not take: false, with a message on stderr naming
+// what and showing the screen, when ok is false or keys were left unused.
+bool ds_check(bool ok, const char* what);
+
+// The steps, in order; each returns false after a message.
+bool ds_company();
+bool ds_groups();
+bool ds_parties();
+bool ds_items();

@@ -1,0 +1,56 @@
+// The day and the keys of DEMOSET.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "installer/demoset/demoset.h"
+#include "installer/demoset/demoset_internal.h"
+#include "platform/headless.h"
+#include "platform/keys.h"
+
+namespace {
+
+DosDateTime run_day{};
+
+}  // namespace
+
+void ds_set_today(const DosDateTime& today) { run_day = today; }
+
+void ds_set_day(int days_before) {
+    std::tm t{};
+    t.tm_year = run_day.year - 1900;
+    t.tm_mon = run_day.month - 1;
+    t.tm_mday = run_day.day - days_before;
+    t.tm_hour = 12;  // away from any daylight-saving edge
+    std::mktime(&t);
+    DosDateTime d{};
+    d.year = t.tm_year + 1900;
+    d.month = t.tm_mon + 1;
+    d.day = t.tm_mday;
+    d.weekday = t.tm_wday;
+    d.hour = 9;
+    headless_set_now(d);
+}
+
+void ds_type_form(std::initializer_list<const char*> fields) {
+    for (const char* text : fields) {
+        if (text) headless_type(text);
+        headless_keys({KEY_ENTER});
+    }
+    headless_keys({KEY_F10});
+}
+
+void ds_type_amount(const char* text) {
+    headless_type(text);
+    const char* dot = std::strchr(text, '.');
+    if (!dot || std::strlen(dot + 1) < 2) headless_keys({KEY_ENTER});
+}
+
+bool ds_check(bool ok, const char* what) {
+    int left = headless_pending();
+    if (ok && left == 0) return true;
+    std::fprintf(stderr, "DEMOSET: %s did not go through (%d keys left); the screen was:\n%s\n", what, left,
+                 headless_screen().c_str());
+    return false;
+}

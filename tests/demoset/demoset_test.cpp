@@ -1,0 +1,142 @@
+// DEMOSET writes a coherent sample company: the files pass the record
+// manager's check, every item's lots add up to its stock card, and it never
+// writes over data that is there.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "installer/demoset/demoset.h"
+#include "masters/group.h"
+#include "masters/party.h"
+#include "masters/product.h"
+#include "platform/headless.h"
+#include "records/catalogue.h"
+#include "records/company.h"
+#include "shell/memo.h"
+#include "stock/stock.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Demoset : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char path[] = "/tmp/vantor-demoset-XXXXXX";
+        ASSERT_NE(mkdtemp(path), nullptr);
+        dir = path;
+        ASSERT_EQ(chdir(path), 0);
+        headless_start();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+};
+
+DosDateTime run_day() {
+    DosDateTime d{};
+    d.year = 2027;
+    d.month = 1;
+    d.day = 15;
+    return d;
+}
+
+int count_records(DbFile* f, const char* name, uint16_t max_len) {
+    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(f->key_buf), name);
+    f->key_num = 0;
+    if (db_call(B_OPEN, f) != 0) return -1;
+    int n = 0;
+    *f->data_len = max_len;
+    for (int st = db_call(B_GET_FIRST, f); st == 0; st = db_call(B_GET_NEXT, f)) {
+        ++n;
+        *f->data_len = max_len;
+    }
+    db_call(B_CLOSE, f);
+    return n;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Demoset, WritesACoherentCompany) {
+    ASSERT_EQ(demoset_run(run_day()), 0);
+
+    for (const FileSpecEntry& entry : file_specs) {
+        std::string out = output_of(std::string(VANTOR_BIN_DIR) + "/recutil check " + entry.name + " 2>&1");
+        EXPECT_EQ(out.rfind("ok: ", 0), 0u) << entry.name << ": " << out;
+    }
+
+    load_company();
+    EXPECT_STREQ(company.name, "Harbour Lane Office Supplies Ltd.");
+    EXPECT_GT(text_value(company.tax_rate), 0);
+    EXPECT_EQ(count_records(&group_file, "GROUP.MST", GR_LEN), 6);
+    EXPECT_EQ(count_records(&vendor_file, "VENDOR.MST", CU_LEN), 8);
+    EXPECT_EQ(count_records(&customer_file, "CUSTOMER.MST", CU_LEN), 10);
+    EXPECT_EQ(count_records(&product_file, "PRODUCT.MST", PR_MAX_LEN), 40);
+    EXPECT_EQ(count_records(&stock_file, "STKCARD.MST", SC_MAX_LEN), 40);
+    EXPECT_GE(count_records(&memo_file, "MEMO.DAT", MEMO_BUF_BYTES), 5);
+
+    // Every item: its lots add up to its stock card's closing balance, and
+    // the opening lots are dated before the run day.
+    std::memset(product_file.key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(product_file.key_buf), "PRODUCT.MST");
+    product_file.key_num = 0;
+    ASSERT_EQ(db_call(B_OPEN, &product_file), 0);
+    std::memset(stock_file.key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(stock_file.key_buf), "STKCARD.MST");
+    ASSERT_EQ(db_call(B_OPEN, &stock_file), 0);
+    int items = 0, with_stock = 0, at_min = 0, above_max = 0;
+    product_len = PR_MAX_LEN;
+    for (int st = db_call(B_GET_FIRST, &product_file); st == 0; st = db_call(B_GET_NEXT, &product_file)) {
+        ++items;
+        int layers = product_layer_count(product_len);
+        double onhand = product_onhand_qty(product_rec, layers);
+        ASSERT_EQ(stock_card_read(product_rec.code, 0), 0) << product_rec.code;
+        double balance = text_value(stock_card.balance);
+        int entries = (stock_card_len - SC_HEADER_LEN) / SC_ENTRY_LEN;
+        for (int i = 0; i < entries; ++i) {
+            double q = text_value(stock_card.entries[i].quantity);
+            balance += stock_card.entries[i].direction == SC_IN ? q : -q;
+        }
+        EXPECT_NEAR(onhand, balance, 0.005) << product_rec.code;
+        for (int i = 0; i < layers; ++i) EXPECT_LT(std::string(product_rec.layers[i].date), "27/01/15");
+        if (onhand > 0) ++with_stock;
+        if (onhand > 0 && onhand <= text_value(product_rec.min_qty)) ++at_min;
+        if (onhand > text_value(product_rec.max_qty)) ++above_max;
+        product_len = PR_MAX_LEN;
+    }
+    db_call(B_CLOSE, &stock_file);
+    db_call(B_CLOSE, &product_file);
+    EXPECT_EQ(items, 40);
+    EXPECT_GT(with_stock, 25);
+    EXPECT_GE(at_min, 2);
+    EXPECT_GE(above_max, 2);
+}
+
+TEST_F(Demoset, NeverWritesOverData) {
+    std::FILE* f = std::fopen("GROUP.MST", "w");
+    std::fputs("precious", f);
+    std::fclose(f);
+    EXPECT_EQ(demoset_run(run_day()), 1);
+    EXPECT_FALSE(fs::exists(dir / "PRODUCT.MST"));
+    EXPECT_EQ(fs::file_size(dir / "GROUP.MST"), 8u);
+}
