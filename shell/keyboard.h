@@ -70,6 +70,11 @@ int confirm_process(const char* title);
 // "Processing...Please wait a moment."; always one open, then one close.
 void wait_box_open();
 void wait_box_close();
+// While the box is open over a run through a file: "done" records (of
+// "total", when total > 0) on the box's last inner row, drawn at most every
+// two timer ticks (about 110 ms) so that a long run never looks hung and a
+// short one costs nothing.
+void wait_box_progress(long done, long total);
 
 // ---- Key legend ----------------------------------------------------------------
 

@@ -21,6 +21,7 @@ Button verify_set[] = {{0, BUTTON_ROW, "", 0}, {0, BUTTON_ROW, "CONTINUE", 0}, {
 Button confirm_set[] = {{0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
 
 SavedRect wait_slot = nullptr;
+uint32_t progress_tick = 0;  // when the progress line was last drawn
 
 // Error texts asked for while a write transaction was open.
 std::vector<std::string> held;
@@ -151,6 +152,22 @@ void wait_box_open() {
     explode_frame(18, 9, 44, 7, 0x57, FRAME_DOUBLE, 0x47);
     put_text(36, 10, 0x57, "Messages");
     put_text(23, 13, 0xDF, "Processing...Please wait a moment.");
+    video_present();
+    progress_tick = bios_ticks();
+}
+
+void wait_box_progress(long done, long total) {
+    if (!wait_slot) return;
+    uint32_t now = bios_ticks();
+    if (now - progress_tick < 2) return;
+    progress_tick = now;
+    char text[43];
+    if (total > 0)
+        snprintf(text, sizeof text, "%ld of %ld records", done, total);
+    else
+        snprintf(text, sizeof text, "%ld records", done);
+    fill_rect(19, 14, 42, 1, 0x57);
+    put_text(18 + (44 - static_cast<int>(strlen(text))) / 2, 14, 0x57, "%s", text);
     video_present();
 }
 
