@@ -63,7 +63,8 @@ void report_page_header(int indent, int width, int page, const char* title);
 struct ReportScope {
     PopupList* order_list;          // the "Order by" choices
     int mode;                       // 1: order list, scope list, then the "Define Scope" dialog
-    FieldDesc* const* range_fields; // per order choice: Begin field, End field, nullptr
+    // Per order choice, the NULL-terminated list of its Begin and End fields.
+    FieldDesc* const* const* range_fields;
     FieldCheck check;               // used while Begin/End are edited, or nullptr
 };
 

@@ -1,0 +1,45 @@
+// The reports of the Report menu, each printed page by page on the printer
+// through the frame of reports/report_frame.h after the user chose its order
+// and scope (or its period). Every entry opens the files it reads and closes
+// them again, writes nothing, and returns 0 to the menu.
+#pragma once
+
+// ---- Inventory listings ------------------------------------------------------
+//
+// One line per item of PRODUCT.MST in the chosen order and scope, 48 a page.
+// index is the Report menu item:
+//   0 "Inventory listing"   every item                      on-hand columns
+//   1 "Dead-stock listing"  a stock card without entries    on-hand columns
+//   2 "Reorder listing"     "Minimum QTY." above on-hand    on-hand columns
+//   3 "Overstock listing"   on-hand above "Maximum QTY."    on-hand columns
+//   4 "Price list"          every item                      selling price
+//   5 "Physical inventory"  every item                      the period's quantities
+// "No close-match found." when nothing in scope is selected.
+int inventory_listing_report(int index);
+
+// The listing engine over the open PRODUCT.MST and STKCARD.MST, for the
+// scope chosen last: stock_columns for members 0-3, with_group_columns for
+// all but the price list; member is the menu index.
+void run_listing(int member, int stock_columns, int with_group_columns);
+
+// The on-hand quantity, value and average cost (value / quantity, 0 without
+// stock) of the item in product_rec, from its product_layers cost layers.
+struct Onhand {
+    double quantity;
+    double value;
+    double average_cost;
+};
+Onhand compute_onhand();
+
+// ---- Valuation and yearly summary ----------------------------------------------
+
+// "Inventory valuation": the value side of the period per item, ordered by
+// group code or by warehouse (the first two orders cannot be chosen), with a
+// TOTAL block at every change of group (or warehouse) and a GRAND TOTAL.
+int inventory_valuation_report();
+// The report proper, for the scope chosen last; PRODUCT.MST open.
+void run_valuation();
+
+// "Yearly summary": every record of SUMMARY.DAT, one row per group and
+// closed period; "Blank database file." when the file holds none.
+int yearly_summary_report();
