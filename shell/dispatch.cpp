@@ -6,6 +6,7 @@
 #include "masters/party.h"
 #include "records/catalogue.h"
 #include "records/company.h"
+#include "reports/reports.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/keyboard.h"
@@ -24,11 +25,8 @@ int order_entries() { return not_available(); }
 int commercial_invoice() { return not_available(); }
 int shipment_analysis() { return not_available(); }
 
-int inventory_valuation() { return not_available(); }
-int yearly_summary() { return not_available(); }
 int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }
 int outstanding_order() { return not_available(); }
-int inventory_listings() { return not_available(); }  // picks the listing by menu_state[1]
 
 }  // namespace
 
@@ -59,12 +57,12 @@ int open_database_screen() {
 
 int open_report() {
     switch (menu_state[1]) {
-    case 6: inventory_valuation(); break;
-    case 7: yearly_summary(); break;
+    case 6: inventory_valuation_report(); break;
+    case 7: yearly_summary_report(); break;
     case 8: period_report(0); break;
     case 9: period_report(1); break;
     case 10: outstanding_order(); break;
-    default: inventory_listings(); break;
+    default: inventory_listing_report(menu_state[1]); break;
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 // The six inventory listings, printed from a small fixture and compared with
 // their expected printouts byte for byte.
-#include <fstream>
 #include <sstream>
 
 #include "masters/product.h"
@@ -10,13 +9,6 @@
 #include "tests/reports/reports_fixture.h"
 
 namespace {
-
-std::string expected(const std::string& name) {
-    std::ifstream in(std::string(VANTOR_SOURCE_DIR) + "/tests/reports/expected/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return rt::cp437(s.str());
-}
 
 // Three items of two groups: one without layers (minimum 5), one with two
 // layers and a card with entries, one whose on-hand equals both its minimum
@@ -76,7 +68,7 @@ TEST(InventoryListing, EveryListingAsExpected) {
     for (const ListingCase& c : LISTINGS) {
         headless_printer_clear();
         run_entire(c.index);
-        EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(expected(c.file))) << c.file;
+        EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected(c.file))) << c.file;
     }
 }
 

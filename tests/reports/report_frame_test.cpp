@@ -128,3 +128,23 @@ TEST(ReportPageHeader, FiftyCharacterNameOnEightyColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count of a long run in the processing box, redrawn at most every two
+// timer ticks (the headless clock ticks once per reading).
+TEST(ProcessingBox, ShowsHowManyRecordsAreDone) {
+    start();
+    wait_box_open();
+    wait_box_progress(1, 0);  // one tick after opening: not yet
+    EXPECT_EQ(headless_row(14, 19, 42), std::string(42, ' '));
+    wait_box_progress(2, 0);
+    EXPECT_NE(headless_row(14, 19, 42).find("2 records"), std::string::npos);
+    wait_box_progress(3, 0);
+    wait_box_progress(40, 100);
+    EXPECT_NE(headless_row(14, 19, 42).find("40 of 100 records"), std::string::npos);
+    EXPECT_EQ(headless_attr(30, 14), 0x57);
+    wait_box_close();
+}
+
+}  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "records/company.h"
 #include "shell/keyboard.h"
@@ -55,6 +58,14 @@ inline std::string utf8(const std::string& bytes) {
         else out += char(c);
     }
     return out;
+}
+
+// An expected printout of tests/reports/expected, in the printer's bytes.
+inline std::string expected(const std::string& name) {
+    std::ifstream in(std::string(VANTOR_SOURCE_DIR) + "/tests/reports/expected/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return cp437(s.str());
 }
 
 inline void set_company(const char* name) {

@@ -196,19 +196,27 @@ TEST_F(MainMenu, HotLetterChoosesReportItemAtOnce) {
         EXPECT_EQ(headless_row(11, 44, 1), "\u251C");
         EXPECT_EQ(headless_row(15, 44, 23).substr(0, 3), "\u2514");
     });
-    static int bells;
-    headless_then([] { bells = headless_bells(); });
+    // The action ran: the valuation finds no data files in this directory.
+    auto ran = [] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 12."), std::string::npos);
+    };
     headless_keys({'v'});
+    headless_then(ran);
+    headless_keys({KEY_ENTER});
+    static int bells;
     headless_then([] {
         EXPECT_EQ(menu_state[1], 6);
-        EXPECT_EQ(headless_bells(), bells + 1);  // the action ran (no report yet: it beeps)
         EXPECT_EQ(attr_row(9, 45, 13), attrs(0x03, 11) + "04" + "03");
         EXPECT_EQ(headless_row(24, 0, 37), "Print out inventory valuation report ");
     });
-    headless_keys({'V', 'z'});  // upper case too; z matches nothing and beeps
+    headless_keys({'V'});  // upper case too
+    headless_then(ran);
+    headless_keys({KEY_ENTER});
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({'z'});  // z matches nothing and beeps
     headless_then([] {
         EXPECT_EQ(menu_state[1], 6);
-        EXPECT_EQ(headless_bells(), bells + 3);
+        EXPECT_EQ(headless_bells(), bells + 1);
     });
     finish();
 }
