@@ -45,9 +45,12 @@ void die(const char* what, int status) {
 
 // No screen, no keys: a report that asked for one would be a failure.
 class NullTerminal : public Terminal {
-public:
+   public:
     void present(const ScreenImage&) override {}
-    int read_key(int) override { die("a report waited for a key", 0); return -1; }
+    int read_key(int) override {
+        die("a report waited for a key", 0);
+        return -1;
+    }
     void bell() override {}
     bool has_colour() override { return true; }
     uint8_t lock_state(uint8_t* known) override { return *known = 0; }
@@ -59,7 +62,7 @@ public:
 
 // The printer as a file, buffered as a spooler would take it.
 class FilePrinter : public PrinterPort {
-public:
+   public:
     void start(const char* path) {
         if (out_) std::fclose(out_);
         out_ = std::fopen(path, "w");
@@ -78,7 +81,7 @@ public:
     }
     long bytes = 0;
 
-private:
+   private:
     FILE* out_ = nullptr;
 };
 
@@ -118,8 +121,10 @@ void build_data(int n) {
         std::snprintf(p.begin_value, sizeof p.begin_value, "%.2f", double(i % 90));
         std::snprintf(p.warehouse, sizeof p.warehouse, "STORE%d         ", i % 7);
         for (int k = 0; k < MV_KINDS; k++) {
-            std::snprintf(p.totals[k].quantity, sizeof p.totals[k].quantity, "%.2f", double(rand() % 10));
-            std::snprintf(p.totals[k].value, sizeof p.totals[k].value, "%.2f", double(rand() % 1000));
+            std::snprintf(p.totals[k].quantity, sizeof p.totals[k].quantity, "%.2f",
+                          double(rand() % 10));
+            std::snprintf(p.totals[k].value, sizeof p.totals[k].value, "%.2f",
+                          double(rand() % 1000));
         }
         std::snprintf(p.cogs, sizeof p.cogs, "%.2f", double(rand() % 800));
         int layers = i % 6;
@@ -151,8 +156,8 @@ void build_data(int n) {
     }
 }
 
-const char* const NAMES[] = {"Inventory listing", "Dead-stock listing", "Reorder listing",
-                             "Overstock listing", "Price list",         "Physical inventory",
+const char* const NAMES[] = {"Inventory listing",  "Dead-stock listing", "Reorder listing",
+                             "Overstock listing",  "Price list",         "Physical inventory",
                              "Inventory valuation"};
 constexpr int REPORTS = 7;
 
@@ -163,8 +168,10 @@ double run_report(int r) {
     report_partial = 0;
     report_order = r == 6 ? 2 : 0;
     double t0 = now();
-    if (r == 6) run_valuation();
-    else run_listing(r, r < 4, r != 4);
+    if (r == 6)
+        run_valuation();
+    else
+        run_listing(r, r < 4, r != 4);
     double t = now() - t0;
     printer.stop();
     if (printer.bytes == 0) die("nothing printed", r);
@@ -202,7 +209,8 @@ int main() {
         std::filesystem::remove_all(sub);
     }
     std::printf("ratio 1M / 100k (linear: near 10)\n");
-    for (int r = 0; r < REPORTS; r++) std::printf("%-20s %6.2f\n", NAMES[r], seconds[2][r] / seconds[1][r]);
+    for (int r = 0; r < REPORTS; r++)
+        std::printf("%-20s %6.2f\n", NAMES[r], seconds[2][r] / seconds[1][r]);
     std::filesystem::remove_all(dir);
     return 0;
 }

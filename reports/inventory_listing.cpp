@@ -60,12 +60,15 @@ const char* stored(const char* text, const char* picture) {
 
 bool selected(const Onhand& h) {
     switch (member) {
-    case M_DEAD_STOCK:
-        // A card that holds only its header: nothing moved this period.
-        return stock_card_read(product_rec.code, 0) == 0 && stock_card_len == SC_HEADER_LEN;
-    case M_REORDER: return text_value(product_rec.min_qty) > h.quantity;
-    case M_OVERSTOCK: return h.quantity > text_value(product_rec.max_qty);
-    default: return true;
+        case M_DEAD_STOCK:
+            // A card that holds only its header: nothing moved this period.
+            return stock_card_read(product_rec.code, 0) == 0 && stock_card_len == SC_HEADER_LEN;
+        case M_REORDER:
+            return text_value(product_rec.min_qty) > h.quantity;
+        case M_OVERSTOCK:
+            return h.quantity > text_value(product_rec.max_qty);
+        default:
+            return true;
     }
 }
 

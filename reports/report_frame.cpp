@@ -84,6 +84,6 @@ void report_page_header(int indent, int width, int page, const char* title) {
     int name_len = static_cast<int>(strnlen(company.name, sizeof company.name));
     printer_printf("%s%.*s\n", repeat_char(' ', indent + (width - name_len) / 2), name_len,
                    company.name);
-    printer_printf("%s%s\n\n", repeat_char(' ', indent + (width - static_cast<int>(strlen(title))) / 2),
-                   title);
+    printer_printf("%s%s\n\n",
+                   repeat_char(' ', indent + (width - static_cast<int>(strlen(title))) / 2), title);
 }

@@ -21,9 +21,9 @@ struct ReportFrame {
     void (*header)(int page);  // prints the top of page `page` (from 1)
     void (*closing)();         // prints the closing line of a page, without "\f"
     // Kept by the operations below.
-    int page;                  // the page begun last, 0 before the first
-    int lines;                 // counted lines on it
-    int open;                  // 1 while that page is not yet closed
+    int page;   // the page begun last, 0 before the first
+    int lines;  // counted lines on it
+    int open;   // 1 while that page is not yet closed
 };
 
 // printer_ready, then a fresh frame (no page begun). 1 when the printer is
@@ -61,11 +61,11 @@ void report_page_header(int indent, int width, int page, const char* title);
 
 // The order and scope choice of a report family.
 struct ReportScope {
-    PopupList* order_list;          // the "Order by" choices
-    int mode;                       // 1: order list, scope list, then the "Define Scope" dialog
+    PopupList* order_list;  // the "Order by" choices
+    int mode;               // 1: order list, scope list, then the "Define Scope" dialog
     // Per order choice, the NULL-terminated list of its Begin and End fields.
     FieldDesc* const* const* range_fields;
-    FieldCheck check;               // used while Begin/End are edited, or nullptr
+    FieldCheck check;  // used while Begin/End are edited, or nullptr
 };
 
 // The Begin/End texts of a partial report (key texts), or the From/To stored

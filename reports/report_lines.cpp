@@ -3,19 +3,19 @@
 
 #include <cstdint>
 
-#include "masters/master_common.h"
+#include "records/data_screen.h"
 
 namespace {
 
 struct Built {
-    char top[MG_LINE_MAX], rule[MG_LINE_MAX], blank[MG_LINE_MAX], bottom[MG_LINE_MAX];
+    char top[GRID_LINE_MAX], rule[GRID_LINE_MAX], blank[GRID_LINE_MAX], bottom[GRID_LINE_MAX];
     TableLines lines;
 };
 
 // widths count each column's left rule; piece: the lines without their first
 // character.
 TableLines build(Built& b, const int16_t* widths, int n, const char* title, bool piece) {
-    master_grid_lines(widths, n, nullptr, b.top, nullptr, b.rule, b.blank, b.bottom);
+    grid_lines(widths, n, nullptr, b.top, nullptr, b.rule, b.blank, b.bottom);
     int from = piece ? 1 : 0;
     return {b.top + from, title, b.rule + from, b.blank + from, b.bottom + from};
 }
@@ -44,11 +44,11 @@ const TableLines& price_piece() {
 const TableLines& movement_piece() {
     static const int16_t widths[] = {16, 16, 16, 16, 16, 16, 16};
     static Built b;
-    static const TableLines lines = build(
-        b, widths, 7,
-        "   Beginning   \xB3    Purchase   \xB3    Returns    \xB3     Sales     \xB3     Claim     \xB3"
-        "   Adjustment  \xB3     Ending    \xB3",
-        true);
+    static const TableLines lines = build(b, widths, 7,
+                                          "   Beginning   \xB3    Purchase   \xB3    Returns    "
+                                          "\xB3     Sales     \xB3     Claim     \xB3"
+                                          "   Adjustment  \xB3     Ending    \xB3",
+                                          true);
     return lines;
 }
 
@@ -67,7 +67,7 @@ const TableLines& value_piece() {
 const TableLines& group_lines() {
     static const int16_t widths[] = {13, 43};
     static Built b;
-    static const TableLines lines =
-        build(b, widths, 2, "\xB3 Group Code \xB3                Group Name                \xB3", false);
+    static const TableLines lines = build(
+        b, widths, 2, "\xB3 Group Code \xB3                Group Name                \xB3", false);
     return lines;
 }

@@ -76,10 +76,14 @@ ReportScope inventory_scope = {&inventory_order_list, 1, inventory_ranges, inven
 
 const char* product_key_field(int order) {
     switch (order) {
-    case 1: return product_rec.description;
-    case 2: return product_rec.group;
-    case 3: return product_rec.warehouse;
-    default: return product_rec.code;
+        case 1:
+            return product_rec.description;
+        case 2:
+            return product_rec.group;
+        case 3:
+            return product_rec.warehouse;
+        default:
+            return product_rec.code;
     }
 }
 

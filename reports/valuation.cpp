@@ -46,7 +46,9 @@ void valuation_closing() {
 
 ReportFrame valuation_frame = {48, valuation_top, valuation_closing, 0, 0, 0};
 
-const char* break_field() { return report_order == ORDER_BY_GROUP ? product_rec.group : product_rec.warehouse; }
+const char* break_field() {
+    return report_order == ORDER_BY_GROUP ? product_rec.group : product_rec.warehouse;
+}
 
 void print_item() {
     Onhand h = compute_onhand();

@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* VALUE_PICTURE = "$99,999,999,999.99";
 
-SummaryRecord summary_rec;
-uint16_t summary_len;
-char summary_key[KEY_BUF_SIZE];
-DbFile summary_file = make_db_file(&summary_rec, &summary_len, summary_key);
-
 // The period column's pieces of the top, title, separator and closing lines.
 const char* const PERIOD_TOP = "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2";
 const char* const PERIOD_TITLE = "\xB3 Period \xB3";
@@ -79,7 +74,8 @@ void print_rows() {
             report_printf(f, "%s\xB3", money(summary_rec.sums[k]));
         report_printf(f, "%s\xB3", money(summary_rec.sums[SM_ENDING]));
         report_printf(f, "%s\xB3", money(summary_rec.sums[SM_COGS]));
-        double margin = text_value(summary_rec.sums[SM_SALES]) - text_value(summary_rec.sums[SM_COGS]);
+        double margin =
+            text_value(summary_rec.sums[SM_SALES]) - text_value(summary_rec.sums[SM_COGS]);
         report_line(f, "%s\xB3\n", money(margin));
         if (printer_aborted) break;
         summary_len = SM_LEN;

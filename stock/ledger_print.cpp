@@ -18,7 +18,8 @@ int next_entry;  // the entry printed next
 // balance forward on the first page, the balance after the last entry
 // printed on the later ones.
 void ledger_page_top(int) {
-    const char* forward = next_entry == 0 ? stock_card.balance : ledger_rows[next_entry - 1].balance;
+    const char* forward =
+        next_entry == 0 ? stock_card.balance : ledger_rows[next_entry - 1].balance;
     // ESC P: 10 characters per inch.
     printer_printf("\x1bP\n\n\n\xDA\xC2%s\xBF\n", repeat_char(0xC4, 70));
     printer_printf("\xC3\xD9%46s%24s\xB3\n", "S T O C K   L E D G E R", "");

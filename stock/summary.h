@@ -16,6 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "records/dbfile.h"
 
 // The eight sums of a group, in the order of the record.
 enum : int {
@@ -24,9 +27,9 @@ enum : int {
     SM_SALES = 2,
     SM_CLAIM = 3,
     SM_ADJUST = 4,
-    SM_BEGIN = 5,     // beginning value of the period
-    SM_ENDING = 6,    // value on hand at its end
-    SM_COGS = 7,      // cost of goods sold
+    SM_BEGIN = 5,   // beginning value of the period
+    SM_ENDING = 6,  // value on hand at its end
+    SM_COGS = 7,    // cost of goods sold
     SM_SUMS = 8,
 };
 
@@ -40,3 +43,9 @@ inline constexpr int SM_LEN = 167;
 static_assert(sizeof(SummaryRecord) == SM_LEN);
 static_assert(offsetof(SummaryRecord, group) == 4);
 static_assert(offsetof(SummaryRecord, sums) == 15);
+
+// SUMMARY.DAT's file control with its record buffer and length word; opened
+// (file name in the key buffer, B_OPEN) and closed by whoever uses it.
+extern DbFile summary_file;
+extern SummaryRecord summary_rec;
+extern uint16_t summary_len;

@@ -21,7 +21,8 @@ void three_items() {
     mt::put_text_field(a.max_qty, "10.00");
     mt::put_text_field(a.price, "12.50");
     mt::put_item(a, 0);
-    ProductRecord b = mt::make_item("B200", "PARTS", {{"3.00", "2.0000", 0}, {"4.00", "2.5000", 0}});
+    ProductRecord b =
+        mt::make_item("B200", "PARTS", {{"3.00", "2.0000", 0}, {"4.00", "2.5000", 0}});
     mt::put_text_field(b.begin_qty, "2.00");
     mt::put_text_field(b.totals[0].quantity, "7.00");
     mt::put_text_field(b.totals[2].quantity, "2.00");
@@ -144,7 +145,7 @@ struct ScopeCase {
 
 const ScopeCase SCOPES[] = {
     {"B", "C300", "B200 C300 "},
-    {"A100", "B", ""},        // "B200" is longer than "B": it ends the scan
+    {"A100", "B", ""},  // "B200" is longer than "B": it ends the scan
     {"A", "C", "A100 B200 "},
 };
 
@@ -154,8 +155,10 @@ TEST(InventoryListing, PartialScopeComparesTheEndAsText) {
         headless_printer_clear();
         // Only A100 is in the second scope: the overstock listing does not
         // select it, so nothing is printed.
-        if (*c.codes == '\0') run_partial(3, c.begin, c.end, true);
-        else run_partial(0, c.begin, c.end);
+        if (*c.codes == '\0')
+            run_partial(3, c.begin, c.end, true);
+        else
+            run_partial(0, c.begin, c.end);
         EXPECT_EQ(printed_codes(), c.codes) << c.begin << ".." << c.end;
     }
 }

@@ -84,7 +84,8 @@ TEST(ReportFrame, AbortStopsEverythingAfterIt) {
     ASSERT_EQ(report_start(&frame), 1);
     report_line(&frame, "L1\n");
     headless_printer_status(0x18);  // off line
-    headless_then([] { EXPECT_NE(headless_screen().find("Printer is off line."), std::string::npos); });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("Printer is off line."), std::string::npos); });
     headless_keys({'A'});
     EXPECT_EQ(report_line(&frame, "L2\n"), 0);
     headless_printer_status(0x90);

@@ -54,8 +54,10 @@ inline std::string utf8(const std::string& bytes) {
         int hit = -1;
         for (int i = 0; i < 11; i++)
             if (CODE[i] == c) hit = i;
-        if (hit >= 0) out += BOX[hit];
-        else out += char(c);
+        if (hit >= 0)
+            out += BOX[hit];
+        else
+            out += char(c);
     }
     return out;
 }

@@ -61,9 +61,8 @@ TEST(Valuation, ByGroupAndByWarehouseAsExpected) {
 TEST(Valuation, FirstTwoOrdersRefusedThenFreeAgain) {
     three_items();
     headless_keys({KEY_HOME});
-    headless_then([] {
-        EXPECT_EQ(headless_attr(4, 5), 0x0C) << "Order by group code highlighted";
-    });
+    headless_then(
+        [] { EXPECT_EQ(headless_attr(4, 5), 0x0C) << "Order by group code highlighted"; });
     headless_keys({KEY_UP});
     headless_then([] { EXPECT_EQ(headless_attr(4, 6), 0x0C) << "Up wrapped to warehouse"; });
     headless_keys({KEY_ESC});
@@ -132,8 +131,10 @@ void two_periods() {
     mt::put_group("TOOLS", "Hand tools");
     for (const char* period : {"001", "002"}) {
         put_summary(period, "BOLTS", {"1.00", "", "", "", "", "2.00", "3.00", ""});
-        put_summary(period, "PARTS", {"0.00", "0.00", "1000.00", "0.00", "0.00", "1200.00", "600.00", "600.00"});
-        put_summary(period, "TOOLS", {"6.00", "1.50", "20.00", "2.00", "1.00", "10.00", "16.00", "12.25"});
+        put_summary(period, "PARTS",
+                    {"0.00", "0.00", "1000.00", "0.00", "0.00", "1200.00", "600.00", "600.00"});
+        put_summary(period, "TOOLS",
+                    {"6.00", "1.50", "20.00", "2.00", "1.00", "10.00", "16.00", "12.25"});
     }
 }
 
