@@ -149,11 +149,16 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         if (end == END_ESC) break;
         bool record_saved = false;
         if (changed) {
-            if (save_record(e, mode) != 0) {
-                if (!save_in_transaction) break;
+            int failed = save_record(e, mode);
+            if (failed != 0) {
+                // A record another user changed since it was read stays in
+                // edit as typed, unread, so that F10 cannot overwrite theirs
+                // and Esc shows the stored one.
+                bool theirs = failed == BS_RECORD_CHANGED;
+                if (!save_in_transaction && !theirs) break;
                 // Nothing of the save remains: the record stays on screen as
                 // typed, in edit, and the file goes back to where it was.
-                if (mode == RS_UPDATE && current) rs_reposition(f, current, vf->record_length);
+                if (mode == RS_UPDATE && current && !theirs) rs_reposition(f, current, vf->record_length);
                 form_backwards = 0;
                 entered_backwards = 0;
                 retry = true;

@@ -65,7 +65,10 @@ int delete_body(Deletion& d, bool ask_module) {
     uint8_t link[MEMO_LINK_BYTES] = {};
     if (d.memo) std::memcpy(link, d.memo->data, sizeof link);
     if (int st = db_call(B_DELETE, f)) {
-        error_box("Blank database file.");
+        // Only a missing record is a blank file; a record another user
+        // changed, or a file that cannot be written, says so.
+        if (st == BS_INVALID_POSITIONING) error_box("Blank database file.");
+        else error_box("BTRIEVE error on status %d.", st);
         return st;
     }
     d.deleted = true;

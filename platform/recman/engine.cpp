@@ -247,7 +247,7 @@ sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
             std::string n = std::to_string(k);
             sql += (k ? ", k" : "k") + n + (sp.key[k].dup ? ", s" + n : std::string(", 0"));
         }
-        sql += " FROM " + a + ".rec WHERE pos = ?1";
+        sql += ", data FROM " + a + ".rec WHERE pos = ?1";
         break;
     }
     f->st[which] = prepare(sql);
@@ -530,6 +530,7 @@ int rm_end_tran() {
     if (rm.tran != TR_EXPLICIT) return BS_TRANSACTION_ERROR;
     bool failed = rm.tran_failed;
     int rc = finish(!failed);
+    rm_tran_settled(!failed && rc == SQLITE_OK);
     rm_engine_stop_if_unused();
     if (failed) return BS_TRANSACTION_ERROR;
     return rm_status(rc);
@@ -538,6 +539,7 @@ int rm_end_tran() {
 int rm_abort_tran() {
     if (rm.tran != TR_EXPLICIT) return BS_TRANSACTION_ERROR;
     finish(false);
+    rm_tran_settled(false);
     rm_engine_stop_if_unused();
     return BS_SUCCESS;
 }

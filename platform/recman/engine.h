@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/recman/recman.h"
 
@@ -100,7 +101,7 @@ enum : int {
     ST_COUNTERS_SET,
     ST_INSERT,
     ST_DELETE,
-    ST_ROW_KEYS,      // kK, sK of every key, by position
+    ST_ROW_KEYS,      // kK, sK of every key, then data, by position
     ST_FILE_COUNT
 };
 
@@ -150,6 +151,11 @@ struct RmCursor {
     uint8_t place_key[KEY_BUF_SIZE];
     int64_t place_seq = 0;
     bool live = false;    // its last row came from file->live
+    // The record as this position block last read or wrote it, so that an
+    // Update or Delete can tell that another process changed it meanwhile.
+    std::vector<uint8_t> seen;
+    bool seen_valid = false;
+    bool seen_in_tran = false;  // taken inside Begin/End: void if it is aborted
 };
 
 enum : int { TR_NONE, TR_READ, TR_WRITE, TR_EXPLICIT };
@@ -201,6 +207,9 @@ int rm_counters(RmFile* f);  // loads next_pos / next_seq inside the write trans
 int rm_begin_tran();
 int rm_end_tran();
 int rm_abort_tran();
+// Called when Begin/End ends: the records the position blocks saw inside it
+// stay seen when it was kept, and count as unseen when it was rolled back (ops.cpp).
+void rm_tran_settled(bool kept);
 
 // Removes the super-journals in the current directory that a process killed
 // while committing left behind (cleanup.cpp).

@@ -96,6 +96,38 @@ int record_length(const RmLayout& sp, const void* data, int given, int* n) {
     return BS_SUCCESS;
 }
 
+// The record as c has now read or written it.
+void see(RmCursor* c, const uint8_t* rec, int n) {
+    if (rec && n > 0) c->seen.assign(rec, rec + n);
+    else c->seen.clear();
+    c->seen_valid = true;
+    c->seen_in_tran = rm.tran == TR_EXPLICIT;
+}
+
+// This process wrote record pos of f through c: its other position blocks
+// on that record have seen the new bytes (rec, n), or its deletion (rec null).
+void seen_by_others(const RmCursor* c, int64_t pos, const uint8_t* rec, int n) {
+    for (auto& o : cursors) {
+        if (!o->used || o.get() == c || o->file != c->file || o->cur != pos) continue;
+        if (rec) see(o.get(), rec, n);
+        else o->seen_valid = false;
+    }
+}
+
+// The stored record under st (a stepped ST_ROW_KEYS with result rc) against
+// what c last saw: 0 when unchanged or when c saw nothing, 80 when another
+// process changed or deleted it, 8 when it is gone and c saw nothing.
+int check_unchanged(const RmCursor* c, sqlite3_stmt* st, int rc) {
+    if (rc == SQLITE_DONE) return c->seen_valid ? BS_RECORD_CHANGED : BS_INVALID_POSITIONING;
+    if (rc != SQLITE_ROW) return rm_status(rc);
+    if (!c->seen_valid) return BS_SUCCESS;
+    int col = 2 * c->file->layout.nkeys;
+    const void* data = sqlite3_column_blob(st, col);
+    size_t n = size_t(sqlite3_column_bytes(st, col));
+    if (n != c->seen.size() || (n && memcmp(data, c->seen.data(), n) != 0)) return BS_RECORD_CHANGED;
+    return BS_SUCCESS;
+}
+
 // Makes the row under st (pos, sK, data or kK) current on key path `path`.
 int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
              uint16_t* len, int room, void* key_buf) {
@@ -108,12 +140,14 @@ int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
     const uint8_t* col = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
     int n = sqlite3_column_bytes(st, 2);
     if (key_only) {
+        c->seen_valid = false;
         if (col && n == key.len) memcpy(c->place_key, col, key.len);
         else memset(c->place_key, 0, key.len);
         if (key_buf) memcpy(key_buf, c->place_key, key.len);
         *len = 0;
         return BS_SUCCESS;
     }
+    see(c, col, n);
     // The key value comes from the record's bytes, as they were stored.
     if (col && n >= sp.min_len) rm_key_value(sp, path, col, c->place_key);
     else memset(c->place_key, 0, key.len);
@@ -359,6 +393,7 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     c->placed = true;
     memcpy(c->place_key, keys.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = sp.key[key_num].dup ? seq : 0;
+    see(c, rec, n);
     return BS_SUCCESS;
 }
 
@@ -386,7 +421,8 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, c->cur);
         int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
+        status = check_unchanged(c, st, rc);
+        if (status == BS_SUCCESS) {
             for (int k = 0; k < sp.nkeys; k++) {
                 const void* v = sqlite3_column_blob(st, 2 * k);
                 if (v && sqlite3_column_bytes(st, 2 * k) == sp.key[k].len)
@@ -395,8 +431,6 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
             }
         }
         sqlite3_reset(st);
-        if (rc == SQLITE_DONE) status = BS_INVALID_POSITIONING;  // deleted meanwhile
-        else if (rc != SQLITE_ROW) status = rm_status(rc);
     }
     uint32_t mask = 0;
     for (int k = 0; k < sp.nkeys && status == BS_SUCCESS; k++) {
@@ -439,6 +473,8 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     c->placed = true;
     memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = !sp.key[key_num].dup ? 0 : (mask & (1u << key_num)) ? new_seq : oseq[key_num];
+    see(c, rec, n);
+    seen_by_others(c, c->cur, rec, n);
     return BS_SUCCESS;
 }
 
@@ -449,10 +485,19 @@ int do_delete(RmCursor* c) {
     int status = rm_write_begin(f);
     if (status) return status;
     rm_drop_live(f);
-    sqlite3_stmt* st = rm_file_stmt(f, ST_DELETE);
-    if (!st) {
-        status = BS_IO_ERROR;
-    } else {
+    if (c->seen_valid) {
+        sqlite3_stmt* keys = rm_file_stmt(f, ST_ROW_KEYS);
+        status = keys ? BS_SUCCESS : BS_IO_ERROR;
+        if (keys) {
+            rm_use(f, keys);
+            sqlite3_bind_int64(keys, 1, c->cur);
+            status = check_unchanged(c, keys, sqlite3_step(keys));
+            sqlite3_reset(keys);
+        }
+    }
+    sqlite3_stmt* st = status == BS_SUCCESS ? rm_file_stmt(f, ST_DELETE) : nullptr;
+    if (status == BS_SUCCESS && !st) status = BS_IO_ERROR;
+    if (st) {
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, c->cur);
         int rc = sqlite3_step(st);
@@ -463,7 +508,9 @@ int do_delete(RmCursor* c) {
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
+    seen_by_others(c, c->cur, nullptr, 0);
     c->cur = 0;
+    c->seen_valid = false;
     return BS_SUCCESS;
 }
 
@@ -532,6 +579,14 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
     case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
     case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);
     default: return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+    }
+}
+
+void rm_tran_settled(bool kept) {
+    for (auto& c : cursors) {
+        if (!c->seen_in_tran) continue;
+        if (!kept) c->seen_valid = false;
+        c->seen_in_tran = false;
     }
 }
 

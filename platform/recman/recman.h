@@ -61,6 +61,9 @@ enum : int {
     BS_NOT_RECMAN_FILE = 30,      // Open: not a file of this record manager
     BS_TRANSACTION_ERROR = 36,    // nested Begin, End/Abort without Begin, writes after a failed one
     BS_INVALID_ADDRESS = 43,      // Get Direct: no record at that position
+    BS_ACCESS_DENIED = 46,        // a write to a file or directory that cannot be written
+    BS_RECORD_CHANGED = 80,       // Update/Delete: another process changed or deleted the
+                                  // record since this position block read it
     BS_RECORD_IN_USE = 84,
     BS_FILE_IN_USE = 85,          // Create on a file open here; a lock not granted inside a transaction
     BS_FILE_TABLE_FULL = 86,      // more than RM_MAX_OPEN_FILES different files open at once

@@ -203,3 +203,89 @@ TEST(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
     EXPECT_EQ(finish(c), 0);
     ASSERT_EQ(h.close(), 0);
 }
+
+namespace {
+
+// A child that, told 'u' or 'd', updates or deletes record KEY1 and says 'D'.
+Child changer() {
+    return spawn([](int in, int out) {
+        char what = hear(in);
+        Handle h;
+        if (h.open("SAME.DAT")) return 51;
+        if (h.get(B_GET_EQUAL, 0, "KEY1")) return 52;
+        int status = what == 'u' ? h.write(B_UPDATE, rec16("KEY1", "cc", "theirs"))
+                                 : recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0);
+        char done = status == 0 ? 'D' : 'F';
+        if (write(out, &done, 1) != 1) return 53;
+        return h.close();
+    });
+}
+
+}  // namespace
+
+// Another process changes the record between this position block's read and
+// its write: the write is refused, and goes through once the record is read again.
+TEST(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
+    struct Case {
+        char theirs;  // 'u' update, 'd' delete
+        int mine;     // B_UPDATE or B_DELETE
+    };
+    for (Case k : {Case{'u', B_UPDATE}, Case{'u', B_DELETE}, Case{'d', B_UPDATE}, Case{'d', B_DELETE}}) {
+        SCOPED_TRACE(std::string(1, k.theirs) + " then " + std::to_string(k.mine));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Each case in a process of its own: a fresh connection, forked children.
+            enter_temp_dir();
+            Child c = changer();
+            if (create_file("SAME.DAT", spec16()) != 0) _exit(1);
+            Handle h;
+            if (h.open("SAME.DAT") || h.write(B_INSERT, rec16("KEY1", "cc", "first"))) _exit(2);
+            if (h.get(B_GET_EQUAL, 0, "KEY1")) _exit(3);
+            recman_idle();
+            say(c.to_child, k.theirs);
+            if (hear(c.from_child) != 'D' || finish(c) != 0) _exit(4);
+            int status = k.mine == B_UPDATE ? h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))
+                                            : recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0);
+            if (status != BS_RECORD_CHANGED) _exit(10 + status % 100);
+            if (k.theirs == 'u') {
+                if (h.get(B_GET_EQUAL, 0, "KEY1") || counter_of(h.data()) != 0) _exit(5);
+                if (h.data() != rec16("KEY1", "cc", "theirs")) _exit(6);  // theirs kept
+                if (h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))) _exit(7);  // read again: accepted
+            }
+            _exit(h.close());
+        }
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st)) << "signal " << WTERMSIG(st);
+        EXPECT_EQ(WEXITSTATUS(st), 0) << "80 expected; exit 1x is status x";
+    }
+}
+
+// Within one process nothing changes: another position block's write, and a
+// write of this block that an Abort took back, do not make the record "changed".
+TEST(Processes, OneProcessNeverMeetsItsOwnChanges) {
+    enter_temp_dir();
+    ASSERT_EQ(create_file("SAME.DAT", spec16()), 0);
+    Handle a, b;
+    ASSERT_EQ(a.open("SAME.DAT"), 0);
+    ASSERT_EQ(b.open("SAME.DAT"), 0);
+    ASSERT_EQ(a.write(B_INSERT, rec16("KEY1", "cc", "first")), 0);
+    ASSERT_EQ(b.get(B_GET_EQUAL, 0, "KEY1"), 0);
+    ASSERT_EQ(a.write(B_UPDATE, rec16("KEY1", "cc", "by a")), 0);
+    EXPECT_EQ(b.write(B_UPDATE, rec16("KEY1", "cc", "by b")), 0);
+    EXPECT_EQ(a.write(B_UPDATE, rec16("KEY1", "cc", "by a 2")), 0);
+
+    ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
+    ASSERT_EQ(a.write(B_UPDATE, rec16("KEY1", "cc", "undone")), 0);
+    ASSERT_EQ(tran(B_ABORT_TRAN), 0);
+    EXPECT_EQ(a.write(B_UPDATE, rec16("KEY1", "cc", "by a 3")), 0);
+    EXPECT_EQ(b.write(B_UPDATE, rec16("KEY1", "cc", "by b 2")), 0);
+
+    ASSERT_EQ(a.get(B_GET_EQUAL, 0, "KEY1"), 0);
+    ASSERT_EQ(recman_call(B_DELETE, b.pb, b.rec.data(), &b.len, b.key, 0), 0);
+    EXPECT_EQ(a.write(B_UPDATE, rec16("KEY1", "cc", "gone")), BS_INVALID_POSITIONING)
+        << "deleted here: no current record, as before";
+    ASSERT_EQ(a.close(), 0);
+    ASSERT_EQ(b.close(), 0);
+}

@@ -1,0 +1,96 @@
+// Two copies of the program on one data directory: a record the other copy
+// changed while this one had it on screen is not overwritten.
+#include <sys/wait.h>
+
+#include "masters_fixture.h"
+
+using namespace mt;
+
+namespace {
+
+// The other copy: a process of its own that, told 'g', renames group ACME to
+// "Theirs" and answers 'D' (or 'F' when that failed).
+struct OtherCopy {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+
+    OtherCopy() {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            char go = 0;
+            if (read(down[0], &go, 1) != 1) _exit(50);
+            int ok = 0;
+            {
+                Probe p("GROUP.MST");
+                GroupRecord g{};
+                if (p.find(padded("ACME", 10).c_str(), 11) == 0) {
+                    std::memcpy(&g, p.buf, GR_LEN);
+                    put_text_field(g.name, "Theirs");
+                    std::memcpy(p.buf, &g, GR_LEN);
+                    p.len = GR_LEN;
+                    ok = p.call(B_UPDATE) == 0;
+                }
+            }
+            char done = ok ? 'D' : 'F';
+            _exit(write(up[1], &done, 1) == 1 ? 0 : 51);
+        }
+        close(down[0]);
+        close(up[1]);
+        to = down[1];
+        from = up[0];
+    }
+    // Runs the change and waits for it.
+    char change() {
+        char go = 'g', done = 0;
+        if (write(to, &go, 1) != 1 || read(from, &done, 1) != 1) return 0;
+        int st = 0;
+        waitpid(pid, &st, 0);
+        return done;
+    }
+};
+
+std::string shown_name() { return headless_row(12, 26, 10); }
+
+}  // namespace
+
+TEST(TwoUsers, AnUpdateOfARecordTheOtherCopyChangedIsRefusedAndKeptInEdit) {
+    start();
+    put_group("ACME", "First");
+    OtherCopy other;  // forked while this process has no file open
+    headless_keys({'U', KEY_ENTER, KEY_CTRL_Y});
+    headless_type("Mine");
+    headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
+    headless_keys({KEY_F10});
+    expect_box("BTRIEVE error on status 80.");
+    headless_then([] {
+        EXPECT_EQ(shown_name(), "Mine      ") << "the typed record stays";
+        EXPECT_EQ(cursor_row(), 11) << "in edit";
+    });
+    headless_keys({KEY_F10});  // saving again does not overwrite theirs either
+    expect_box("BTRIEVE error on status 80.");
+    headless_keys({KEY_ESC});
+    headless_then([] { EXPECT_EQ(shown_name(), "Theirs    ") << "Esc reads the stored one"; });
+    headless_keys({'E'});
+    group_master();
+    Probe p("GROUP.MST");
+    ASSERT_EQ(p.find(padded("ACME", 10).c_str(), 11), 0);
+    EXPECT_STREQ(reinterpret_cast<GroupRecord*>(p.buf)->name, "Theirs");
+}
+
+TEST(TwoUsers, AnUpdateAfterReadingTheOtherCopysChangeIsSaved) {
+    start();
+    put_group("ACME", "First");
+    OtherCopy other;
+    headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
+    headless_keys({'T'});  // read again: the other copy's record is on screen
+    headless_then([] { EXPECT_EQ(shown_name(), "Theirs    "); });
+    headless_keys({'U', KEY_ENTER, KEY_CTRL_Y});
+    headless_type("Mine");
+    headless_keys({KEY_F10, 'E'});
+    group_master();
+    Probe p("GROUP.MST");
+    ASSERT_EQ(p.find(padded("ACME", 10).c_str(), 11), 0);
+    EXPECT_STREQ(reinterpret_cast<GroupRecord*>(p.buf)->name, "Mine");
+}
