@@ -76,8 +76,8 @@ int before_command(int command) {
             product_entry_open = 1;
             break;
         case RS_DELETE:
-            stock_card_delete();
-            break;
+            // An item whose card stays stays too.
+            return stock_card_delete() == 0;
         default:
             break;
     }

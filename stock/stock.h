@@ -116,8 +116,9 @@ int stock_card_read(const char* code, int with_message);
 int stock_card_create();
 
 // Deletes the card of the item in product_rec, when there is one; a missing
-// card is passed over silently.
-void stock_card_delete();
+// card is passed over silently. Returns 0, or the status of the Delete that
+// failed (shown in the error box).
+int stock_card_delete();
 
 // Gives the card of old_code the code new_code. Returns the status of the
 // read (nothing written, no message, when the card is missing) or of the

@@ -57,9 +57,10 @@ int stock_card_create() {
     return db_call_err(B_INSERT, &stock_file);
 }
 
-void stock_card_delete() {
+int stock_card_delete() {
     int n;
-    if (read_card(product_rec.code, 0, &n) == 0) db_call_err(B_DELETE, &stock_file);
+    if (read_card(product_rec.code, 0, &n) != 0) return 0;
+    return db_call_err(B_DELETE, &stock_file);
 }
 
 int stock_card_rename(const char* old_code, const char* new_code) {

@@ -105,17 +105,18 @@ int open_db(const std::string& path, sqlite3** db) {
 
 int rm_create_file(const char* name, const RmLayout& layout) {
     std::string path = rm_sql_path(name);
+    size_t slash = path.rfind('/');
+    std::string dir = path.substr(0, slash + 1);
+    // The journal goes beside the file: both must be writable.
+    if (!rm_writable(dir.c_str()) || (access(path.c_str(), F_OK) == 0 && !rm_writable(path.c_str())))
+        return BS_ACCESS_DENIED;
     for (int attempt = 0; attempt < 2; attempt++) {
         sqlite3* db = nullptr;
         int rc = open_db(path, &db);
         if (rc == SQLITE_OK) rc = replace(db, layout);
         sqlite3_close(db);
         if (rc == SQLITE_OK) return BS_SUCCESS;
-        if ((rc & 0xFF) == SQLITE_CANTOPEN) {
-            size_t slash = path.rfind('/');
-            std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-            return access(dir.c_str(), W_OK) != 0 ? BS_INACTIVE : BS_IO_ERROR;
-        }
+        if ((rc & 0xFF) == SQLITE_CANTOPEN) return BS_IO_ERROR;
         if (!unusable(rc) || attempt > 0) return rm_status(rc) ? rm_status(rc) : BS_IO_ERROR;
         // Not a database, or too damaged to empty: start from nothing.
         if (unlink(path.c_str()) != 0 && errno != ENOENT) return BS_IO_ERROR;

@@ -1,5 +1,8 @@
 // The creation block, key values, the schema of a data file and the mapping
 // of SQLite's result codes to statuses.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/recman/engine.h"
@@ -149,12 +152,15 @@ std::string rm_sql_path(const char* name) {
     return std::string("./") + name;
 }
 
+bool rm_writable(const char* path) { return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0; }
+
 int rm_status(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE: return BS_SUCCESS;
     case SQLITE_FULL: return BS_DISK_FULL;
+    case SQLITE_READONLY: return BS_ACCESS_DENIED;
     case SQLITE_NOTADB: return BS_NOT_RECMAN_FILE;
     case SQLITE_CONSTRAINT: return BS_DUPLICATE_KEY;
     case SQLITE_BUSY:

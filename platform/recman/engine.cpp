@@ -186,23 +186,32 @@ int rm_exec(const char* sql) { return sqlite3_exec(rm.db, sql, nullptr, nullptr,
 
 int rm_engine_start() {
     if (rm.db) return BS_SUCCESS;
-    // SQLite writes journals beside the files: without a writable directory
-    // nothing can be committed.
-    if (access(".", W_OK) != 0) return BS_INACTIVE;
     sqlite3* db = nullptr;
     // One thread uses the connection: no mutex around every call.
     int rc = sqlite3_open_v2(RM_MAIN_FILE, &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
+    rm.dir_read_only = false;
     if (rc != SQLITE_OK) {
+        // A directory that cannot be written is still read: the files are
+        // attached to an empty database in memory, and every write is 46.
+        // A directory that is gone leaves nothing to work on.
         sqlite3_close(db);
-        return BS_INACTIVE;
+        db = nullptr;
+        struct stat sb;
+        bool gone = stat(".", &sb) != 0 || sb.st_nlink == 0;
+        if (!gone) rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (gone || rc != SQLITE_OK) {
+            sqlite3_close(db);
+            return BS_INACTIVE;
+        }
+        rm.dir_read_only = true;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, busy_wait, nullptr);
     rm.db = db;
     rm.tran = TR_NONE;
-    rm_clean_super_journals();
+    if (!rm.dir_read_only) rm_clean_super_journals();
     return BS_SUCCESS;
 }
 
@@ -366,9 +375,14 @@ int rm_attach(const char* name, RmFile** out) {
     rm.files[slot] = f;
 
     status = rm_load_layout(rm.db, a.c_str(), &f->layout);
+    // SQLite opens a file it may not write read-only by itself; a directory
+    // that cannot be written takes no journal, so nothing in it can change.
+    f->read_only = rm.dir_read_only || sqlite3_db_readonly(rm.db, a.c_str()) == 1 ||
+                   !rm_writable(".");
     std::string mode;
     if (status == BS_SUCCESS) {
-        rc = pragma(f, rm.tran == TR_NONE ? "journal_mode = DELETE" : "journal_mode", &mode);
+        bool set = rm.tran == TR_NONE && !f->read_only;
+        rc = pragma(f, set ? "journal_mode = DELETE" : "journal_mode", &mode);
         if (rc != SQLITE_OK) status = rm_status(rc);
         else if (mode != "delete") status = BS_NOT_RECMAN_FILE;
     }
@@ -386,7 +400,7 @@ int rm_attach(const char* name, RmFile** out) {
         std::string cache = "cache_size = -" + std::to_string(CACHE_KIB);
         pragma(f, cache.c_str(), nullptr);
     }
-    if (status == BS_SUCCESS && rm.tran == TR_EXPLICIT && !rm.tran_failed) {
+    if (status == BS_SUCCESS && rm.tran == TR_EXPLICIT && !rm.tran_failed && !f->read_only) {
         // Opened inside Begin/End: its lock comes out of order, so it may not wait long.
         rm.busy_limit = LATE_LOCK_ATTEMPTS;
         rc = lock_file(f);
@@ -447,6 +461,7 @@ bool rm_read_retry(int rc) {
 }
 
 int rm_write_begin(RmFile* f) {
+    if (f->read_only) return BS_ACCESS_DENIED;
     if (rm.tran == TR_EXPLICIT) {
         if (rm.tran_failed) return BS_TRANSACTION_ERROR;
         return BS_SUCCESS;  // every file took its lock at Begin or at Open
@@ -508,7 +523,7 @@ int rm_begin_tran() {
     RmFile* order[RM_MAX_OPEN_FILES];
     int n = 0;
     for (RmFile* f : rm.files)
-        if (f && !f->closing) order[n++] = f;
+        if (f && !f->closing && !f->read_only) order[n++] = f;
     for (int i = 1; i < n; i++)  // insertion sort by device and inode
         for (int j = i; j > 0; j--) {
             const RmFile* a = order[j - 1];

@@ -92,6 +92,8 @@ int rm_load_layout(sqlite3* db, const char* schema, RmLayout* layout);
 std::string rm_sql_path(const char* name);
 // The status for a failed SQLite call.
 int rm_status(int sqlite_rc);
+// Whether this process may write path (its effective rights, as the kernel decides).
+bool rm_writable(const char* path);
 
 // ---- The process's engine (engine.cpp) ----------------------------------------------
 
@@ -129,6 +131,7 @@ struct RmFile {
     int refs = 0;          // open position blocks
     bool closing = false;  // detach when the transaction ends
     bool locked = false;   // holds its write lock in the current write transaction
+    bool read_only = false;  // the file or its directory cannot be written: writes are 46
     bool counters_loaded = false;
     bool counters_dirty = false;
     int64_t next_pos = 0;
@@ -170,6 +173,9 @@ struct RmEngine {
     void (*wait_hook)() = nullptr;
     bool waited = false;       // the current call has called wait_hook
     RmFile* files[RM_MAX_OPEN_FILES] = {};
+    // The directory holds no writable .recman and cannot take one: the
+    // connection's main database is in memory and nothing can be written.
+    bool dir_read_only = false;
 };
 
 extern RmEngine rm;

@@ -4,7 +4,8 @@
 // word, a key buffer and a key number — and answering with a status.
 //
 // Files live in the current directory under the names the program gives.
-// Every write is on disk when its call returns. Several processes may share a
+// Every write is on disk when its call returns. A file or directory that
+// cannot be written is opened read-only: reads work, writes give 46. Several processes may share a
 // data directory; a call that meets another process's lock waits for it.
 #pragma once
 
@@ -51,7 +52,7 @@ enum : int {
     BS_KEY_NOT_MODIFIABLE = 10,   // Update changed the value of a key without the modifiable flag
     BS_FILE_NOT_FOUND = 12,
     BS_DISK_FULL = 18,
-    BS_INACTIVE = 20,             // the record manager cannot start (data directory not writable)
+    BS_INACTIVE = 20,             // the record manager cannot start
     BS_DATA_BUFFER_SHORT = 22,    // reads: the first bytes were returned; writes: record too short
     BS_PAGE_SIZE_ERROR = 24,      // Create: page size not a multiple of 512 in 512..4096
     BS_KEY_COUNT_ERROR = 26,      // Create: number of keys not in 1..RM_MAX_KEYS

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "tests/recman/helpers.h"
+#include "tests/recman/read_only.h"
 
 namespace {
 
@@ -394,4 +395,53 @@ TEST(Files, NoWritableDirectoryMeansInactive) {
     EXPECT_EQ(tran(B_BEGIN_TRAN), BS_INACTIVE);
     Handle h;
     EXPECT_EQ(h.open("X.DAT"), BS_FILE_NOT_FOUND);
+}
+
+// A directory or a file that cannot be written is read as usual; every
+// write is refused with 46 and changes nothing.
+TEST(Files, ReadOnlyFilesAreReadAndNeverWritten) {
+    for (bool whole_dir : {true, false}) {
+        SCOPED_TRACE(whole_dir ? "read-only directory" : "read-only files");
+        std::string dir = enter_temp_dir();
+        ASSERT_EQ(create_file("RO.DAT", three_keys()), 0);
+        {
+            Handle h;
+            ASSERT_EQ(h.open("RO.DAT"), 0);
+            ASSERT_EQ(h.write(B_INSERT, rec20("AAAA", "dddd", "01")), 0);
+            ASSERT_EQ(h.write(B_INSERT, rec20("BBBB", "dddd", "02")), 0);
+            ASSERT_EQ(h.close(), 0);
+        }
+        {
+            read_only_test::ReadOnly ro(dir, whole_dir);
+            Handle h;
+            ASSERT_EQ(h.open("RO.DAT"), 0);
+            EXPECT_EQ(h.get(B_GET_FIRST, 0), 0);
+            EXPECT_EQ(h.get(B_GET_NEXT, 0), 0);
+            EXPECT_EQ(h.data(), rec20("BBBB", "dddd", "02"));
+            uint32_t pos = h.position();
+            EXPECT_EQ(h.get(B_GET_EQUAL, 1, "dddd"), 0);
+            EXPECT_EQ(h.get(B_GET_LAST + B_KEY_ONLY, 0), 0);
+            EXPECT_EQ(h.get_direct(pos, 0), 0);
+            EXPECT_EQ(h.write(B_UPDATE, rec20("BBBB", "eeee", "02")), BS_ACCESS_DENIED);
+            EXPECT_EQ(recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0), BS_ACCESS_DENIED);
+            EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "03")), BS_ACCESS_DENIED);
+            ASSERT_EQ(tran(B_BEGIN_TRAN), 0) << "a save begins, and its first write is refused";
+            EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "03")), BS_ACCESS_DENIED);
+            EXPECT_EQ(tran(B_ABORT_TRAN), 0);
+            EXPECT_EQ(h.get(B_GET_GE, 0, "A"), 0) << "still read after the refusals";
+            ASSERT_EQ(h.close(), 0);
+            EXPECT_EQ(create_file("RO.DAT", three_keys()), BS_ACCESS_DENIED);
+            if (whole_dir) {
+                EXPECT_EQ(create_file("NEW.DAT", three_keys()), BS_ACCESS_DENIED);
+            }
+        }
+        Handle h;
+        ASSERT_EQ(h.open("RO.DAT"), 0);
+        int n = 0;
+        for (int s = h.get(B_GET_FIRST, 0); s == 0; s = h.get(B_GET_NEXT, 0)) ++n;
+        EXPECT_EQ(n, 2) << "nothing changed";
+        EXPECT_EQ(h.get(B_GET_EQUAL, 0, "BBBB"), 0);
+        EXPECT_EQ(h.data(), rec20("BBBB", "dddd", "02"));
+        ASSERT_EQ(h.close(), 0);
+    }
 }

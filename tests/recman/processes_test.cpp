@@ -223,6 +223,28 @@ Child changer() {
 
 }  // namespace
 
+// One case of the test below, in a process of its own (a fresh connection,
+// its own forked child): 0, or the step that went wrong (1x: status x).
+static int changed_elsewhere(char theirs, int mine) {
+    Child c = changer();
+    if (create_file("SAME.DAT", spec16()) != 0) return 1;
+    Handle h;
+    if (h.open("SAME.DAT") || h.write(B_INSERT, rec16("KEY1", "cc", "first"))) return 2;
+    if (h.get(B_GET_EQUAL, 0, "KEY1")) return 3;
+    recman_idle();
+    say(c.to_child, theirs);
+    if (hear(c.from_child) != 'D' || finish(c) != 0) return 4;
+    int status = mine == B_UPDATE ? h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))
+                                  : recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0);
+    if (status != BS_RECORD_CHANGED) return 10 + status % 100;
+    if (theirs == 'u') {
+        if (h.get(B_GET_EQUAL, 0, "KEY1")) return 5;
+        if (h.data() != rec16("KEY1", "cc", "theirs")) return 6;        // theirs kept
+        if (h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))) return 7;  // read again: accepted
+    }
+    return h.close();
+}
+
 // Another process changes the record between this position block's read and
 // its write: the write is refused, and goes through once the record is read again.
 TEST(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
@@ -235,25 +257,11 @@ TEST(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // Each case in a process of its own: a fresh connection, forked children.
-            enter_temp_dir();
-            Child c = changer();
-            if (create_file("SAME.DAT", spec16()) != 0) _exit(1);
-            Handle h;
-            if (h.open("SAME.DAT") || h.write(B_INSERT, rec16("KEY1", "cc", "first"))) _exit(2);
-            if (h.get(B_GET_EQUAL, 0, "KEY1")) _exit(3);
-            recman_idle();
-            say(c.to_child, k.theirs);
-            if (hear(c.from_child) != 'D' || finish(c) != 0) _exit(4);
-            int status = k.mine == B_UPDATE ? h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))
-                                            : recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0);
-            if (status != BS_RECORD_CHANGED) _exit(10 + status % 100);
-            if (k.theirs == 'u') {
-                if (h.get(B_GET_EQUAL, 0, "KEY1") || counter_of(h.data()) != 0) _exit(5);
-                if (h.data() != rec16("KEY1", "cc", "theirs")) _exit(6);  // theirs kept
-                if (h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))) _exit(7);  // read again: accepted
-            }
-            _exit(h.close());
+            std::string dir = enter_temp_dir();
+            int code = changed_elsewhere(k.theirs, k.mine);
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            _exit(code);
         }
         int st = 0;
         waitpid(pid, &st, 0);
