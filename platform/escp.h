@@ -43,3 +43,11 @@ std::vector<EscpPage> escp_layout(const uint8_t* data, size_t size);
 // success; 0 with *error set (when error is not null) when the file cannot be
 // written or the job has no page.
 int escp_write_pdf(const uint8_t* data, size_t size, const char* path, std::string* error);
+
+// The destination "pdf:DIR": renders a finished print job as a new file in
+// dir (a leading "~/" is the home directory; the directory is made when
+// missing), named by the date, time and a sequence number,
+// "YYYYMMDD-HHMMSS-NNN.pdf", never overwriting a file there. Returns 1 with
+// *path set; 0 with *error set when nothing could be written.
+int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string* path,
+                 std::string* error);

@@ -149,3 +149,32 @@ TEST(EscpPdf, AnUnwritablePathIsAnError) {
 }
 
 }  // namespace
+
+TEST(EscpPdf, JobsLandAsNewFilesInTheDirectory) {
+    TempDir dir;
+    std::string job = "\033PHello\n\f", path1, path2, error;
+    std::string target = dir.path + "/prints/sub";  // made when missing
+    ASSERT_EQ(escp_pdf_job(target.c_str(), reinterpret_cast<const uint8_t*>(job.data()), job.size(),
+                           &path1, &error),
+              1)
+        << error;
+    ASSERT_EQ(escp_pdf_job(target.c_str(), reinterpret_cast<const uint8_t*>(job.data()), job.size(),
+                           &path2, &error),
+              1);
+    EXPECT_NE(path1, path2);
+    EXPECT_EQ(path1.substr(0, target.size() + 1), target + "/");
+    EXPECT_EQ(path1.size(), target.size() + 1 + std::string("20261221-031500-001.pdf").size());
+    EXPECT_EQ(page_text(path2, 1), "Hello\n");
+    // "~/" is the home directory.
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", dir.path.c_str(), 1);
+    EXPECT_EQ(escp_pdf_job("~/x", reinterpret_cast<const uint8_t*>(job.data()), job.size(), &path1,
+                           &error),
+              1);
+    EXPECT_EQ(path1.substr(0, dir.path.size() + 3), dir.path + "/x/");
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(escp_pdf_job("/proc/no-such-dir", reinterpret_cast<const uint8_t*>(job.data()),
+                           job.size(), &path1, &error),
+              0);
+    EXPECT_FALSE(error.empty());
+}
