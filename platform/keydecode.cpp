@@ -89,6 +89,12 @@ int add_alt(int key) {
     return modified(key, MOD_ALT);
 }
 
+// The Alt keys the program has codes for: Alt-letters, Alt-digits, Alt-F1..F10.
+bool known_alt(int key) {
+    return (key >= KEY_ALT_Q && key <= KEY_ALT_M) || (key >= KEY_ALT_F1 && key <= KEY_ALT_F10) ||
+           (key >= KEY_ALT_1 && key <= KEY_ALT_EQUALS);
+}
+
 // Terminal Backspace is DEL and Ctrl-Backspace BS; the PC has them the other way.
 int plain_byte(uint8_t b) {
     if (b == 0x7F) return KEY_BACKSPACE;
@@ -288,12 +294,14 @@ Parse parse(const uint8_t* b, int n, bool final, bool linux_console) {
     uint8_t c = b[1];
     if (c == '[') return csi(b, n, final, linux_console);
     if (c == 'O') return ss3(b, n, final);
-    if (c == ESC) {  // Alt with a key that sends a sequence (rxvt), or two Escs
+    if (c == ESC) {  // Alt with a key that sends a sequence (rxvt), or Esc typed just before one
         if (n == 2) return final ? Parse{1, KEY_ESC} : MORE;
         if (b[2] != '[' && b[2] != 'O') return {1, KEY_ESC};
         Parse inner = parse(b + 1, n - 1, final, linux_console);
         if (inner.used == 0) return MORE;
-        return {inner.used + 1, inner.key < 0 ? -1 : add_alt(inner.key)};
+        int alt = inner.key < 0 ? -1 : add_alt(inner.key);
+        if (alt != inner.key && known_alt(alt)) return {inner.used + 1, alt};
+        return {1, KEY_ESC};  // no such Alt key: Esc, then the key as it came
     }
     if (c >= 0x20 && c <= 0x7F) {
         int key = alt_of_char(c);

@@ -63,6 +63,15 @@ const std::vector<Case>& cases() {
         {"shift-F linux console", "\x1b[25~\x1b[26~\x1b[34~",
          {KEY_SHIFT_F1, KEY_SHIFT_F1 + 1, KEY_SHIFT_F1 + 7}, true},
         {"alt-F by esc prefix (rxvt)", "\x1b\x1b[11~\x1b\x1bOP", {KEY_ALT_F1, KEY_ALT_F1}},
+        // Esc typed just before a key that sends a sequence, in one burst: an Alt
+        // form the program has no code for is Esc, then the key.
+        {"esc then F12 in one burst", "\x1b\x1b[24~", {KEY_ESC, KEY_F12}},
+        {"esc then down in one burst", "\x1b\x1b[B\x1b\x1bOB", {KEY_ESC, KEY_DOWN, KEY_ESC, KEY_DOWN}},
+        {"esc then shift-tab", "\x1b\x1b[Z", {KEY_ESC, KEY_SHIFT_TAB}},
+        {"esc then ctrl-left", "\x1b\x1b[1;5D", {KEY_ESC, KEY_CTRL_LEFT}},
+        {"esc then shift-up", "\x1b\x1b[1;2A", {KEY_ESC, KEY_UP | SHIFT}},
+        {"esc then a sequence of no key", "\x1b\x1b[99~" "a", {KEY_ESC, 'a'}},
+        {"alt-keypad digit by esc prefix", "\x1b\x1bOq", {KEY_ALT_1}},
         // Cursor and editing keys.
         {"arrows csi", "\x1b[A\x1b[B\x1b[C\x1b[D", {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT}},
         {"arrows ss3", "\x1bOA\x1bOB\x1bOC\x1bOD", {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT}},
