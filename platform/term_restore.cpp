@@ -10,8 +10,12 @@
 
 namespace {
 
-constexpr int EXIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default ends the process: those that merely end it exit
+// with 128 + the signal after the restore, those that dump core die by it.
+constexpr int EXIT_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1,   SIGUSR2, SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSTKFLT};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
+                                 SIGQUIT, SIGTRAP, SIGXCPU, SIGXFSZ, SIGSYS};
 constexpr int RESET_MAX = 512;
 
 // Everything the handlers touch is plain static data set before they are armed.
@@ -29,7 +33,7 @@ struct SavedAction {
     int sig;
     struct sigaction action;
 };
-SavedAction saved[10];
+SavedAction saved[96];  // the lists above, the real-time signals, SIGWINCH, SIGPIPE
 int saved_count = 0;
 struct sigaction saved_int_hold, saved_quit_hold;
 
@@ -119,8 +123,12 @@ int term_restore_arm(int tty_fd, const termios& cooked, const char* reset, int r
 
     saved_count = 0;
     for (int sig : EXIT_SIGNALS) install(sig, on_exit_signal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, on_exit_signal, 0);
     for (int sig : FATAL_SIGNALS) install(sig, on_fatal_signal, SA_ONSTACK | SA_NODEFER);
     install(SIGWINCH, on_winch, SA_RESTART);
+    // A reader that has gone (a printer command, a closed terminal) is a
+    // failed write, not the end of the program.
+    install(SIGPIPE, SIG_IGN, 0);
     return 0;
 }
 

@@ -1,8 +1,12 @@
-// Giving the terminal back on every way out: a normal exit (atexit), SIGINT,
-// SIGTERM and SIGHUP (restore, then exit with 128 + the signal), and the fatal
-// signals SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT (restore, then die by the
-// signal as before). Also turns SIGWINCH into a readable byte on a pipe, so a
-// wait for input can notice a resize. One terminal at a time.
+// Giving the terminal back on every way out: a normal exit (atexit), every
+// signal that ends a process by default, SIGINT, SIGTERM, SIGHUP, SIGUSR1/2,
+// SIGALRM, the real-time signals and the like (restore, then exit with 128 +
+// the signal), and those that dump core, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGABRT, SIGQUIT, SIGTRAP, SIGXCPU, SIGXFSZ, SIGSYS (restore, then die by
+// the signal as before). SIGPIPE is ignored: a write to a reader that has gone
+// fails instead (children get it back by default before they start). Also
+// turns SIGWINCH into a readable byte on a pipe, so a wait for input can
+// notice a resize. One terminal at a time.
 #pragma once
 
 #include <termios.h>

@@ -1,6 +1,7 @@
 // The terminal comes back in its normal mode however the program ends: a
 // child opens the terminal on a pty and is then ended in each way.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,12 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
         {"SIGTERM", End::Signal, SIGTERM, false, 128 + SIGTERM},
         {"SIGHUP", End::Signal, SIGHUP, false, 128 + SIGHUP},
         {"SIGINT from kill", End::Signal, SIGINT, false, 128 + SIGINT},
+        {"SIGQUIT", End::Signal, SIGQUIT, true, SIGQUIT},
+        {"SIGUSR1", End::Signal, SIGUSR1, false, 128 + SIGUSR1},
+        {"SIGUSR2", End::Signal, SIGUSR2, false, 128 + SIGUSR2},
+        {"SIGALRM", End::Signal, SIGALRM, false, 128 + SIGALRM},
+        {"a real-time signal", End::Signal, SIGRTMIN + 3, false, 128 + SIGRTMIN + 3},
+        {"SIGXCPU", End::Signal, SIGXCPU, true, SIGXCPU},
         {"SIGSEGV", End::Signal, SIGSEGV, true, SIGSEGV},
         {"SIGBUS", End::Signal, SIGBUS, true, SIGBUS},
         {"SIGFPE", End::Signal, SIGFPE, true, SIGFPE},
@@ -88,6 +95,8 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            rlimit no_core{0, 0};  // the signals that dump core leave no file behind
+            setrlimit(RLIMIT_CORE, &no_core);
             dup2(pty.slave, CHILD_TTY_FD);
             dup2(ready[1], CHILD_READY_FD);
             execve(self, argv, envp.data());
@@ -101,6 +110,12 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
             termios during = pty.modes();
             EXPECT_FALSE(during.c_lflag & ICANON) << "raw while running";
             pty.take(100);  // only what comes after the signal counts
+            // A closed pipe is no reason to end: SIGPIPE first, the way out after it.
+            kill(pid, SIGPIPE);
+            usleep(50000);
+            int early = 0;
+            EXPECT_EQ(waitpid(pid, &early, WNOHANG), 0) << "SIGPIPE ended the program: " << early;
+            EXPECT_EQ(pty.take(50), "") << "nothing is restored on SIGPIPE";
             kill(pid, w.sig);
         }
         int status = 0;
