@@ -1,8 +1,60 @@
-// The entry point: start the PC platform, run the program, give the terminal back.
+// The entry point: answer --help and --version anywhere, else start the PC
+// platform, run the program and give the terminal back.
+#include <cstdio>
+#include <cstring>
+
 #include "platform/pc.h"
 #include "shell/app.h"
 
-int main() {
+namespace {
+
+const char HELP[] =
+    "Usage: vantor [--help | --version]\n"
+    "\n"
+    "Vantor keeps the stock of a small trading company: items, groups, customers and\n"
+    "vendors; purchase orders, receiving reports, bookings and delivery orders; stock\n"
+    "cards costed first-in first-out; period closing; reports and printed documents.\n"
+    "It is a keyboard-driven 80x25 program for a terminal of at least that size.\n"
+    "\n"
+    "The data directory is the current directory: start vantor where its data files\n"
+    "are (Setup > Create database makes them).\n"
+    "\n"
+    "Environment:\n"
+    "  VANTOR_PRINTER  where printing goes: a file or device (appended to), or\n"
+    "                  |command to hand each print job whole to a command, for\n"
+    "                  example '|lp -o raw'; by default PRINTER.PRN in the data\n"
+    "                  directory\n"
+    "  TERM            the terminal type; it must be able to place the cursor\n"
+    "  NO_COLOR        when set, the screen shows as on a monochrome display\n"
+    "  ESCDELAY        milliseconds a lone Esc waits for the rest of a key (50)\n"
+    "  COMSPEC, SHELL  the command interpreter of the OS shell (else /bin/sh)\n"
+    "\n"
+    "Keys that differ from a PC keyboard:\n"
+    "  F12             toggles Scroll Lock; while it is on, the arrows move the\n"
+    "                  active window\n"
+    "  Shift+arrow     moves the active window without toggling Scroll Lock\n"
+    "  Insert          toggles insert mode (the INSERT indicator shows it)\n"
+    "  Esc, then a key at once: Alt with that key, where the terminal sends no Alt\n"
+    "  Caps Lock and Num Lock show their state only on a Linux console\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        bool help = std::strcmp(argv[1], "--help") == 0;
+        bool version = std::strcmp(argv[1], "--version") == 0;
+        if (argc == 2 && help) {
+            std::fputs(HELP, stdout);
+            return 0;
+        }
+        if (argc == 2 && version) {
+            std::printf("vantor %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE);
+            return 0;
+        }
+        const char* extra = help || version ? argv[2] : argv[1];
+        std::fprintf(stderr, "vantor: unknown argument '%s' (see vantor --help)\n", extra);
+        return 2;
+    }
     if (platform_start() != 0) return 2;  // no usable terminal; the reason is on stderr
     int status = vantor_main();
     platform_stop();

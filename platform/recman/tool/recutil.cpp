@@ -219,13 +219,37 @@ int cmd_check(Db& d) {
 }
 
 int usage() {
-    fprintf(stderr, "usage: recutil stat FILE | dump FILE [--key N] | check FILE\n");
+    fprintf(stderr, "usage: recutil stat FILE | dump FILE [--key N] | check FILE (see recutil --help)\n");
     return 2;
 }
+
+const char HELP[] =
+    "Usage: recutil stat FILE | dump FILE [--key N] | check FILE\n"
+    "       recutil --help | --version\n"
+    "\n"
+    "Looks into one of Vantor's data files (PRODUCT.MST, COMPANY.DAT, ...):\n"
+    "  stat FILE            the file's layout (record length, page size, flags,\n"
+    "                       keys and their segments) and its record count\n"
+    "  dump FILE [--key N]  every record, one a line: position, length, bytes\n"
+    "                       (printable ASCII as itself, any other byte as \\xHH),\n"
+    "                       in position order or in the order of key N\n"
+    "  check FILE           the database's integrity check, and every record's key\n"
+    "                       values derived again from its bytes\n"
+    "\n"
+    "Exit status 0 on success, 1 for a missing, foreign or damaged file or a check\n"
+    "that fails (one line on stderr says what), 2 for a wrong command line.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(HELP, stdout);
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("recutil %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE);
+        return 0;
+    }
     if (argc < 3) return usage();
     std::string cmd = argv[1];
     file_name = argv[2];

@@ -1,0 +1,84 @@
+// The programs answer --help and --version without a terminal, and refuse
+// any other argument with one line and status 2.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+
+namespace {
+
+struct Outcome {
+    std::string out;  // stdout and stderr together
+    int status;
+};
+
+// Runs the program with stdin, stdout and stderr away from any terminal.
+Outcome run(const std::string& args) {
+    std::string command = args + " </dev/null 2>&1";
+    Outcome r{"", -1};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+int lines(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+const std::string BIN = VANTOR_BIN_DIR;
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
+    const struct {
+        std::string program;
+        std::vector<std::string> help_mentions;
+    } programs[] = {
+        {"vantor", {"Usage: vantor", "VANTOR_PRINTER", "|command", "data directory", "F12",
+                    "Shift+arrow", "Scroll Lock"}},
+        {"recutil", {"Usage: recutil", "stat FILE", "dump FILE [--key N]", "check FILE",
+                     "Exit status"}},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.program);
+        Outcome help = run(BIN + "/" + p.program + " --help");
+        EXPECT_EQ(help.status, 0) << help.out;
+        for (const std::string& m : p.help_mentions)
+            EXPECT_NE(help.out.find(m), std::string::npos) << m << " in\n" << help.out;
+        EXPECT_EQ(help.out.find("must be a terminal"), std::string::npos);
+
+        Outcome version = run(BIN + "/" + p.program + " --version");
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, p.program + " " VANTOR_VERSION " (release as of December 20, 2026)\n");
+    }
+    // The date is the one the About screen shows.
+    bool on_about = false;
+    for (const char* line : about_text)
+        on_about = on_about || std::string(line).find("Release as of: " VANTOR_RELEASE_DATE) != std::string::npos;
+    EXPECT_TRUE(on_about);
+}
+
+TEST(CommandLine, AnyOtherArgumentIsOneLineAndStatusTwo) {
+    const char* wrong[] = {"vantor -h", "vantor --helpme", "vantor data", "vantor --help extra",
+                           "vantor --version --help", "recutil --bogus", "recutil -v",
+                           "recutil --help stat", "recutil stat"};
+    for (const char* w : wrong) {
+        SCOPED_TRACE(w);
+        Outcome r = run(BIN + "/" + w);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(lines(r.out), 1) << r.out;
+        EXPECT_EQ(r.out.find("must be a terminal"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
