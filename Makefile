@@ -1,7 +1,10 @@
-# Front door for the build: `make`, `make run`, `make test`, `make bench`, `make format`.
+# Front door for the build: `make`, `make run`, `make test`, `make bench`, `make format`,
+# `make fuzz`.
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZERS = fuzz_keydecode fuzz_recman
 
-.PHONY: all deps build dist run test bench format clean
+.PHONY: all deps build dist run test bench format fuzz clean
 
 all: build
 
@@ -38,5 +41,22 @@ format:
 	@scripts/deps.sh clang-format
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The libFuzzer targets, each for FUZZ_SECONDS, from the seeds in bench/fuzz_seeds and the
+# corpus kept in build-fuzz/corpus. An input that crashes is left in build-fuzz/crashes and
+# the target fails: it then becomes a case in the decoder's or the record manager's tests.
+fuzz:
+	@scripts/deps.sh clang libclang-rt-dev
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	    -DCMAKE_CXX_COMPILER=clang++ -DVANTOR_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS)
+	@for f in $(FUZZERS); do \
+	    name=$${f#fuzz_}; corpus=$(CURDIR)/build-fuzz/corpus/$$name; mkdir -p $$corpus $(CURDIR)/build-fuzz/crashes; \
+	    echo "== $$f for $(FUZZ_SECONDS) s"; \
+	    build-fuzz/bench/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -print_final_stats=1 \
+	        -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$name- $$corpus $(CURDIR)/bench/fuzz_seeds/$$name \
+	        2>build-fuzz/$$f.log || { tail -n 40 build-fuzz/$$f.log; echo "$$f: crash input in build-fuzz/crashes"; exit 1; }; \
+	    grep -E '^(stat::number_of_executed_units|stat::new_units_added)' build-fuzz/$$f.log; \
+	done
+
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test build-bench build-fuzz

@@ -1,8 +1,4 @@
-// libFuzzer target for the terminal key decoder. Not part of the normal
-// build (it needs clang); build and run it by hand:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//       bench/fuzz_keydecode.cpp platform/keydecode.cpp platform/cp437.cpp -o fuzz_keydecode
-//   ./fuzz_keydecode -max_total_time=60
+// libFuzzer target for the terminal key decoder: `make fuzz` builds and runs it.
 // The first input byte picks the console flavour and where the Esc waits run
 // out (every byte with bit 0 set ends a wait after it); the rest is the input.
 #include <cstddef>
