@@ -93,7 +93,8 @@ int edit_field(FieldDesc* f);
 // Writes the value of f at (col, row) in attr: FT_NUMBER through
 // format_number in `length` cells, every other type in `width` cells, padded
 // with blanks. A number too wide for its picture shows as a row of "*"; an
-// empty number text shows as blanks; a text longer than its cells is cut.
+// empty number text reads as 0 and shows so; a text longer than its cells is
+// cut.
 void show_field(int col, int row, int attr, const FieldDesc* f);
 // show_field of every field of the list at its own position in show_attr.
 void show_fields(FieldDesc* const* list);

@@ -1,8 +1,8 @@
 // Values shown through their descriptors.
 //
 // A value that does not fit its cells: a number shows its picture's width of
-// "*" (format_number), a text is cut at its cells. An empty number text shows
-// as blanks, so that a cleared record does not read as a row of zeros.
+// "*" (format_number), a text is cut at its cells. An empty number text is
+// the value 0 and shows as such.
 #include <cstring>
 
 #include "records/dates.h"
@@ -75,7 +75,7 @@ void field_text(const FieldDesc* f, char* out) {
         fit(out, data, n);
         break;
     case FT_NUMBER:
-        fit(out, data[0] == '\0' ? "" : format_number(f->length, f->width, field_picture(f), data), n);
+        fit(out, format_number(f->length, f->width, field_picture(f), data), n);
         break;
     case FT_CHAR:
         if (data[0] != '\0') one[0] = data[0];

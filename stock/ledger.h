@@ -12,6 +12,9 @@ struct LedgerRow {
     char received[14];
     char issued[14];
     char balance[14];
+    // Received, issued and balance as the window shows them, through the
+    // picture "99,999,999.99"; the column the entry does not use stays blank.
+    char shown[3][14];
 };
 
 // The lines of the card in stock_card, built when the window opens.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "records/dates.h"
+#include "records/field_editor.h"
 #include "stock/ledger.h"
 
 LedgerRow ledger_rows[SC_MAX_ENTRIES];
@@ -51,5 +52,10 @@ void ledger_build_rows() {
             balance -= q;
         }
         put_value2(r.balance, balance);
+        const char* texts[3] = {r.received, r.issued, r.balance};
+        for (int k = 0; k < 3; k++)
+            if (texts[k][0] != '\0')
+                std::snprintf(r.shown[k], sizeof r.shown[k], "%s",
+                              format_number(13, 2, "99,999,999.99", texts[k]));
     }
 }

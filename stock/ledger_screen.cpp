@@ -19,12 +19,14 @@ FieldDesc f_code = {FT_TEXT, 0, 20, 5, 16, 16, "!!!!!!!!!!!!!!!!", stock_card.co
 FieldDesc f_balance = {FT_NUMBER, 0, 61, 10, 13, 2, "99,999,999.99", stock_card.balance};
 FieldDesc* card_fields[] = {&f_code, &f_balance, nullptr};
 
-// The grid only browses; its columns lie in the ledger rows.
+// The grid only browses; its columns lie in the ledger rows. The quantities
+// are shown as built, so the column an entry does not use stays empty (a
+// number field would show an empty text as 0.00).
 FieldDesc c_date = {FT_TEXT, 1, 0, 0, 8, 8, nullptr, ledger_rows[0].date};
 FieldDesc c_document = {FT_TEXT, 1, 0, 0, 6, 6, nullptr, ledger_rows[0].document};
-FieldDesc c_received = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].received};
-FieldDesc c_issued = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].issued};
-FieldDesc c_balance = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", ledger_rows[0].balance};
+FieldDesc c_received = {FT_TEXT, 1, 0, 0, 13, 13, nullptr, ledger_rows[0].shown[0]};
+FieldDesc c_issued = {FT_TEXT, 1, 0, 0, 13, 13, nullptr, ledger_rows[0].shown[1]};
+FieldDesc c_balance = {FT_TEXT, 1, 0, 0, 13, 13, nullptr, ledger_rows[0].shown[2]};
 FieldDesc* grid_columns[] = {&c_date, &c_document, &c_received, &c_issued, &c_balance, nullptr};
 
 const int16_t col_widths[] = {11, 13, 16, 16, 16};

@@ -53,7 +53,7 @@ TEST(PartyGroup, ScreensWithTheirTitlesAndLabels) {
         EXPECT_EQ(headless_row(13, 18, 9), "Tel. No.:");
         EXPECT_EQ(headless_row(14, 18, 9), "Fax. No.:");
         EXPECT_EQ(headless_row(15, 12, 15), "Contact Person:");
-        EXPECT_EQ(headless_row(16, 20, 16), "Credit:     days");
+        EXPECT_EQ(headless_row(16, 20, 16), "Credit:   0 days");
         EXPECT_EQ(headless_row(17, 22, 10), "Note: memo");
     });
     headless_keys({'E'});
@@ -62,7 +62,7 @@ TEST(PartyGroup, ScreensWithTheirTitlesAndLabels) {
         EXPECT_EQ(headless_row(5, 24, 30), "Vendor/Suppliers Database File");
         EXPECT_EQ(headless_row(8, 15, 12), "Vendor Code:");
         EXPECT_EQ(headless_row(9, 15, 12), "Vendor Name:");
-        EXPECT_EQ(headless_row(16, 20, 16), "Credit:     days");
+        EXPECT_EQ(headless_row(16, 20, 16), "Credit:   0 days");
     });
     headless_keys({'E'});
     vendor_master();

@@ -127,7 +127,7 @@ TEST(Company, EditAndConfirmStoresTheRecord) {
         EXPECT_EQ(window_row(12), "    Full Address:                                                    ");
         EXPECT_EQ(window_row(13), "                                                                     ");
         EXPECT_EQ(window_row(14), " Tel. & Fax. No.:                                                    ");
-        EXPECT_EQ(window_row(15), "  Sales Tax Rate:      %                                             ");
+        EXPECT_EQ(window_row(15), "  Sales Tax Rate:  0.00%                                             ");
         EXPECT_EQ(window_row(16), "            Note: memo                                               ");
         EXPECT_EQ(headless_attr(9, 11), 0x17);
         EXPECT_EQ(headless_attr(24, 11), 0x4F);  // the name is being edited

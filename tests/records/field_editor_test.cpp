@@ -91,7 +91,8 @@ TEST(FieldEditor, ClearGivesEachTypeItsEmptyValue) {
     EXPECT_STREQ(rec.time, "10:30:00");
     EXPECT_EQ(rec.kind, 0);
     show_fields(FORM);
-    EXPECT_EQ(cells(f_qty, 13), std::string(13, ' '));  // an empty number shows blank
+    EXPECT_EQ(cells(f_qty, 13), "         0.00");  // an empty number is 0 and shows so
+    EXPECT_EQ(cells(f_price, 14), "         $0.00");
 }
 
 // Backspace on the first position of a field: the cursor goes back into the

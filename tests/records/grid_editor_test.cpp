@@ -121,7 +121,7 @@ TEST(GridEditor, NewRowLeftUntouchedGoesAway) {
     headless_keys({KEY_DOWN});
     headless_then([] {
         EXPECT_EQ(grid.nrows, 2);
-        EXPECT_EQ(headless_row(FIRST_ROW_Y + 1, 2, 23), "|        |           | ");
+        EXPECT_EQ(headless_row(FIRST_ROW_Y + 1, 2, 23), "|        |      0.00 | ");
         EXPECT_EQ(headless_attr(CODE_X, FIRST_ROW_Y + 1), 0x4F);
         EXPECT_EQ(std::string(rows[1].code), "      ");
         EXPECT_EQ(rows[1].received[0], 0);  // the whole row record was cleared
@@ -176,7 +176,7 @@ TEST(GridEditor, CtrlYOnTheOnlyRowClearsItAndKeepsOneRow) {
     headless_keys({KEY_CTRL_Y});
     headless_then([] {
         EXPECT_EQ(grid.nrows, 1);
-        EXPECT_EQ(headless_row(FIRST_ROW_Y, 2, 44), "|        |           |                     |");
+        EXPECT_EQ(headless_row(FIRST_ROW_Y, 2, 44), "|        |      0.00 |                     |");
     });
     headless_keys({KEY_ESC});
     EXPECT_EQ(edit_grid(&grid), KEY_ESC);
