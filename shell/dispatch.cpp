@@ -1,6 +1,7 @@
 // Where the menu reaches the screens and reports. Each target is one line: a
 // screen that is not part of the program yet beeps and returns to the menu.
 // Every target returns 0, so the menu carries on.
+#include "documents/orders.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
@@ -21,7 +22,6 @@ int not_available() {
 
 int purchase_order() { return not_available(); }
 int receiving_report() { return not_available(); }
-int order_entries() { return not_available(); }
 int commercial_invoice() { return not_available(); }
 int shipment_analysis() { return not_available(); }
 
