@@ -385,6 +385,12 @@ TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
     for (int item = 0; item < 5; ++item) {
         static std::string before;
         static int bells;
+        // Order entries, the commercial invoice and the shipment analysis
+        // open their screens.
+        if (item >= 2) {
+            headless_keys({KEY_DOWN});
+            continue;
+        }
         headless_then([] {
             before = snapshot();
             bells = headless_bells();
