@@ -5,9 +5,9 @@
 
 #include "documents/order_internal.h"
 #include "documents/documents.h"
-#include "masters/master_common.h"
 #include "masters/party.h"
 #include "masters/product.h"
+#include "records/data_screen.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -53,8 +53,8 @@ FieldDesc* g_columns[] = {&g_item,  &g_description, &g_qty,     &g_unit,
 const int16_t g_widths[] = {19, 43, 16, 18, 17, 16, 16};
 const char* const g_titles[] = {"Item Code#", "Description",  "Order QTY.", "Unit",
                                 "Order Price", "Shipped QTY.", "Balance"};
-char g_top[MG_LINE_MAX], g_title[MG_LINE_MAX], g_rule[MG_LINE_MAX], g_blank[MG_LINE_MAX],
-    g_bottom[MG_LINE_MAX];
+char g_top[GRID_LINE_MAX], g_title[GRID_LINE_MAX], g_rule[GRID_LINE_MAX], g_blank[GRID_LINE_MAX],
+    g_bottom[GRID_LINE_MAX];
 const char* g_header[] = {g_top, g_title, g_rule, nullptr};
 const char* g_footer[] = {g_bottom, nullptr};
 
@@ -94,8 +94,8 @@ FieldDesc q_due_in = {FT_LOGICAL, 0, 0, 0, 1, 1, nullptr, &h.due_in};
 FieldDesc* q_columns[] = {&q_date,  &q_customer, &q_name, &q_po_no,
                           &q_delivery, &q_due_in, nullptr};
 const int16_t q_widths[] = {11, 16, 43, 10, 11, 9};
-char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX],
-    q_bottom[MG_LINE_MAX];
+char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
+    q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
 GridDesc q_grid = {3,        5, 72, 15, q_header, q_blank,      q_footer,
@@ -107,19 +107,10 @@ ViewDesc view = {ord_draw_screen, ord_before_command, ord_after_command, ord_che
                  order_fields};
 GridLink grid_link = {OR_HEADER_LEN, &order_grid};
 
-int memo_key_noted = 0;  // Alt-M is off while a command edits or queries
-
-int open_named(DbFile* f, const char* name) {
-    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
-    std::strcpy(static_cast<char*>(f->key_buf), name);
-    f->key_num = 0;
-    return db_call_err(B_OPEN, f) == 0;
-}  // Alt-M is off while a command edits or queries
-
 void build_lines() {
     if (g_top[0] != '\0') return;
-    master_grid_lines(g_widths, 7, g_titles, g_top, g_title, g_rule, g_blank, g_bottom);
-    master_grid_lines(q_widths, 6, query_items, q_top, q_title, q_rule, q_blank, q_bottom);
+    grid_lines(g_widths, 7, g_titles, g_top, g_title, g_rule, g_blank, g_bottom);
+    grid_lines(q_widths, 6, query_items, q_top, q_title, q_rule, q_blank, q_bottom);
 }
 
 // Lines n..19 of the buffer zero-filled: nothing of another booking shows
@@ -199,9 +190,6 @@ int ord_before_command(int command) {
         [[fallthrough]];
     case RS_UPDATE:
         clear_unused_lines(order_line_count(order_len));
-        [[fallthrough]];
-    case RS_VIEW:
-        master_memo_key_off(&memo_key_noted);
         return 1;
     case RS_SEARCH:
         f_due_in.editable = 1;
@@ -220,7 +208,6 @@ int ord_before_command(int command) {
 int ord_after_command(int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return store_due_in();
     if (command == RS_SEARCH) f_due_in.editable = 0;
-    if (command == RS_VIEW) master_memo_key_on(&memo_key_noted);
     if (ord_customer_shown) {
         doc_read_party(&customer_file, h.customer_code);
         ord_show_customer();
@@ -239,23 +226,25 @@ void ord_list_column(int column, char* out) {
 int order_entries() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_PICK, &LG_CONFIRM, &LG_CANCEL,
                                                &LG_MEMO, nullptr};
+    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
+                                       {&customer_file, "CUSTOMER.MST"},
+                                       {nullptr, nullptr}};
+    static const DataScreen screen = {
+        .window = {0, 1, 78, 22},
+        .file = &view_file,
+        .view = &view,
+        .grid = &grid_link,
+        .legend = legend,
+        .hotkeys = nullptr,
+        .files = files,
+        .memo_link = h.note,
+        .memo_owner_size = OR_MAX_LEN,
+        // A booking and the due-in flag that follows its lines are written as one.
+        .save_in_transaction = 1,
+        .clear_on_append = 0,
+    };
     build_lines();
-    show_legend(legend);
-    int product_open = open_named(&product_file, "PRODUCT.MST");
-    int customer_open = open_named(&customer_file, "CUSTOMER.MST");
-    master_memo_bind(h.note, &order_file, OR_MAX_LEN, &memo_key_noted);
-    // A booking and the due-in flag that follows its lines are written as one.
-    int16_t keep_tran = save_in_transaction;
-    save_in_transaction = 1;
-    clear_on_append = 0;
     ord_customer_shown = 1;
-
-    record_screen(&view_file, &view, &grid_link);
-
-    clear_on_append = 1;
-    save_in_transaction = keep_tran;
-    master_memo_unbind(&memo_key_noted);
-    if (customer_open) db_call_err(B_CLOSE, &customer_file);
-    if (product_open) db_call_err(B_CLOSE, &product_file);
+    data_screen_run(screen);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Where the menu reaches the screens and reports. Each target is one line: a
 // screen that is not part of the program yet beeps and returns to the menu.
 // Every target returns 0, so the menu carries on.
+#include "documents/invoice.h"
 #include "documents/orders.h"
+#include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
@@ -22,8 +24,6 @@ int not_available() {
 
 int purchase_order() { return not_available(); }
 int receiving_report() { return not_available(); }
-int commercial_invoice() { return not_available(); }
-int shipment_analysis() { return not_available(); }
 
 int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }
 int outstanding_order() { return not_available(); }
