@@ -14,6 +14,7 @@
 #include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "stock/closing.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ int outstanding_order() { return not_available(); }
 
 }  // namespace
 
-int menu_end_of_period() { return not_available(); }
-int menu_year_end_closing() { return not_available(); }
+int menu_end_of_period() { return end_of_period(); }
+int menu_year_end_closing() { return year_end_closing(); }
 int menu_clearance() { return not_available(); }
 int menu_create_database() { return create_database_files(); }
 int menu_company_profile() { return company_profile(); }
