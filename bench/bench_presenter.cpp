@@ -38,8 +38,10 @@ void build_screens() {
         about[i] = 0xDB;  // every cell different from the menu's
         about[i + 1] = 0x1E;
     }
-    put(menu, 0, 0, 0x30, "  File   Masters   Documents   Stock   Reports   Utilities                       ");
-    put(menu, 0, 24, 0x70, " Inventory master: items, groups, costs        SCROLL CAPS NUM INSERT           ");
+    put(menu, 0, 0, 0x30,
+        "  File   Masters   Documents   Stock   Reports   Utilities                       ");
+    put(menu, 0, 24, 0x70,
+        " Inventory master: items, groups, costs        SCROLL CAPS NUM INSERT           ");
     const char* items[] = {" Inventory master   ", " Groups             ", " Customers          ",
                            " Vendors            ", " Purchase order     ", " Receiving report   ",
                            " Order entries      ", " Commercial invoice ", " Shipment analysis  ",
@@ -56,8 +58,9 @@ struct Figures {
 void report(const char* what, Figures& f) {
     std::sort(f.us.begin(), f.us.end());
     size_t n = f.us.size();
-    std::printf("%-28s n=%-5zu median %7.1f us  p95 %7.1f us  max %7.1f us  %7.1f bytes/update\n", what,
-                n, f.us[n / 2], f.us[n * 95 / 100], f.us[n - 1], static_cast<double>(f.bytes) / n);
+    std::printf("%-28s n=%-5zu median %7.1f us  p95 %7.1f us  max %7.1f us  %7.1f bytes/update\n",
+                what, n, f.us[n / 2], f.us[n * 95 / 100], f.us[n - 1],
+                static_cast<double>(f.bytes) / n);
 }
 
 double since_us(Steady::time_point t0) {

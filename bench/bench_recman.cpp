@@ -87,7 +87,8 @@ void touch(uint8_t* rec, int n) { put_text(rec, 143, 14, std::to_string(n) + ".0
 struct Seg {
     int pos, len;
 };
-const std::vector<std::vector<Seg>> PRODUCT_KEYS = {{{1, 17}}, {{18, 41}}, {{59, 11}, {1, 17}}, {{177, 16}, {1, 17}}};
+const std::vector<std::vector<Seg>> PRODUCT_KEYS = {
+    {{1, 17}}, {{18, 41}}, {{59, 11}, {1, 17}}, {{177, 16}, {1, 17}}};
 const std::vector<std::vector<Seg>> CARD_KEYS = {{{1, 17}}};
 
 std::string key_value(const uint8_t* rec, const std::vector<Seg>& segs) {
@@ -104,7 +105,9 @@ struct RmFile {
     uint16_t len = 0;
     uint8_t key[KEY_BUF_SIZE] = {};
 
-    int call(int op, int key_num = 0) { return recman_call(op, pb, buf.data(), &len, key, key_num); }
+    int call(int op, int key_num = 0) {
+        return recman_call(op, pb, buf.data(), &len, key, key_num);
+    }
 };
 
 uint16_t no_len = 0;
@@ -205,7 +208,8 @@ void raw_open(Raw& r, const std::string& product_file, const std::string& card_f
     unlink(card_file.c_str());
     // A main database beside the files, so that commits over both are atomic.
     // Single-threaded, as the record manager opens its connection.
-    if (sqlite3_open_v2("./raw.main", &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2("./raw.main", &r.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         die("raw open");
     std::string attach = "ATTACH './" + product_file + "' AS p; ATTACH './" + card_file + "' AS s";
@@ -279,8 +283,10 @@ Pair interleaved(int n, Ours ours, RawSide raw) {
         for (int side = 0; side < 2; side++) {
             bool ours_now = (side == 0) == (i % 2 == 0);
             double t0 = now();
-            if (ours_now) ours(i);
-            else raw(i);
+            if (ours_now)
+                ours(i);
+            else
+                raw(i);
             (ours_now ? p.ours : p.raw) += now() - t0;
         }
     }
@@ -294,7 +300,8 @@ int main() {
     if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory");
     printf("bench_recman in %s: %d products of %d bytes, SQLite %s\n", dir, RECORDS, PRODUCT_LEN,
            sqlite3_libversion());
-    printf("%-44s %13s %13s %7s\n", "operation (time per operation)", "recman", "raw SQLite", "ratio");
+    printf("%-44s %13s %13s %7s\n", "operation (time per operation)", "recman", "raw SQLite",
+           "ratio");
 
     std::vector<int> order(RECORDS);
     for (int i = 0; i < RECORDS; i++) order[i] = i;
@@ -359,7 +366,8 @@ int main() {
     Pair r = interleaved(
         10,
         [&](int c) {
-            for (int i = c * LOOKUPS / 10; i < (c + 1) * LOOKUPS / 10; i++) rm_get_equal(prod, probe_key[i]);
+            for (int i = c * LOOKUPS / 10; i < (c + 1) * LOOKUPS / 10; i++)
+                rm_get_equal(prod, probe_key[i]);
             recman_idle();
         },
         [&](int c) {
@@ -393,7 +401,8 @@ int main() {
             int seen = 0;
             uint8_t buf[PRODUCT_LEN];
             while (sqlite3_step(raw.scan_k1) == SQLITE_ROW) {
-                memcpy(buf, sqlite3_column_blob(raw.scan_k1, 0), sqlite3_column_bytes(raw.scan_k1, 0));
+                memcpy(buf, sqlite3_column_blob(raw.scan_k1, 0),
+                       sqlite3_column_bytes(raw.scan_k1, 0));
                 seen++;
             }
             sqlite3_reset(raw.scan_k1);
@@ -435,7 +444,8 @@ int main() {
             step_done(raw.update_p);
         }
     };
-    r = interleaved(10, [&](int c) { rm_updates(c, 1); }, [&](int c) { raw_updates(c, 1); });
+    r = interleaved(
+        10, [&](int c) { rm_updates(c, 1); }, [&](int c) { raw_updates(c, 1); });
     report("Update by position, each durable", UPDATES, r.ours, r.raw);
 
     // Batched: one transaction of all of them (twice each, in both orders).
@@ -496,7 +506,8 @@ int main() {
             exec(raw.db, "BEGIN");
             uint8_t buf[PRODUCT_LEN];
             for (int l = 0; l < LINES; l++) {
-                sqlite3_bind_blob(raw.by_code_p, 1, line_key[d * LINES + l].data(), 17, SQLITE_STATIC);
+                sqlite3_bind_blob(raw.by_code_p, 1, line_key[d * LINES + l].data(), 17,
+                                  SQLITE_STATIC);
                 int64_t rid = raw_fetch(raw.by_code_p, buf, 0, 1);
                 touch(buf, d);
                 sqlite3_bind_int64(raw.update_p, 1, rid);
@@ -504,7 +515,8 @@ int main() {
                 step_done(raw.update_p);
             }
             for (int l = 0; l < LINES; l++) {
-                sqlite3_bind_blob(raw.by_code_s, 1, line_key[d * LINES + l].data(), 17, SQLITE_STATIC);
+                sqlite3_bind_blob(raw.by_code_s, 1, line_key[d * LINES + l].data(), 17,
+                                  SQLITE_STATIC);
                 int64_t rid = raw_fetch(raw.by_code_s, buf, 0, 1);
                 put_text(buf, 17, 14, std::to_string(d) + ".00");
                 sqlite3_bind_int64(raw.update_s, 1, rid);

@@ -26,7 +26,8 @@ constexpr int RUNS = 5;
 constexpr int PAGES = 100;
 
 double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 struct Figure {
@@ -63,8 +64,10 @@ std::string make_items_csv() {
         "maximum_quantity,beginning_quantity,warehouse\n";
     char line[256];
     for (int i = 0; i < ITEMS; ++i) {
-        std::snprintf(line, sizeof line, "ITEM%07d,\"Item number %d, boxed\",G%02d,PCS,%d.%02d,%d.50,5,500,%d,WH%d\n",
-                      i, i, i % 20, 1 + i % 90, i % 100, 2 + i % 90, i % 7 == 0 ? 0 : i % 40, i % 3);
+        std::snprintf(line, sizeof line,
+                      "ITEM%07d,\"Item number %d, boxed\",G%02d,PCS,%d.%02d,%d.50,5,500,%d,WH%d\n",
+                      i, i, i % 20, 1 + i % 90, i % 100, 2 + i % 90, i % 7 == 0 ? 0 : i % 40,
+                      i % 3);
         csv += line;
     }
     return csv;
@@ -99,7 +102,8 @@ std::vector<uint8_t> make_report() {
         job.append(130, '\xc4');
         job += "\xbf\n";
         for (int r = 0; r < 58; ++r) {
-            std::snprintf(line, sizeof line, "\xb3 ITEM%07d  Item number %-8d  %13s  %13s  %18s %48s\xb3\n",
+            std::snprintf(line, sizeof line,
+                          "\xb3 ITEM%07d  Item number %-8d  %13s  %13s  %18s %48s\xb3\n",
                           p * 58 + r, r, "1,234.50", "12.0000", "$14,814.00", "");
             job += line;
         }
@@ -145,7 +149,8 @@ int main() {
         double te = now() - t;
         // The same rows through sqlite3 itself: one table, one file.
         t = now();
-        if (shell("sqlite3 ref.db '.mode csv' '.import " + base + "/items.csv items'") != 0) return 1;
+        if (shell("sqlite3 ref.db '.mode csv' '.import " + base + "/items.csv items'") != 0)
+            return 1;
         double ri = now() - t;
         t = now();
         if (shell("sqlite3 -csv -header ref.db 'select * from items' > ref.csv") != 0) return 1;
