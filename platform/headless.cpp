@@ -107,6 +107,8 @@ void headless_start(bool mono) {
     platform_install(term, clk, prn);
 }
 
+void headless_use_real_printer() { platform_install(term, clk, real_printer_port()); }
+
 void headless_keys(std::initializer_list<int> keys) {
     for (int k : keys) term->script.push_back({k, nullptr});
 }

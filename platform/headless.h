@@ -43,6 +43,10 @@ uint8_t headless_attr(int col, int row);
 int headless_cursor_col();
 int headless_cursor_row();
 
+// Sends the printer's bytes to the real printer port (VANTOR_PRINTER) from now
+// on, as the program does; the headless printer below then sees nothing.
+void headless_use_real_printer();
+
 // Everything sent to the printer port so far.
 const std::string& headless_printer();
 void headless_printer_clear();

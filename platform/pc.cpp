@@ -22,6 +22,8 @@ Clock* clock_ = nullptr;
 PrinterPort* printer = nullptr;
 bool started = false;
 
+constexpr int PRINT_POLL_MS = 250;
+
 KbdHook hook = nullptr;
 int lookahead = -1;         // a key seen by bios_key_ready, not yet read
 bool shift_scroll = false;  // Scroll Lock set only for the Shift+arrow being handled
@@ -177,9 +179,12 @@ int bios_key_read() {
     printer_port_end_job();
     recman_idle();  // another process may write while the user thinks
     for (;;) {
+        // A print command still running is looked at now and then; one that
+        // failed asks RETRY or ABORT at once.
+        bool printing = printer_port_poll();
         merge_lock_leds();
         video_present();
-        int key = terminal->read_key(-1);
+        int key = terminal->read_key(printing ? PRINT_POLL_MS : -1);
         if (key < 0) continue;
         key = take(key);
         if (key >= 0) return key;

@@ -1,17 +1,17 @@
 // The first printer port on Linux: VANTOR_PRINTER names a file or device
-// (output appended) or "|command" (each print job piped to the command); by
-// default PRINTER.PRN in the data directory. A job ends when the program next
-// waits for a key.
+// (output appended) or "|command" (each print job spooled, then handed whole
+// to the command); by default PRINTER.PRN in the data directory. A job ends
+// when the program next waits for a key.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/print_spool.h"
 #include "platform/printer_port.h"
 
 namespace {
@@ -19,14 +19,31 @@ namespace {
 constexpr int ST_READY = 0x90;         // not busy, selected
 constexpr int ST_NOT_ATTACHED = 0x30;  // destination cannot be opened
 constexpr int ST_PAPER_OUT = 0x38;     // disk full
-constexpr int ST_OFF_LINE = 0x18;      // I/O error, closed pipe
+constexpr int ST_OFF_LINE = 0x18;      // I/O error
+
+// The destinations that take a whole job when it ends: the bytes go to the
+// spool, and the sink receives the finished job (spool_hand_over).
+struct SpoolSink {
+    const char* prefix;  // of VANTOR_PRINTER; the rest is the sink's target
+    SpoolDeliver deliver;
+};
+
+const SpoolSink SINKS[] = {
+    {"|", spool_run_command},
+};
+
+const SpoolSink* sink_of(const std::string& dest) {
+    for (const SpoolSink& s : SINKS)
+        if (dest.compare(0, std::strlen(s.prefix), s.prefix) == 0) return &s;
+    return nullptr;
+}
 
 class RealPrinterPort : public PrinterPort {
 public:
     int status() override {
         if (error_ && error_seen_) {
-            // Asked again after the error was reported: this is RETRY, so start over.
-            close_destination();
+            // Asked again after the error was reported: this is RETRY.
+            retry();
             error_ = 0;
         }
         if (error_) {
@@ -55,7 +72,15 @@ public:
     }
 
     void end_job() {
-        close_destination();
+        if (sink_) {
+            // A job given up at an error (ABORT) is not handed over.
+            if (error_) spool_discard(&spool_);
+            else spool_hand_over(&spool_, sink_->deliver);
+            sink_ = nullptr;
+            fd_ = -1;
+        }
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
         error_ = 0;
         error_seen_ = false;
     }
@@ -64,60 +89,44 @@ private:
     bool open_destination() {
         const char* dest = std::getenv("VANTOR_PRINTER");
         std::string target = (dest && *dest) ? dest : "PRINTER.PRN";
-        if (target[0] == '|') return open_pipe(target.substr(1));
+        if (const SpoolSink* s = sink_of(target)) {
+            if (spool_create(&spool_) != 0) return false;
+            spool_.target = target.substr(std::strlen(s->prefix));
+            sink_ = s;
+            fd_ = spool_.fd;
+            return true;
+        }
         fd_ = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         return fd_ >= 0;
     }
 
-    bool open_pipe(const std::string& command) {
-        // A write to a command that has gone must fail with EPIPE, not kill us.
-        signal(SIGPIPE, SIG_IGN);
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        pid_t pid = fork();
-        if (pid < 0) {
-            ::close(fds[0]);
-            ::close(fds[1]);
-            return false;
-        }
-        if (pid == 0) {
-            dup2(fds[0], STDIN_FILENO);
-            int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            signal(SIGPIPE, SIG_DFL);
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[0]);
-        fd_ = fds[1];
-        child_ = pid;
-        return true;
-    }
-
-    void close_destination() {
+    // A file is opened anew; a spooled job keeps what it holds, and the
+    // character that failed is sent again.
+    void retry() {
+        if (sink_) return;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (child_ > 0) {
-            int st = 0;
-            while (waitpid(child_, &st, 0) < 0 && errno == EINTR) {
-            }
-            child_ = -1;
-        }
     }
 
     int fd_ = -1;
-    pid_t child_ = -1;
+    const SpoolSink* sink_ = nullptr;  // the job is spooled for this sink
+    SpoolJob spool_;
     int error_ = 0;
     bool error_seen_ = false;
 };
 
 RealPrinterPort port;
+bool ending = false;  // a job is being handed over: the key waits of its box end nothing
 
 }  // namespace
 
 PrinterPort* real_printer_port() { return &port; }
 
-void printer_port_end_job() { port.end_job(); }
+void printer_port_end_job() {
+    if (ending) return;
+    ending = true;
+    port.end_job();
+    ending = false;
+}
+
+bool printer_port_poll() { return spool_poll(); }

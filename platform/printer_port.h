@@ -1,6 +1,29 @@
-// Print jobs of the real printer port (see printer_port.cpp).
+// Print jobs of the real printer port (see printer_port.cpp) and how the
+// program takes part when a finished job is handed to its destination.
 #pragma once
 
-// Ends the current print job: a file destination is closed, a piped command
-// gets its end of input. The keyboard layer calls it before every wait for a key.
+// Ends the current print job: a file destination is closed; a job for a
+// destination that takes whole jobs ("|command") is handed over now. The
+// keyboard layer calls it before every wait for a key.
 void printer_port_end_job();
+
+// Looks at jobs whose command was still running when their job ended; asks
+// RETRY or ABORT for one that failed. True while any still runs: the keyboard
+// layer then calls it again every fraction of a second while it waits.
+bool printer_port_poll();
+
+// Bound by the program at start-up.
+struct PrinterJobHooks {
+    void (*busy_show)();  // the busy indicator, drawn while the program waits on a destination
+    void (*busy_hide)();
+    // A finished job its destination did not take, with the status it reads
+    // as (off line): shows the "Printer Error" box; true for RETRY (hand it
+    // over again), false for ABORT (drop it). Without this hook a failed job
+    // is dropped.
+    bool (*retry)(int status);
+};
+void printer_port_hooks(const PrinterJobHooks& hooks);
+
+// How long the end of a job waits for its command before leaving it to
+// finish on its own (a few seconds; tests shorten it). 0 restores the default.
+void printer_port_wait_limit(int ms);

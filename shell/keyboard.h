@@ -112,6 +112,10 @@ extern int printer_aborted;
 int printer_ready();
 // 1 when sent, 0 when aborted.
 int printer_putc(int ch);
+// The "Printer Error" box for a printer status ("Printer is off line." ...):
+// true for RETRY, false for ABORT or Esc. Also asked for a finished print job
+// that its command did not take (bound at start-up, see platform/printer_port.h).
+bool printer_job_retry(int status);
 // Sends the formatted text (at most 311 characters); nothing once
 // printer_aborted is set. Returns !printer_aborted.
 int printer_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,10 +1,13 @@
 // The entry point: answer --help and --version anywhere, else start the PC
-// platform, run the program and give the terminal back.
+// platform, bind what it calls back, run the program and give the terminal back.
 #include <cstdio>
 #include <cstring>
 
 #include "platform/pc.h"
+#include "platform/printer_port.h"
+#include "records/dbfile.h"
 #include "shell/app.h"
+#include "shell/keyboard.h"
 
 namespace {
 
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (platform_start() != 0) return 2;  // no usable terminal; the reason is on stderr
+    printer_port_hooks({busy_show, busy_hide, printer_job_retry});
     int status = vantor_main();
     platform_stop();
     return status;

@@ -31,13 +31,17 @@ int printer_ready() {
     for (;;) {
         int status = bios_printer_status();
         if (status_ready(status)) return 1;
-        char text[40];
-        snprintf(text, sizeof text, "Printer is %s.", status_text(status));
-        if (message_box(text, "Printer Error", 25, retry_set, 2) != 0) {
+        if (!printer_job_retry(status)) {
             printer_aborted = 1;
             return 0;
         }
     }
+}
+
+bool printer_job_retry(int status) {
+    char text[40];
+    snprintf(text, sizeof text, "Printer is %s.", status_text(status));
+    return message_box(text, "Printer Error", 25, retry_set, 2) == 0;
 }
 
 int printer_putc(int ch) {

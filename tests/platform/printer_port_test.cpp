@@ -1,15 +1,20 @@
-// The real printer port: destinations, statuses, RETRY, and the bytes.
+// The real printer port: destinations, statuses, RETRY, the bytes, and the
+// spool of jobs handed whole to a command.
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/headless.h"
 #include "platform/printer_port.h"
 
 namespace {
@@ -120,21 +125,170 @@ TEST(PrinterPort, FullDiskIsPaperOut) {
     unsetenv("VANTOR_PRINTER");
 }
 
-TEST(PrinterPort, CommandThatEndedIsOffLine) {
-    setenv("VANTOR_PRINTER", "|exit 0", 1);
+// ---- Jobs handed whole to a command ---------------------------------------------
+
+// The spool's hooks as the program binds them, counted; the answers to the
+// "Printer Error" box are scripted, and each question looks at the spool.
+struct JobHooks {
+    int shows = 0, hides = 0;
+    std::vector<int> asked;          // statuses
+    std::vector<std::string> spool;  // the spooled job at each question
+    std::vector<bool> answers;       // true RETRY, false ABORT; ABORT once they run out
+} hooks;
+
+std::string spool_dir;
+
+std::vector<std::string> spool_files() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(spool_dir)) names.push_back(e.path());
+    return names;
+}
+
+void bind_hooks() {
+    hooks = JobHooks{};
+    printer_port_hooks({[] { ++hooks.shows; }, [] { ++hooks.hides; },
+                        [](int status) {
+                            hooks.asked.push_back(status);
+                            std::vector<std::string> files = spool_files();
+                            hooks.spool.push_back(files.size() == 1 ? read_file(files[0]) : "");
+                            bool retry = hooks.asked.size() <= hooks.answers.size() &&
+                                         hooks.answers[hooks.asked.size() - 1];
+                            return retry;
+                        }});
+}
+
+// A data directory for the command's output and a spool directory of its own.
+std::string job_dirs() {
+    headless_start();  // the busy indicator is presented on a screen
+    std::string dir = temp_dir();
+    spool_dir = dir + "/spool";
+    mkdir(spool_dir.c_str(), 0755);
+    setenv("TMPDIR", spool_dir.c_str(), 1);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    bind_hooks();
+    return dir;
+}
+
+std::string long_job() { return all_bytes() + all_bytes() + "\x0c"; }
+
+TEST(PrinterPort, ACommandThatFailsKeepsTheJobUntilAbort) {
+    const struct {
+        const char* what;
+        const char* dest;
+    } failures[] = {
+        {"exit status", "|cat > OUT; exit 3"},
+        {"not found", "|/nonexistent/cmd"},
+        {"took only part of the job", "|head -c 100 > OUT"},
+        {"killed by a signal", "|cat > OUT; kill -9 $$"},
+        {"never read its input", "|exit 0"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        job_dirs();
+        hooks.answers = {true};  // RETRY once, then ABORT
+        setenv("VANTOR_PRINTER", f.dest, 1);
+        PrinterPort* p = real_printer_port();
+        printer_port_end_job();
+        print(p, long_job());
+        printer_port_end_job();
+        EXPECT_EQ(hooks.asked, (std::vector<int>{OFF_LINE, OFF_LINE})) << "RETRY ran it again";
+        EXPECT_EQ(hooks.spool, (std::vector<std::string>{long_job(), long_job()}))
+            << "the job waits whole in the spool while the box asks";
+        EXPECT_TRUE(spool_files().empty()) << "ABORT drops it";
+        EXPECT_EQ(hooks.shows, 2);
+        EXPECT_EQ(hooks.hides, 2);
+        EXPECT_FALSE(printer_port_poll());
+    }
+    unsetenv("VANTOR_PRINTER");
+}
+
+TEST(PrinterPort, RetryHandsTheSameJobToTheCommandAgain) {
+    job_dirs();
+    hooks.answers = {true};
+    // Fails the first time (the printer was off), takes the job the second.
+    setenv("VANTOR_PRINTER", "|if [ -e FLAG ]; then cat > OUT; else touch FLAG; exit 1; fi", 1);
     PrinterPort* p = real_printer_port();
     printer_port_end_job();
-    ASSERT_EQ(p->status(), READY);
-    // The pipe takes bytes until the command has gone; then the port is off line.
-    int st = READY;
-    for (int i = 0; i < 200000 && st == READY; ++i) {
-        st = p->write('x');
-        if (i % 1000 == 999) usleep(1000);
-    }
-    EXPECT_EQ(st, OFF_LINE);
-    EXPECT_EQ(p->status(), OFF_LINE);
-    EXPECT_EQ(p->status(), READY) << "RETRY starts the command again";
+    print(p, long_job());
     printer_port_end_job();
+    EXPECT_EQ(hooks.asked.size(), 1u);
+    EXPECT_EQ(read_file("OUT"), long_job());
+    EXPECT_TRUE(spool_files().empty());
+
+    print(p, "next job");  // and the next job goes straight through
+    printer_port_end_job();
+    EXPECT_EQ(hooks.asked.size(), 1u);
+    EXPECT_EQ(read_file("OUT"), "next job");
+    unsetenv("VANTOR_PRINTER");
+}
+
+TEST(PrinterPort, AnEmptyJobIsNotHandedOver) {
+    job_dirs();
+    setenv("VANTOR_PRINTER", "|cat >> OUT", 1);
+    PrinterPort* p = real_printer_port();
+    printer_port_end_job();
+    ASSERT_EQ(p->status(), READY);  // asked, then nothing printed
+    printer_port_end_job();
+    EXPECT_EQ(access("OUT", F_OK), -1);
+    EXPECT_TRUE(spool_files().empty());
+    EXPECT_TRUE(hooks.asked.empty());
+    unsetenv("VANTOR_PRINTER");
+}
+
+// Slow commands: the end of the job waits a little under the busy indicator,
+// then leaves the command to finish on its own while the program goes on.
+TEST(PrinterPort, ASlowCommandFinishesOnItsOwnWithItsJobSafe) {
+    job_dirs();
+    printer_port_wait_limit(200);
+    setenv("VANTOR_PRINTER", "|sleep 1; cat > OUT", 1);
+    PrinterPort* p = real_printer_port();
+    printer_port_end_job();
+    print(p, long_job());
+    printer_port_end_job();
+    EXPECT_EQ(hooks.shows, 1);
+    EXPECT_EQ(hooks.hides, 1);
+    EXPECT_EQ(access("OUT", F_OK), -1) << "not waited for to the end";
+    ASSERT_EQ(spool_files().size(), 1u) << "the job is safe in the spool";
+    EXPECT_TRUE(printer_port_poll()) << "still printing";
+    for (int i = 0; i < 200 && printer_port_poll(); ++i) usleep(50000);
+    EXPECT_FALSE(printer_port_poll());
+    EXPECT_EQ(read_file("OUT"), long_job());
+    EXPECT_TRUE(spool_files().empty());
+    EXPECT_TRUE(hooks.asked.empty());
+
+    // One that fails later asks then, and ABORT drops its job.
+    setenv("VANTOR_PRINTER", "|sleep 1; exit 3", 1);
+    print(p, "late failure");
+    printer_port_end_job();
+    EXPECT_TRUE(hooks.asked.empty());
+    for (int i = 0; i < 200 && printer_port_poll(); ++i) usleep(50000);
+    EXPECT_EQ(hooks.asked, std::vector<int>{OFF_LINE});
+    EXPECT_EQ(hooks.spool, std::vector<std::string>{"late failure"});
+    EXPECT_TRUE(spool_files().empty());
+    printer_port_wait_limit(0);
+    unsetenv("VANTOR_PRINTER");
+}
+
+TEST(PrinterPort, AJobStillPrintingOutlivesTheProgram) {
+    std::string dir = job_dirs();
+    setenv("VANTOR_PRINTER", "|sleep 1; cat > OUT", 1);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {  // the program: prints, and ends before its command does
+        printer_port_wait_limit(100);
+        PrinterPort* p = real_printer_port();
+        printer_port_end_job();
+        for (unsigned char c : long_job()) p->write(c);
+        printer_port_end_job();
+        _exit(access("OUT", F_OK) == 0 ? 1 : 0);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "it left before the command ended";
+    for (int i = 0; i < 200 && !(read_file("OUT") == long_job() && spool_files().empty()); ++i)
+        usleep(50000);
+    EXPECT_EQ(read_file("OUT"), long_job());
+    EXPECT_TRUE(spool_files().empty()) << "the command's process removed the spool file";
     unsetenv("VANTOR_PRINTER");
 }
 

@@ -1,0 +1,44 @@
+// The print spool: a print job for a destination that takes whole jobs is
+// written to a temporary file while the program prints, and handed over when
+// the job ends. A job the destination did not take stays in the spool until
+// the user answers RETRY (hand it over again) or ABORT (drop it).
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct SpoolJob {
+    int fd = -1;         // the spool file, open for reading and writing
+    std::string path;    // its name, in $TMPDIR or /tmp
+    std::string target;  // the destination after its prefix: the command, the directory
+    off_t size = 0;      // bytes in the job
+};
+
+// How a destination takes a finished job (the file is at offset 0). Returns
+// the pid of a process whose exit status 0 says the job was delivered, 0 when
+// the job was delivered before returning, -1 when it could not be.
+using SpoolDeliver = pid_t (*)(const SpoolJob& job);
+
+// Starts an empty job: 0, or -1 when no spool file can be made.
+int spool_create(SpoolJob* job);
+
+// Drops a job that will not be handed over (its file goes).
+void spool_discard(SpoolJob* job);
+
+// Hands a finished job to its destination, under the busy indicator, waiting
+// up to the wait limit for the delivery to end; one still running then is
+// left to finish on its own (spool_poll looks after it). A failed delivery
+// asks RETRY or ABORT (see printer_port_hooks). An empty job is dropped.
+void spool_hand_over(SpoolJob* job, SpoolDeliver deliver);
+
+// Looks at the deliveries left running, without waiting: one that failed asks
+// RETRY or ABORT now. True while any is still running.
+bool spool_poll();
+
+// The destination "|command": /bin/sh -c command with the job as its input,
+// in a session of its own, so that it outlives the program when it must. The
+// job counts as delivered when the command exits with status 0 having read
+// all of it; the spool file is then removed, by the process itself if the
+// program has ended meanwhile.
+pid_t spool_run_command(const SpoolJob& job);

@@ -1,0 +1,129 @@
+// The stock ledger printed to a command (VANTOR_PRINTER='|...'): a command
+// that fails shows the "Printer Error" box with the job kept for RETRY, and
+// one that is slow is left to finish while the window goes on.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/keys.h"
+#include "platform/printer_port.h"
+#include "shell/keyboard.h"
+#include "tests/stock/stock_fixture.h"
+
+using namespace stock_test;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int spooled_jobs() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("spool")) n += e.is_regular_file();
+    return n;
+}
+
+// An item with a card, the ledger's printer the real port as the program has
+// it, its jobs spooled in ./spool.
+void set_up(const char* printer) {
+    set_up_stock_files();
+    add_item("WIDGET", {});
+    write_card("WIDGET", "5.00", {{"93/01/10", "000001", "10.00", SC_IN}});
+    ASSERT_EQ(read_item("WIDGET"), 0);
+    fill_rect(0, 0, 80, 25, 0x70);
+    mkdir("spool", 0755);
+    std::string spool = std::filesystem::current_path() / "spool";
+    setenv("TMPDIR", spool.c_str(), 1);
+    setenv("VANTOR_PRINTER", printer, 1);
+    headless_use_real_printer();
+    printer_port_hooks({busy_show, busy_hide, printer_job_retry});
+}
+
+// The printout as a file destination gets it.
+std::string printout() {
+    setenv("VANTOR_PRINTER", "EXPECTED.PRN", 1);
+    headless_keys({KEY_ALT_P, KEY_ESC});
+    stock_ledger_screen();
+    return read_file("EXPECTED.PRN");
+}
+
+bool error_box_up() {
+    return headless_screen().find("Printer Error") != std::string::npos &&
+           headless_screen().find("Printer is off line.") != std::string::npos;
+}
+
+TEST(LedgerPrintJob, AFailingCommandShowsThePrinterErrorBoxWithTheJobKept) {
+    set_up("|exit 3");
+    std::string window;
+    headless_keys({KEY_ALT_P});
+    headless_then([] {
+        EXPECT_TRUE(error_box_up()) << headless_screen();
+        EXPECT_EQ(spooled_jobs(), 1) << "the job is kept";
+    });
+    headless_keys({'R'});  // RETRY: the command fails again
+    headless_then([] {
+        EXPECT_TRUE(error_box_up());
+        EXPECT_EQ(spooled_jobs(), 1);
+    });
+    headless_keys({'A'});  // ABORT drops it; the window is back as it was
+    headless_then([&window] {
+        EXPECT_FALSE(error_box_up());
+        EXPECT_EQ(spooled_jobs(), 0);
+        window = headless_screen();
+    });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_NE(window.find("S T O C K   L E D G E R"), std::string::npos) << window;
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+}
+
+TEST(LedgerPrintJob, RetryPrintsTheKeptJobWhole) {
+    set_up("|if [ -e FLAG ]; then cat > OUT; else touch FLAG; exit 1; fi");
+    headless_keys({KEY_ALT_P});
+    headless_then([] { EXPECT_TRUE(error_box_up()) << headless_screen(); });
+    headless_keys({'R'});
+    headless_then([] {
+        EXPECT_FALSE(error_box_up());
+        EXPECT_EQ(spooled_jobs(), 0);
+    });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
+    std::string printed = read_file("OUT");
+    EXPECT_EQ(printed, printout());
+    EXPECT_NE(printed.find("S T O C K   L E D G E R"), std::string::npos);
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+}
+
+TEST(LedgerPrintJob, ASlowCommandIsLeftToFinishWhileTheWindowGoesOn) {
+    set_up("|sleep 1; cat > OUT");
+    printer_port_wait_limit(200);
+    headless_keys({KEY_ALT_P});
+    headless_then([] {
+        EXPECT_FALSE(error_box_up());
+        EXPECT_EQ(access("OUT", F_OK), -1) << "still printing";
+        EXPECT_EQ(spooled_jobs(), 1) << "its job safe in the spool";
+        usleep(1500000);  // the user reads the window while the command ends
+    });
+    headless_then([] {
+        EXPECT_EQ(spooled_jobs(), 0);
+        EXPECT_NE(read_file("OUT").find("S T O C K   L E D G E R"), std::string::npos);
+    });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
+    printer_port_wait_limit(0);
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+}
+
+}  // namespace
