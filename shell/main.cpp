@@ -27,6 +27,8 @@ const char HELP[] =
     "                  |command to hand each print job whole to a command, for\n"
     "                  example '|lp -o raw'; by default PRINTER.PRN in the data\n"
     "                  directory\n"
+    "  TMPDIR          where a job for a command waits until the command has it\n"
+    "                  (else /tmp)\n"
     "  TERM            the terminal type; it must be able to place the cursor\n"
     "  NO_COLOR        when set, the screen shows as on a monochrome display\n"
     "  ESCDELAY        milliseconds a lone Esc waits for the rest of a key (50)\n"
