@@ -1,5 +1,7 @@
-// Column tables of PURCHASE.TRN and RECEIVE.TRN for CSV export.
+// Column tables of the four document files for CSV export.
 #include "documents/documents.h"
+#include "documents/invoice.h"
+#include "documents/orders.h"
 #include "documents/transfer_documents.h"
 #include "records/transfer.h"
 
@@ -51,9 +53,53 @@ const TransferField rr_line_fields[] = {
 const TransferLayout rr_layout = {"RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields,
                                   RR_LINE_LEN, DOC_MAX_LINES, 7, nullptr, nullptr};
 
+const TransferField order_fields[] = {
+    {"date", TF_DATE, 0, FIELD(OrderHeader, date), 0, nullptr},
+    {"customer_code", TF_CODE, 0, FIELD(OrderHeader, customer_code), 0, code12},
+    {"customer_po_no", TF_TEXT, 0, FIELD(OrderHeader, cust_po_no), 0, nullptr},
+    {"delivery_date", TF_DATE, 0, FIELD(OrderHeader, delivery), 0, nullptr},
+    {"memo", TF_MEMO, 0, FIELD(OrderHeader, note), 0, nullptr},
+    {"due_in", TF_BYTE, 0, FIELD(OrderHeader, due_in), 0, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const TransferField order_line_fields[] = {
+    {"item_code", TF_CODE, 0, FIELD(OrderLine, item_code), 0, code16},
+    {"quantity", TF_NUMBER, 0, FIELD(OrderLine, qty), 2, nullptr},
+    {"unit_price", TF_NUMBER, 0, FIELD(OrderLine, price), 2, nullptr},
+    {"shipped", TF_NUMBER, 0, FIELD(OrderLine, shipped), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const TransferLayout order_layout = {"ORDER.TRN", order_fields, OR_HEADER_LEN, order_line_fields,
+                                     OR_LINE_LEN, OR_MAX_LINES, 0, nullptr, nullptr};
+
+const TransferField invoice_fields[] = {
+    {"do_no", TF_TEXT, 0, FIELD(InvoiceHeader, do_no), 0, nullptr},
+    {"date", TF_DATE, 0, FIELD(InvoiceHeader, date), 0, nullptr},
+    {"customer_code", TF_CODE, 0, FIELD(InvoiceHeader, customer_code), 0, code12},
+    {"due_date", TF_DATE, 0, FIELD(InvoiceHeader, due_date), 0, nullptr},
+    {"pay_terms", TF_TEXT, 0, FIELD(InvoiceHeader, pay_terms), 0, nullptr},
+    {"customer_po_no", TF_TEXT, 0, FIELD(InvoiceHeader, cust_po_no), 0, nullptr},
+    {"salesman", TF_TEXT, 0, FIELD(InvoiceHeader, salesman), 0, nullptr},
+    {"sales_tax_rate", TF_NUMBER, 0, FIELD(InvoiceHeader, tax_rate), 2, nullptr},
+    {"shipping", TF_NUMBER, 0, FIELD(InvoiceHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const TransferField invoice_line_fields[] = {
+    {"item_code", TF_CODE, 0, FIELD(InvoiceLine, item_code), 0, code16},
+    {"description", TF_TEXT, 0, FIELD(InvoiceLine, description), 0, nullptr},
+    {"quantity", TF_NUMBER, 0, FIELD(InvoiceLine, qty), 2, nullptr},
+    {"unit_price", TF_NUMBER, 0, FIELD(InvoiceLine, price), 2, nullptr},
+    {"discount", TF_TEXT, 0, FIELD(InvoiceLine, discount), 0, nullptr},
+    {"unit_cost", TF_NUMBER, 0, FIELD(InvoiceLine, unit_cost), 4, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const TransferLayout invoice_layout = {"INVOICE.TRN", invoice_fields, IV_HEADER_LEN,
+                                       invoice_line_fields, IV_LINE_LEN, IV_MAX_LINES, 7, nullptr,
+                                       nullptr};
+
 }  // namespace
 
 void transfer_register_documents() {
-    transfer_register(&po_layout);
-    transfer_register(&rr_layout);
+    for (const TransferLayout* l : {&po_layout, &rr_layout, &order_layout, &invoice_layout})
+        transfer_register(l);
 }

@@ -3,6 +3,7 @@
 // place and writes nothing, and the vanaux command line.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -319,4 +320,18 @@ TEST(Transfer, ADocumentGivesOneRowPerLine) {
               "000042,1993-01-15,V001,,,,7.00,,ITEM1,10.00,,10%+5%,\r\n"
               "000042,1993-01-15,V001,,,,7.00,,ITEM2,2.00,,,\r\n"
               "000043,,,,,,,,,,,,\r\n");
+}
+
+TEST(Transfer, EveryDataFileExports) {
+    start();
+    for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE})
+        ASSERT_EQ(create_file(&file_specs[f]), 0);
+    transfer_register_documents();
+    for (const FileSpecEntry& e : file_specs) {
+        const TransferLayout* layout = transfer_layout(e.name);
+        ASSERT_NE(layout, nullptr) << e.name;
+        std::string csv = export_csv(e.name);
+        // An empty file: the header row alone.
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << e.name << ": " << csv;
+    }
 }
