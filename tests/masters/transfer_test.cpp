@@ -326,6 +326,7 @@ TEST(Transfer, EveryDataFileExports) {
     start();
     for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
+    transfer_register_masters();
     transfer_register_documents();
     for (const FileSpecEntry& e : file_specs) {
         const TransferLayout* layout = transfer_layout(e.name);
