@@ -180,9 +180,9 @@ int counted_layers() {
 void show_onhand() {
     int layers = counted_layers();
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", product_onhand_qty(r, layers));
+    put_decimal(text, sizeof text, product_onhand_qty(r, layers), 2);
     put_text(22, 16, IS_SHOWN, "%s", format_number(13, 2, "99,999,999.99", text));
-    std::snprintf(text, sizeof text, "%.2f", product_onhand_value(r, layers));
+    put_decimal(text, sizeof text, product_onhand_value(r, layers), 2);
     put_text(54, 16, IS_SHOWN, "%s", format_number(18, 2, "$99,999,999,999.99", text));
 }
 

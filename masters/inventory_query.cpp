@@ -93,17 +93,16 @@ void column_value(int column, char* out) {
     double value = product_onhand_value(r, layers);
     switch (column) {
         case QC_AVERAGE:
-            std::snprintf(out, 17, "%.4f", qty != 0 ? value / qty : 0.0);
+            put_decimal(out, 17, qty != 0 ? value / qty : 0.0, 4);
             break;
         case QC_ENDING_QTY:
-            std::snprintf(out, 14, "%.2f", qty);
+            put_decimal(out, 14, qty, 2);
             break;
         case QC_ENDING_VALUE:
-            std::snprintf(out, 19, "%.2f", value);
+            put_decimal(out, 19, value, 2);
             break;
         case QC_MARGIN:
-            std::snprintf(out, 19, "%.2f",
-                          text_value(r.totals[MV_SALES].value) - text_value(r.cogs));
+            put_decimal(out, 19, text_value(r.totals[MV_SALES].value) - text_value(r.cogs), 2);
             break;
         default:
             break;

@@ -27,7 +27,7 @@ struct Shown {
 };
 Shown shown(int width, int decimals, const char* picture, double value) {
     char raw[40];
-    std::snprintf(raw, sizeof raw, decimals == 4 ? "%.4f" : "%.2f", value);
+    put_decimal(raw, sizeof raw, value, decimals == 4 ? 4 : 2);
     Shown s;
     text_copy_n(s.text, format_number(width, decimals, picture, raw), sizeof s.text - 1);
     return s;

@@ -21,6 +21,7 @@
 // Numbers are NUL-terminated decimal texts; an empty text reads as 0.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -151,18 +152,29 @@ extern int product_entry_open;
 // The value of a decimal text; an empty text reads as 0.
 inline double text_value(const char* text) { return std::strtod(text, nullptr); }
 
-// Writes v into a text field of N bytes with "%.2f" (quantities, money) or
-// "%.4f" (unit costs), zero bytes after the text to the end of the field; a
-// value too wide for the field is cut, never overrun.
+// v rounded to the given decimals, with no sign left on a zero: a sum of
+// decimal texts (0.30 - 0.10 - 0.20) is a little off, and "%.2f" of it would
+// read "-0.00".
+inline double round_decimals(double v, int decimals) {
+    double scale = std::pow(10.0, decimals);
+    double r = std::round(v * scale) / scale;
+    return r == 0 ? 0.0 : r;
+}
+
+// Writes v into a text field of size bytes with "%.2f" (quantities, money) or
+// "%.4f" (unit costs), rounded there, then zero bytes to the end of the
+// field; a value too wide for the field is cut, never overrun.
+inline void put_decimal(char* field, size_t size, double v, int decimals) {
+    std::memset(field, 0, size);
+    std::snprintf(field, size, "%.*f", decimals, round_decimals(v, decimals));
+}
 template <size_t N>
 inline void put_value2(char (&field)[N], double v) {
-    std::memset(field, 0, N);
-    std::snprintf(field, N, "%.2f", v);
+    put_decimal(field, N, v, 2);
 }
 template <size_t N>
 inline void put_value4(char (&field)[N], double v) {
-    std::memset(field, 0, N);
-    std::snprintf(field, N, "%.4f", v);
+    put_decimal(field, N, v, 4);
 }
 
 // Copies at most size - 1 characters of src (nullptr: none) into dst, a

@@ -49,6 +49,9 @@ const char* format_number(int width, int decimals, const char* picture, const ch
     if (places > 30) places = 30;
     char printed[NF_MAX + 64];
     snprintf(printed, sizeof printed - 1, "%.*f", places, atof(value != nullptr ? value : ""));
+    // A value that prints as nothing but zeros has no sign ("-0.00" is 0.00).
+    if (printed[0] == '-' && strspn(printed + 1, "0.") == strlen(printed + 1))
+        memmove(printed, printed + 1, strlen(printed));
     if (plen > 0 && pic[plen - 1] == '.') strcat(printed, ".");
 
     // From the right: "9" and "." take a printed character, and so does a

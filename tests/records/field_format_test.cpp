@@ -37,6 +37,9 @@ const NumberCase NUMBER_CASES[] = {
     {6, 0, nullptr, "42.7", "    43"},     // no decimals: "999999"
     {4, 0, "999.", "12", " 12."},          // a picture ending in "." keeps the point
     {6, 2, "999.99", "abc", "  0.00"},     // text that is no number reads as 0
+    {13, 2, "99,999,999.99", "-0.00", "         0.00"},      // no sign on a zero
+    {13, 2, "99,999,999.99", "-0.0000001", "         0.00"},  // nor on one rounded to zero
+    {14, 2, "$99,999,999.99", "-0.004", "         $0.00"},
 };
 
 TEST(FormatNumber, PicturesTable) {

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "stock/ledger.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace stock_test;
@@ -142,6 +143,22 @@ TEST(StockLedger, EmptyCardShowsOnlyTheBalanceForward) {
     headless_keys({KEY_ESC});
     stock_ledger_screen();
     EXPECT_EQ(headless_pending(), 0);
+    close_stock_files();
+}
+
+// A running balance that comes to nothing is 0.00, never "-0.00", on the
+// screen and on paper.
+TEST(StockLedger, BalanceThatComesToNothingHasNoSign) {
+    set_up_item("0.30", {{"93/01/10", "000101", "0.10", SC_OUT}, {"93/01/15", "000102", "0.20", SC_OUT}});
+    headless_then([] {
+        EXPECT_EQ(headless_row(15, 3, 73),
+                  "│ 01/15/93 │   000102   │               │          0.20 │          0.00 │");
+        EXPECT_STREQ(ledger_rows[1].balance, "0.00");
+    });
+    headless_keys({KEY_ALT_P, KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_printer().find("-0.00"), std::string::npos);
+    EXPECT_NE(headless_printer().find("0.20 \xB3          0.00 \xB3"), std::string::npos);
     close_stock_files();
 }
 
