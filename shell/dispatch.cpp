@@ -3,6 +3,7 @@
 // Every target returns 0, so the menu carries on.
 #include "documents/invoice.h"
 #include "documents/orders.h"
+#include "documents/purchase.h"
 #include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
@@ -23,7 +24,6 @@ int not_available() {
     return 0;
 }
 
-int purchase_order() { return not_available(); }
 int receiving_report() { return not_available(); }
 
 int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }

@@ -1,0 +1,109 @@
+// The purchase order's checks: the header fields (document number, vendor
+// with its due date, the amounts after the grid) and the grid's rows (item,
+// quantities against what was received, amounts and the total).
+#include <cstring>
+
+#include "documents/purchase_internal.h"
+#include "masters/inventory.h"
+#include "masters/party.h"
+#include "masters/product.h"
+#include "records/dates.h"
+#include "records/record_screen.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace {
+
+constexpr int PS_DUE_ATTR = 0x1F;
+
+PurchaseHeader& h = purchase_rec.h;
+PurchaseLine* const lines = purchase_rec.lines;
+
+const PartyLookup vendor_lookup = {&vendor_file, &vendor_pick, vendor_add_new};
+
+// The due date follows the delivery date by the vendor's credit days.
+void due_from_credit() {
+    int credit = static_cast<int>(text_value(vendor_rec.credit));
+    if (credit == 0) return;
+    char due[9] = {};
+    char delivery[9];
+    copy_field_text(delivery, date_to_display(h.delivery));
+    date_step(due, delivery, &credit);
+    copy_field_text(h.due_date, date_to_stored(due));
+    FieldDesc* f = po_fields[PF_DUE_DATE];
+    show_field(f->col, f->row, PS_DUE_ATTR, f);
+}
+
+int refuse(FieldDesc* f, const char* message) {
+    error_box("%s", message);
+    prev_value_restore(f);
+    return 0;
+}
+
+}  // namespace
+
+int po_check_field(int* index, void*, int* key) {
+    if (in_after_grid) {
+        if (!field_changed) return 1;
+        return doc_check_rate_shipping(po_fields[PF_TAX_RATE + *index], h.tax_rate);
+    }
+    if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return 1;
+    switch (*index) {
+    case PF_PO_NO:
+        if (check_duplicate_key(&purchase_file, h.po_no, 0, PO_MAX_LEN,
+                                "Duplicated document number")) {
+            prev_value_restore(po_fields[PF_PO_NO]);
+            return 0;
+        }
+        return 1;
+    case PF_VENDOR:
+        if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return 0;
+        po_show_vendor();
+        due_from_credit();
+        return 1;
+    case PF_DELIVERY: due_from_credit(); return 1;
+    default: return 1;
+    }
+}
+
+int po_check_row(void* value, int row, int col, int, int* key) {
+    PurchaseLine& line = lines[row];
+    double received = text_value(line.received);
+    FieldDesc* f = po_grid.columns[col];
+    (void)value;
+    if (*key == KEY_CTRL_Y) {
+        if (received > 0) {
+            error_box("This item already received");
+            return 0;
+        }
+        doc_total -= text_value(doc_amount[row]);
+        show_totals(h.tax_rate);
+        return 1;
+    }
+    if (*key == KEY_CTRL_N) return 1;
+    if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return 1;
+
+    if (col == DC_ITEM) {
+        if (received > 0) return refuse(f, "This item already received");
+        if (!doc_check_item_code(f, key, 1)) return 0;
+        if (doc_item_elsewhere(line.item_code, row, po_grid.nrows, lines, PO_LINE_LEN))
+            return refuse(f, "Duplicate item code number");
+        copy_field_text(doc_description[row], product_rec.description);
+        copy_field_text(doc_unit[row], product_rec.unit);
+        copy_field_text(line.price, product_rec.cost);
+        doc_total -= text_value(doc_amount[row]);
+        std::memset(line.qty, 0, sizeof line.qty);
+        std::memset(doc_amount[row], 0, sizeof doc_amount[row]);
+        show_totals(h.tax_rate);
+        return 1;
+    }
+    if (!doc_check_row_value(f, line.item_code, 1)) return 0;
+    if (col == DC_QTY && received > text_value(line.qty))
+        return refuse(f, "Purchasing quantity less than actual received");
+    if (!doc_set_row_amount(row, compute_line_amount(line.qty, line.price, line.discount))) {
+        prev_value_restore(f);
+        return 0;
+    }
+    show_totals(h.tax_rate);
+    return 1;
+}

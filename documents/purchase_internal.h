@@ -1,0 +1,39 @@
+// What the parts of the purchase-order screen share. Internal to documents/.
+#pragma once
+
+#include "documents/purchase.h"
+#include "records/form_editor.h"
+
+// Header fields in editing order; the grid comes in before PF_TAX_RATE.
+enum : int {
+    PF_PO_NO = 0,
+    PF_DATE = 1,
+    PF_VENDOR = 2,
+    PF_DELIVERY = 3,
+    PF_DUE_DATE = 4,
+    PF_PAY_TERMS = 5,
+    PF_TAX_RATE = 6,
+    PF_SHIPPING = 7,
+    PF_COUNT = 8,
+};
+
+// Grid columns.
+enum : int {
+    DC_ITEM = 0,
+    DC_DESCRIPTION = 1,
+    DC_QTY = 2,
+    DC_UNIT = 3,
+    DC_PRICE = 4,
+    DC_DISCOUNT = 5,
+    DC_AMOUNT = 6,
+};
+
+extern FieldDesc* po_fields[PF_COUNT + 1];
+extern GridDesc po_grid;
+
+// The field and row checks of the screen (purchase_check.cpp).
+int po_check_field(int* index, void* value, int* key);
+int po_check_row(void* value, int row, int col, int pos, int* key);
+
+// Shows the vendor in vendor_rec: name at 11, 3, address at 11, 4-6.
+void po_show_vendor();

@@ -1,0 +1,103 @@
+// Helpers of the document scenarios: a small company in a fresh data
+// directory (removed when the test's process ends), P/Os and R/Rs put in
+// and read back from outside the screens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../masters/masters_fixture.h"
+#include "documents/documents.h"
+#include "records/company.h"
+
+namespace dt {
+
+using namespace mt;
+
+// The company's rate, the files of the two screens, a vendor with 30 credit
+// days and two items with their stock cards.
+inline void start_company() {
+    headless_start();
+    screen_init();
+    for (int y = 1; y < 24; ++y)
+        for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
+    static std::string dir;
+    char path[] = "/tmp/vantor-docs-XXXXXX";
+    ASSERT_NE(mkdtemp(path), nullptr);
+    ASSERT_EQ(chdir(path), 0);
+    if (dir.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
+    dir = path;
+    for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR, FS_PURCHASE,
+                  FS_RECEIVE})
+        ASSERT_EQ(create_file(&file_specs[f]), 0);
+    std::memset(&company, 0, sizeof company);
+    std::strcpy(company.name, "Acme Trading");
+    std::strcpy(company.tax_rate, "7.00");
+    put_group("FOOD", "Foodstuff");
+    put_party("VENDOR.MST", "V1", "Vendor One", "Jane", "30");
+    for (const char* code : {"ITEM1", "ITEM2"}) {
+        ProductRecord r = make_item(code, "FOOD");
+        put_text_field(r.cost, "10.00");
+        put_text_field(r.price, "15.00");
+        put_item(r, 0);
+    }
+}
+
+struct Line {
+    std::string item, qty, price, discount, received;
+};
+
+inline PurchaseRecord make_po(const std::string& no, std::vector<Line> lines,
+                              const std::string& vendor = "V1") {
+    PurchaseRecord po{};
+    put_text_field(po.h.po_no, no);
+    put_text_field(po.h.date, "90/01/10");
+    put_text_field(po.h.vendor_code, padded(vendor, 12));
+    put_text_field(po.h.delivery, "90/01/15");
+    put_text_field(po.h.due_date, "90/02/14");
+    put_text_field(po.h.tax_rate, "7.00");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PurchaseLine& l = po.lines[i];
+        put_text_field(l.item_code, padded(lines[i].item, 16));
+        put_text_field(l.qty, lines[i].qty);
+        put_text_field(l.price, lines[i].price);
+        put_text_field(l.discount, lines[i].discount);
+        put_text_field(l.received, lines[i].received);
+    }
+    return po;
+}
+
+inline void put_po(const PurchaseRecord& po, int lines) {
+    Probe p("PURCHASE.TRN");
+    ASSERT_EQ(p.insert(&po, PO_FIXED_LEN + PO_LINE_LEN * lines), 0);
+}
+
+// The stored P/O of number no; its length in *len.
+inline PurchaseRecord read_po(const std::string& no, int* len = nullptr) {
+    PurchaseRecord po{};
+    Probe p("PURCHASE.TRN");
+    EXPECT_EQ(p.find(no.c_str(), 7), 0) << no;
+    std::memcpy(&po, p.buf, p.len);
+    if (len) *len = p.len;
+    return po;
+}
+
+// Every data file as recutil dumps it, for comparing before and after.
+inline std::string dump_all() {
+    std::string all;
+    for (const char* f :
+         {"PRODUCT.MST", "STKCARD.MST", "VENDOR.MST", "PURCHASE.TRN", "RECEIVE.TRN"})
+        for (const std::string& line : dump(f)) all += std::string(f) + " " + line + "\n";
+    return all;
+}
+
+}  // namespace dt
