@@ -185,6 +185,17 @@ enum : int {
 // document screen runs).
 inline constexpr int DOC_FOOTER_REDRAWN = 5;
 
+// The columns of every document grid.
+enum : int {
+    DC_ITEM = 0,
+    DC_DESCRIPTION = 1,
+    DC_QTY = 2,
+    DC_UNIT = 3,
+    DC_PRICE = 4,
+    DC_DISCOUNT = 5,
+    DC_AMOUNT = 6,
+};
+
 // Column widths including the left rule: 19, 43, 16, 18, 17, 14, 21.
 extern const int16_t doc_col_widths[DOC_GRID_COLUMNS];
 // NULL-terminated: the frame top, the titles ("Item Code#", "Description",

@@ -17,17 +17,6 @@ enum : int {
     PF_COUNT = 8,
 };
 
-// Grid columns.
-enum : int {
-    DC_ITEM = 0,
-    DC_DESCRIPTION = 1,
-    DC_QTY = 2,
-    DC_UNIT = 3,
-    DC_PRICE = 4,
-    DC_DISCOUNT = 5,
-    DC_AMOUNT = 6,
-};
-
 extern FieldDesc* po_fields[PF_COUNT + 1];
 extern GridDesc po_grid;
 

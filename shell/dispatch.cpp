@@ -4,6 +4,7 @@
 #include "documents/invoice.h"
 #include "documents/orders.h"
 #include "documents/purchase.h"
+#include "documents/receive.h"
 #include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
@@ -23,8 +24,6 @@ int not_available() {
     beep();
     return 0;
 }
-
-int receiving_report() { return not_available(); }
 
 int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }
 int outstanding_order() { return not_available(); }

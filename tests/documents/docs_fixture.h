@@ -13,6 +13,7 @@
 
 #include "../masters/masters_fixture.h"
 #include "documents/documents.h"
+#include "documents/receive.h"
 #include "records/company.h"
 
 namespace dt {
@@ -98,6 +99,62 @@ inline std::string dump_all() {
          {"PRODUCT.MST", "STKCARD.MST", "VENDOR.MST", "PURCHASE.TRN", "RECEIVE.TRN"})
         for (const std::string& line : dump(f)) all += std::string(f) + " " + line + "\n";
     return all;
+}
+
+}  // namespace dt
+
+namespace dt {
+
+// The stored R/R of number no; its length in *len.
+inline ReceiveRecord read_rr(const std::string& no, int* len = nullptr) {
+    ReceiveRecord rr{};
+    Probe p("RECEIVE.TRN");
+    EXPECT_EQ(p.find(no.c_str(), 7), 0) << no;
+    std::memcpy(&rr, p.buf, p.len);
+    if (len) *len = p.len;
+    return rr;
+}
+
+// An item and its card as stored.
+inline ProductRecord read_item(const std::string& code, int* layers = nullptr) {
+    ProductRecord r{};
+    Probe p("PRODUCT.MST");
+    EXPECT_EQ(p.find(padded(code, 16).c_str(), 17), 0) << code;
+    std::memcpy(&r, p.buf, p.len);
+    if (layers) *layers = (p.len - PR_FIXED_LEN) / PR_LAYER_LEN;
+    return r;
+}
+inline StockCard read_card(const std::string& code, int* entries = nullptr) {
+    StockCard c{};
+    Probe p("STKCARD.MST");
+    EXPECT_EQ(p.find(padded(code, 16).c_str(), 17), 0) << code;
+    std::memcpy(&c, p.buf, p.len);
+    if (entries) *entries = (p.len - SC_HEADER_LEN) / SC_ENTRY_LEN;
+    return c;
+}
+
+// Removes a record from outside the screens (a failure for the screen to meet).
+inline void remove_record(const char* file, const std::string& key, int key_len) {
+    Probe p(file);
+    ASSERT_EQ(p.find(key.c_str(), key_len), 0) << key;
+    ASSERT_EQ(p.call(B_DELETE), 0);
+}
+
+}  // namespace dt
+
+namespace dt {
+
+// PRODUCT.MST and STKCARD.MST open in the program's own file controls, for
+// posting from outside the screens.
+inline void start_files_for_posting() {
+    std::strcpy(static_cast<char*>(product_file.key_buf), "PRODUCT.MST");
+    ASSERT_EQ(db_call(B_OPEN, &product_file), 0);
+    std::strcpy(static_cast<char*>(stock_file.key_buf), "STKCARD.MST");
+    ASSERT_EQ(db_call(B_OPEN, &stock_file), 0);
+}
+inline void stop_files_for_posting() {
+    db_call(B_CLOSE, &stock_file);
+    db_call(B_CLOSE, &product_file);
 }
 
 }  // namespace dt

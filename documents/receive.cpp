@@ -1,0 +1,224 @@
+// The receiving-report screen: its fields and grid, the record screen
+// callbacks that post and reverse, and the menu command.
+#include <cstdio>
+#include <cstring>
+
+#include "documents/purchase.h"
+#include "documents/receive_internal.h"
+#include "masters/party.h"
+#include "masters/product.h"
+#include "records/company.h"
+#include "records/record_screen.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+#include "stock/stock.h"
+
+ReceiveRecord receive_rec;
+uint16_t receive_len;
+
+namespace {
+
+constexpr int RS_ATTR = 0x17;   // white on blue
+constexpr int RS_TITLE = 0x1F;  // bright white on blue
+
+char receive_key[KEY_BUF_SIZE];
+
+ReceiveHeader& h = receive_rec.h;
+ReceiveLine* const lines = receive_rec.lines;
+
+// The R/R as read before an Update: what the save reverses.
+ReceiveRecord rr_before;
+int rr_before_lines = 0;
+
+FieldDesc f_rr_no = {FT_TEXT, 1, 65, 2, 6, 6, "999999", h.rr_no};
+FieldDesc f_date = {FT_DATE, 1, 65, 3, 8, 8, nullptr, h.date};
+FieldDesc f_vendor = {FT_TEXT, 1, 65, 4, 12, 12, "!!!!!!!!!!!!", h.vendor_code};
+FieldDesc f_po_no = {FT_TEXT, 1, 65, 5, 6, 6, "999999", h.po_no};
+FieldDesc f_tax_rate = {FT_NUMBER, 1, 19, 21, 5, 2, nullptr, h.tax_rate};
+FieldDesc f_shipping = {FT_NUMBER, 1, 50, 21, 14, 2, "$99,999,999.99", h.shipping};
+
+FieldDesc g_item = {FT_TEXT, 1, 0, 0, 16, 16, "!!!!!!!!!!!!!!!!", lines[0].item_code};
+FieldDesc g_description = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, doc_description};
+FieldDesc g_qty = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", lines[0].qty};
+FieldDesc g_unit = {FT_TEXT, 0, 0, 0, 15, 15, nullptr, doc_unit};
+FieldDesc g_price = {FT_NUMBER, 1, 0, 0, 14, 2, "$99,999,999.99", lines[0].price};
+FieldDesc g_discount = {FT_TEXT, 1, 0, 0, 11, 11, nullptr, lines[0].discount};
+FieldDesc g_amount = {FT_NUMBER, 0, 0, 0, 18, 2, "$99,999,999,999.99", doc_amount};
+FieldDesc* g_columns[] = {&g_item,  &g_description, &g_qty,    &g_unit,
+                          &g_price, &g_discount,    &g_amount, nullptr};
+
+const uint8_t all_on[] = {1, 1, 1, 1};
+const char* const key_items[] = {"R/R No.", "Date", "Vendor Code", "P/O No.", nullptr};
+PopupList key_names = {50, 2, 15, 6, key_items, all_on};
+FieldDesc* key0[] = {&f_rr_no, nullptr};
+FieldDesc* key1[] = {&f_date, nullptr};
+FieldDesc* key2[] = {&f_vendor, nullptr};
+FieldDesc* key3[] = {&f_po_no, nullptr};
+FieldDesc** key_fields[] = {key0, key1, key2, key3};
+KeyChoice keys = {&key_names, key_fields};
+
+ViewFile view_file = {"RECEIVE.TRN", RR_MAX_LEN, &receive_file, &keys, nullptr};
+
+int rr_lines() { return doc_line_count(receive_len, RR_FIXED_LEN, RR_LINE_LEN); }
+
+void prepare_lines() {
+    int n = rr_lines();
+    std::memset(&lines[n], 0, sizeof(ReceiveLine) * static_cast<size_t>(DOC_MAX_LINES - n));
+    rr_grid.nrows = static_cast<int16_t>(n);
+}
+
+void draw_screen() {
+    fill_rect(0, 1, 80, 22, RS_ATTR);
+    put_text(32, 1, RS_TITLE, "RECEIVING REPORT");
+    put_text(3, 2, RS_ATTR, "Vendor:");
+    put_text(56, 2, RS_ATTR, "%s:", "R/R No.");
+    put_text(59, 3, RS_ATTR, "%s:", "Date");
+    put_text(52, 4, RS_ATTR, "%s:", "Vendor Code");
+    put_text(56, 5, RS_ATTR, "%s:", "P/O No.");
+}
+
+// Every line of the R/R on screen still finds its goods in its layer.
+int layers_intact() {
+    int n = rr_lines();
+    for (int i = 0; i < n; ++i)
+        if (!rr_layer_intact(lines[i].item_code, h.rr_no, lines[i].qty)) return 0;
+    return 1;
+}
+
+int before_command(int command) {
+    switch (command) {
+    case RS_APPEND: {
+        long number = doc_next_number(&receive_file, RR_MAX_LEN);
+        FieldDesc* header[] = {&f_rr_no,    &f_date,     &f_vendor, &f_po_no,
+                               &f_tax_rate, &f_shipping, nullptr};
+        clear_fields(header);
+        std::snprintf(h.rr_no, sizeof h.rr_no, "%06ld", number);
+        copy_field_text(h.tax_rate, company.tax_rate);
+        receive_len = RR_FIXED_LEN;
+        rr_before_lines = 0;
+        prepare_lines();
+        return 1;
+    }
+    case RS_UPDATE:
+        if (!layers_intact()) return 0;
+        remember_position(&receive_file);
+        std::memcpy(&rr_before, &receive_rec, sizeof rr_before);
+        rr_before_lines = rr_lines();
+        prepare_lines();
+        return 1;
+    case RS_DELETE: {
+        // Inside the Delete's transaction: the check and the reversal see
+        // the files as the Delete leaves them.
+        if (!layers_intact()) return 0;
+        wait_box_open();
+        int n = rr_lines();
+        int st = rr_post(&receive_rec, n, PL_REVERSE);
+        if (st == 0) st = rr_remove_from_po(&receive_rec, n);
+        wait_box_close();
+        return st == 0;
+    }
+    default: return 1;
+    }
+}
+
+// After the Insert or Update, inside its transaction: the old image comes
+// off (its layers checked again here, where nothing can change them), the
+// new one goes on.
+int post_saved(int command) {
+    wait_box_open();
+    int st = 0;
+    if (command == RS_UPDATE) {
+        for (int i = 0; i < rr_before_lines && st == 0; ++i) {
+            const ReceiveLine& l = rr_before.lines[i];
+            if (text_value(l.qty) > 0 && !rr_layer_intact(l.item_code, rr_before.h.rr_no, l.qty))
+                st = 1;
+        }
+        if (st == 0) st = rr_post(&rr_before, rr_before_lines, PL_REVERSE);
+        if (st == 0) st = rr_remove_from_po(&rr_before, rr_before_lines);
+    }
+    if (st == 0) st = rr_post(&receive_rec, rr_lines(), PL_POST);
+    if (st == 0) st = rr_add_to_po();
+    wait_box_close();
+    return st == 0;
+}
+
+int after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return post_saved(command);
+    doc_read_party(&vendor_file, h.vendor_code);
+    rr_show_vendor();
+    int n = rr_lines();
+    doc_total = 0;
+    for (int i = 0; i < n; ++i) {
+        doc_read_item(lines[i].item_code);
+        copy_field_text(doc_description[i], product_rec.description);
+        copy_field_text(doc_unit[i], product_rec.unit);
+        doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
+        doc_put_amount(doc_amount[i], sizeof doc_amount[i], line_amount);
+    }
+    doc_clear_rows(n);
+    show_totals(h.tax_rate);
+    show_rate_and_shipping(h.tax_rate);
+    return 1;
+}
+
+ViewDesc view = {draw_screen, before_command, after_command, rr_check_field, RF_TAX_RATE,
+                 rr_fields};
+GridLink grid_link = {RR_FIXED_LEN, &rr_grid};
+
+bool open_named(DbFile* f, const char* name) {
+    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
+    std::strcpy(static_cast<char*>(f->key_buf), name);
+    f->key_num = 0;
+    return db_call_err(B_OPEN, f) == 0;
+}
+
+}  // namespace
+
+DbFile receive_file = make_db_file(&receive_rec, &receive_len, receive_key);
+
+FieldDesc* rr_fields[RF_COUNT + 1] = {&f_rr_no,    &f_date,     &f_vendor, &f_po_no,
+                                      &f_tax_rate, &f_shipping, nullptr};
+GridDesc rr_grid = {0,  6, 80,          17,          doc_grid_header, nullptr, doc_grid_footer,
+                    doc_col_widths, DOC_GRID_COLUMNS, DOC_MAX_LINES, 0, RR_LINE_LEN,
+                    rr_check_row, g_columns};
+
+void rr_show_vendor() { doc_show_party(vendor_rec, 11, 2, 11, 3); }
+
+int receiving_report() {
+    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK, &LG_CONFIRM,
+                                               &LG_CANCEL, &LG_CALC, &LG_PRINT, nullptr};
+    doc_grid_lines();
+    rr_grid.blank_line = doc_blank_line;
+    show_legend(legend);
+    bool product_open = open_named(&product_file, "PRODUCT.MST");
+    bool stock_open = open_named(&stock_file, "STKCARD.MST");
+    bool vendor_open = open_named(&vendor_file, "VENDOR.MST");
+    bool purchase_open = open_named(&purchase_file, "PURCHASE.TRN");
+    hotkey_register(KEY_ALT_P, 1, doc_print_rr);
+    int16_t keep_footer = grid_footer_lines;
+    int16_t keep_tran = save_in_transaction;
+    grid_footer_lines = DOC_FOOTER_REDRAWN;
+    view_commands[RS_VIEW].enabled = 0;
+    clear_on_append = 0;
+    save_in_transaction = 1;
+    doc_grid = &rr_grid;
+
+    int cursor = cursor_get();
+    SavedRect under = save_rect(0, 1, 80, 22);
+    record_screen(&view_file, &view, &grid_link);
+    restore_rect(0, 1, 80, 22, under);
+    free_rect(under);
+    cursor_restore(cursor);
+
+    doc_grid = nullptr;
+    save_in_transaction = keep_tran;
+    clear_on_append = 1;
+    view_commands[RS_VIEW].enabled = 1;
+    grid_footer_lines = keep_footer;
+    hotkey_unregister(KEY_ALT_P);
+    if (purchase_open) db_call_err(B_CLOSE, &purchase_file);
+    if (vendor_open) db_call_err(B_CLOSE, &vendor_file);
+    if (stock_open) db_call_err(B_CLOSE, &stock_file);
+    if (product_open) db_call_err(B_CLOSE, &product_file);
+    return 0;
+}

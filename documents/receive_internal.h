@@ -1,0 +1,26 @@
+// What the parts of the receiving-report screen share. Internal to documents/.
+#pragma once
+
+#include "documents/receive.h"
+#include "records/form_editor.h"
+
+// Header fields in editing order; the grid comes in before RF_TAX_RATE.
+enum : int {
+    RF_RR_NO = 0,
+    RF_DATE = 1,
+    RF_VENDOR = 2,
+    RF_PO_NO = 3,
+    RF_TAX_RATE = 4,
+    RF_SHIPPING = 5,
+    RF_COUNT = 6,
+};
+
+extern FieldDesc* rr_fields[RF_COUNT + 1];
+extern GridDesc rr_grid;
+
+// The field and row checks of the screen (receive_check.cpp).
+int rr_check_field(int* index, void* value, int* key);
+int rr_check_row(void* value, int row, int col, int pos, int* key);
+
+// Shows the vendor in vendor_rec: name at 11, 2, address at 11, 3-5.
+void rr_show_vendor();
