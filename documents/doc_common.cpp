@@ -6,9 +6,9 @@
 
 #include "documents/documents.h"
 #include "masters/inventory.h"
-#include "records/data_screen.h"
 #include "masters/party.h"
 #include "masters/product.h"
+#include "records/data_screen.h"
 #include "records/dbfile.h"
 #include "records/pick_list.h"
 #include "shell/keyboard.h"
@@ -39,8 +39,10 @@ int read_by_code(DbFile* file, const char* code, int key_len, int len) {
 }
 
 void run_hook(void (*hook)()) {
-    if (hook) hook();
-    else beep();
+    if (hook)
+        hook();
+    else
+        beep();
 }
 
 int refuse(FieldDesc* f, const char* message) {

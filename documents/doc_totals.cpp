@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "documents/documents.h"
-#include "records/data_screen.h"
 #include "masters/product.h"
+#include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "reports/amount_in_words.h"
 
@@ -39,10 +39,10 @@ enum : unsigned char {
 
 // Where the rules of the totals box stand in a 149-character line: the box
 // of the words and the rate on the left, the captions, the amounts column.
-constexpr int TB_WORDS_END = 108;    // right rule of the words box
-constexpr int TB_AMOUNTS = 127;      // left rule of the amounts column
+constexpr int TB_WORDS_END = 108;  // right rule of the words box
+constexpr int TB_AMOUNTS = 127;    // left rule of the amounts column
 constexpr int TB_LAST = DOC_GRID_WIDTH - 1;
-constexpr int TB_CAPTION_W = 17;     // captions right-aligned before TB_AMOUNTS - 1
+constexpr int TB_CAPTION_W = 17;  // captions right-aligned before TB_AMOUNTS - 1
 constexpr const char* AMOUNT_PICTURE = "$99,999,999,999.99";
 constexpr const char* SHIPPING_PICTURE = "$99,999,999.99";
 
@@ -83,9 +83,13 @@ void redraw() {
 
 const char* const doc_grid_header[4] = {top, titles, rule, nullptr};
 const char* const doc_blank_line = blank;
-const char* const doc_grid_footer[DOC_FOOT_LINES + 1] = {
-    doc_footer_text[0], doc_footer_text[1], doc_footer_text[2], doc_footer_text[3],
-    doc_footer_text[4], doc_footer_text[5], nullptr};
+const char* const doc_grid_footer[DOC_FOOT_LINES + 1] = {doc_footer_text[0],
+                                                         doc_footer_text[1],
+                                                         doc_footer_text[2],
+                                                         doc_footer_text[3],
+                                                         doc_footer_text[4],
+                                                         doc_footer_text[5],
+                                                         nullptr};
 
 void doc_grid_lines() {
     if (top[0] != '\0') return;
@@ -203,4 +207,31 @@ void doc_clear_rows(int from) {
         std::memset(doc_unit[i], 0, sizeof doc_unit[i]);
         std::memset(doc_amount[i], 0, sizeof doc_amount[i]);
     }
+}
+
+void doc_show_rows(const void* first, int line_len, int n, const char* h) {
+    const char* base = static_cast<const char*>(first);
+    doc_total = 0;
+    for (int i = 0; i < n && i < DOC_MAX_LINES; ++i) {
+        const ReceiveLine* l =
+            reinterpret_cast<const ReceiveLine*>(base + static_cast<long>(i) * line_len);
+        doc_read_item(l->item_code);
+        copy_field_text(doc_description[i], product_rec.description);
+        copy_field_text(doc_unit[i], product_rec.unit);
+        doc_total += compute_line_amount(l->qty, l->price, l->discount);
+        doc_put_amount(doc_amount[i], sizeof doc_amount[i], line_amount);
+    }
+    doc_clear_rows(n);
+    show_totals(h);
+    show_rate_and_shipping(h);
+}
+
+int doc_screen_run(const DataScreen& screen, GridDesc* grid) {
+    doc_grid_lines();
+    grid->blank_line = doc_blank_line;
+    GridDesc* outer = doc_grid;
+    doc_grid = grid;
+    int st = data_screen_run(screen);
+    doc_grid = outer;
+    return st;
 }

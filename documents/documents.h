@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "records/data_screen.h"
 #include "records/form_editor.h"
 
 struct CustomerRecord;
@@ -229,6 +230,15 @@ void show_totals(const char* rate_and_shipping);
 // footer line and redraws it.
 void show_rate_and_shipping(const char* rate_and_shipping);
 
+// Every document window: the whole desktop above the legend row (80 x 22
+// cells with its shadow's two columns and row).
+inline constexpr ScreenWindow DOC_WINDOW = {0, 1, 78, 21};
+
+// Runs a document screen over its grid: the grid lines built, the grid's
+// empty-row line set, and doc_grid pointing at the grid while it runs.
+// Returns what data_screen_run returned.
+int doc_screen_run(const DataScreen& screen, GridDesc* grid);
+
 // ---- Per-row display arrays --------------------------------------------------------
 //
 // What a row shows but the record does not store: the item's description and
@@ -241,6 +251,13 @@ extern char doc_amount[DOC_MAX_LINES][19];
 
 // Clears the three arrays from row `from` to the last row.
 void doc_clear_rows(int from);
+
+// The rows of a P/O or R/R read from its file (nrows lines of line_len
+// bytes laid out as a ReceiveLine, the first part of a PurchaseLine): each
+// item's description and unit, each line's amount, doc_total their sum; the
+// rows after them cleared; the totals box from the header's rate and
+// shipping.
+void doc_show_rows(const void* lines, int line_len, int nrows, const char* rate_and_shipping);
 
 // ---- Reading the records a document shows -----------------------------------------
 
@@ -273,8 +290,8 @@ int doc_check_rate_shipping(FieldDesc* f, const char* rate_and_shipping);
 
 // How a party code field (vendor or customer) finds its record.
 struct PartyLookup {
-    DbFile* file;                                   // open, record buffer of CU_LEN bytes
-    PickDesc* pick;                                 // F2
+    DbFile* file;                                     // open, record buffer of CU_LEN bytes
+    PickDesc* pick;                                   // F2
     int (*add_new)(const char* code, int open_memo);  // the master's add-new form
 };
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "documents/purchase_internal.h"
-#include "masters/master_common.h"
 #include "masters/party.h"
 #include "masters/product.h"
 #include "records/company.h"
+#include "records/data_screen.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -57,10 +57,12 @@ KeyChoice keys = {&key_names, key_fields};
 
 // The browse: nine columns, three of them worked out per record.
 enum : int { QC_VENDOR_NAME = 3, QC_AMOUNT = 7, QC_DUE_IN = 8, QC_COUNT = 9 };
-const char* const query_items[] = {"P/O No.",  "Date",      "Vendor Code", "Vendor Name", "Delivery",
-                                   "Due Date", "Pay Terms", "Amount",      "Due In",      nullptr};
-const char* const query_titles[] = {"P/O#",     "Date",      "Vendor Code", "Vendor Name", "Delivery",
-                                    "Due Date", "Pay Terms", "Amount",      "Due In"};
+const char* const query_items[] = {"P/O No.",  "Date",     "Vendor Code", "Vendor Name",
+                                   "Delivery", "Due Date", "Pay Terms",   "Amount",
+                                   "Due In",   nullptr};
+const char* const query_titles[] = {"P/O#",        "Date",     "Vendor Code",
+                                    "Vendor Name", "Delivery", "Due Date",
+                                    "Pay Terms",   "Amount",   "Due In"};
 PopupList query_names = {34, 2, 20, 11, query_items, all_on};
 FieldDesc q_po_no = {FT_TEXT, 0, 0, 0, 6, 6, "999999", h.po_no};
 FieldDesc q_date = {FT_DATE, 0, 0, 0, 8, 8, nullptr, h.date};
@@ -75,8 +77,8 @@ FieldDesc* q_columns[QC_COUNT + 1] = {&q_po_no,    &q_date,     &q_vendor,    &q
                                       &q_delivery, &q_due_date, &q_pay_terms, &q_amount,
                                       &q_due_in,   nullptr};
 const int16_t q_widths[QC_COUNT] = {9, 11, 15, 43, 11, 11, 15, 21, 9};
-char q_top[MG_LINE_MAX], q_title[MG_LINE_MAX], q_rule[MG_LINE_MAX], q_blank[MG_LINE_MAX],
-    q_bottom[MG_LINE_MAX];
+char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
+    q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
 // Row size: the stored sizes of the columns, 7 + 9 + 13 + 41 + 9 + 9 + 13 + 19 + 1.
@@ -109,30 +111,30 @@ void draw_screen() {
 
 int before_command(int command) {
     switch (command) {
-    case RS_APPEND: {
-        long number = doc_next_number(&purchase_file, PO_MAX_LEN);
-        FieldDesc* header[] = {&f_po_no,     &f_date,      &f_vendor,   &f_delivery,
-                               &f_due_date,  &f_pay_terms, &f_tax_rate, &f_shipping,
-                               nullptr};
-        clear_fields(header);
-        std::snprintf(h.po_no, sizeof h.po_no, "%06ld", number);
-        copy_field_text(h.tax_rate, company.tax_rate);
-        purchase_len = PO_FIXED_LEN;
-        prepare_lines();
-        return 1;
-    }
-    case RS_UPDATE:
-        remember_position(&purchase_file);
-        prepare_lines();
-        return 1;
-    case RS_DELETE:
-        for (int i = 0; i < po_lines(); ++i)
-            if (text_value(lines[i].received) != 0) {
-                error_box("This P/O has already received");
-                return 0;
-            }
-        return 1;
-    default: return 1;
+        case RS_APPEND: {
+            long number = doc_next_number(&purchase_file, PO_MAX_LEN);
+            FieldDesc* header[] = {&f_po_no,     &f_date,     &f_vendor,   &f_delivery, &f_due_date,
+                                   &f_pay_terms, &f_tax_rate, &f_shipping, nullptr};
+            clear_fields(header);
+            std::snprintf(h.po_no, sizeof h.po_no, "%06ld", number);
+            copy_field_text(h.tax_rate, company.tax_rate);
+            purchase_len = PO_FIXED_LEN;
+            prepare_lines();
+            return 1;
+        }
+        case RS_UPDATE:
+            remember_position(&purchase_file);
+            prepare_lines();
+            return 1;
+        case RS_DELETE:
+            for (int i = 0; i < po_lines(); ++i)
+                if (text_value(lines[i].received) != 0) {
+                    error_box("This P/O has already received");
+                    return 0;
+                }
+            return 1;
+        default:
+            return 1;
     }
 }
 
@@ -140,34 +142,15 @@ int after_command(int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return 1;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();
-    int n = po_lines();
-    doc_total = 0;
-    for (int i = 0; i < n; ++i) {
-        doc_read_item(lines[i].item_code);
-        copy_field_text(doc_description[i], product_rec.description);
-        copy_field_text(doc_unit[i], product_rec.unit);
-        doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
-        doc_put_amount(doc_amount[i], sizeof doc_amount[i], line_amount);
-    }
-    doc_clear_rows(n);
-    show_totals(h.tax_rate);
-    show_rate_and_shipping(h.tax_rate);
+    doc_show_rows(lines, PO_LINE_LEN, po_lines(), h.tax_rate);
     return 1;
 }
 
-ViewDesc view = {draw_screen, before_command, after_command, po_check_field, PF_TAX_RATE,
-                 po_fields};
+ViewDesc view = {draw_screen,    before_command, after_command,
+                 po_check_field, PF_TAX_RATE,    po_fields};
 GridLink grid_link = {PO_FIXED_LEN, &po_grid};
 
 bool due_in_flag = false;  // of the record whose Amount the browse computed last
-
-// Opens a file through its DbFile with its name put in the key buffer.
-bool open_named(DbFile* f, const char* name) {
-    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
-    std::strcpy(static_cast<char*>(f->key_buf), name);
-    f->key_num = 0;
-    return db_call_err(B_OPEN, f) == 0;
-}
 
 // The pick list's columns show the record in purchase_rec.
 FieldDesc p_po_no = {FT_TEXT, 0, 0, 0, 6, 6, nullptr, h.po_no};
@@ -183,12 +166,23 @@ const char* const p_headings[] = {"P/O No.", "Date", "Vendor Code", "Delivery", 
 DbFile purchase_file = make_db_file(&purchase_rec, &purchase_len, purchase_key);
 PickDesc po_pick = {13, 7, 8, PO_MAX_LEN, p_headings, &purchase_file, p_columns};
 
-FieldDesc* po_fields[PF_COUNT + 1] = {&f_po_no,     &f_date,      &f_vendor,   &f_delivery,
-                                      &f_due_date,  &f_pay_terms, &f_tax_rate, &f_shipping,
-                                      nullptr};
-GridDesc po_grid = {0,  7, 80,          16,          doc_grid_header, nullptr, doc_grid_footer,
-                    doc_col_widths, DOC_GRID_COLUMNS, DOC_MAX_LINES, 0, PO_LINE_LEN,
-                    po_check_row, g_columns};
+FieldDesc* po_fields[PF_COUNT + 1] = {&f_po_no,    &f_date,     &f_vendor,
+                                      &f_delivery, &f_due_date, &f_pay_terms,
+                                      &f_tax_rate, &f_shipping, nullptr};
+GridDesc po_grid = {0,
+                    7,
+                    80,
+                    16,
+                    doc_grid_header,
+                    nullptr,
+                    doc_grid_footer,
+                    doc_col_widths,
+                    DOC_GRID_COLUMNS,
+                    DOC_MAX_LINES,
+                    0,
+                    PO_LINE_LEN,
+                    po_check_row,
+                    g_columns};
 
 void po_show_vendor() { doc_show_party(vendor_rec, 11, 3, 11, 4); }
 
@@ -200,54 +194,47 @@ int po_due_in(const PurchaseRecord& po, int n) {
 
 void po_list_column(int column, char* out) {
     switch (column) {
-    case QC_VENDOR_NAME:
-        doc_read_party(&vendor_file, h.vendor_code);
-        std::memcpy(out, vendor_rec.name, sizeof vendor_rec.name);
-        break;
-    case QC_AMOUNT: {
-        int n = po_lines();
-        doc_total = 0;
-        for (int i = 0; i < n; ++i)
-            doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
-        due_in_flag = po_due_in(purchase_rec, n) != 0;
-        doc_put_amount(out, 19,
-                       text_value(h.shipping) + doc_total + sales_tax(h.tax_rate, doc_total));
-        break;
-    }
-    case QC_DUE_IN: out[0] = due_in_flag ? 1 : 0; break;
-    default: break;
+        case QC_VENDOR_NAME:
+            doc_read_party(&vendor_file, h.vendor_code);
+            std::memcpy(out, vendor_rec.name, sizeof vendor_rec.name);
+            break;
+        case QC_AMOUNT: {
+            int n = po_lines();
+            doc_total = 0;
+            for (int i = 0; i < n; ++i)
+                doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
+            due_in_flag = po_due_in(purchase_rec, n) != 0;
+            doc_put_amount(out, 19,
+                           text_value(h.shipping) + doc_total + sales_tax(h.tax_rate, doc_total));
+            break;
+        }
+        case QC_DUE_IN:
+            out[0] = due_in_flag ? 1 : 0;
+            break;
+        default:
+            break;
     }
 }
 
 int purchase_order() {
-    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK, &LG_CONFIRM,
-                                               &LG_CANCEL, &LG_CALC, &LG_PRINT, nullptr};
-    doc_grid_lines();
-    po_grid.blank_line = doc_blank_line;
+    static const LegendItem* const legend[] = {&LG_HELP, &LG_PICK,  &LG_CONFIRM, &LG_CANCEL,
+                                               &LG_CALC, &LG_PRINT, nullptr};
+    static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_po}, {0, nullptr}};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"}, {&vendor_file, "VENDOR.MST"}, {nullptr, nullptr}};
+    static const DataScreen screen = {
+        .window = DOC_WINDOW,
+        .file = &view_file,
+        .view = &view,
+        .grid = &grid_link,
+        .legend = legend,
+        .hotkeys = hotkeys,
+        .files = files,
+        .clear_on_append = 0,  // before_command prepares the new P/O
+        .grid_footer_lines = DOC_FOOTER_REDRAWN,
+    };
     if (q_top[0] == '\0')
-        master_grid_lines(q_widths, QC_COUNT, query_titles, q_top, q_title, q_rule, q_blank,
-                          q_bottom);
-    show_legend(legend);
-    bool product_open = open_named(&product_file, "PRODUCT.MST");
-    bool vendor_open = open_named(&vendor_file, "VENDOR.MST");
-    hotkey_register(KEY_ALT_P, 1, doc_print_po);
-    int16_t keep_footer = grid_footer_lines;
-    grid_footer_lines = DOC_FOOTER_REDRAWN;
-    clear_on_append = 0;
-    doc_grid = &po_grid;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(0, 1, 80, 22);
-    record_screen(&view_file, &view, &grid_link);
-    restore_rect(0, 1, 80, 22, under);
-    free_rect(under);
-    cursor_restore(cursor);
-
-    doc_grid = nullptr;
-    clear_on_append = 1;
-    grid_footer_lines = keep_footer;
-    hotkey_unregister(KEY_ALT_P);
-    if (vendor_open) db_call_err(B_CLOSE, &vendor_file);
-    if (product_open) db_call_err(B_CLOSE, &product_file);
+        grid_lines(q_widths, QC_COUNT, query_titles, q_top, q_title, q_rule, q_blank, q_bottom);
+    doc_screen_run(screen, &po_grid);
     return 0;
 }

@@ -49,20 +49,23 @@ int po_check_field(int* index, void*, int* key) {
     }
     if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return 1;
     switch (*index) {
-    case PF_PO_NO:
-        if (check_duplicate_key(&purchase_file, h.po_no, 0, PO_MAX_LEN,
-                                "Duplicated document number")) {
-            prev_value_restore(po_fields[PF_PO_NO]);
-            return 0;
-        }
-        return 1;
-    case PF_VENDOR:
-        if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return 0;
-        po_show_vendor();
-        due_from_credit();
-        return 1;
-    case PF_DELIVERY: due_from_credit(); return 1;
-    default: return 1;
+        case PF_PO_NO:
+            if (check_duplicate_key(&purchase_file, h.po_no, 0, PO_MAX_LEN,
+                                    "Duplicated document number")) {
+                prev_value_restore(po_fields[PF_PO_NO]);
+                return 0;
+            }
+            return 1;
+        case PF_VENDOR:
+            if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return 0;
+            po_show_vendor();
+            due_from_credit();
+            return 1;
+        case PF_DELIVERY:
+            due_from_credit();
+            return 1;
+        default:
+            return 1;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "masters/party.h"
 #include "masters/product.h"
 #include "records/company.h"
+#include "records/data_screen.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -87,37 +88,38 @@ int layers_intact() {
 
 int before_command(int command) {
     switch (command) {
-    case RS_APPEND: {
-        long number = doc_next_number(&receive_file, RR_MAX_LEN);
-        FieldDesc* header[] = {&f_rr_no,    &f_date,     &f_vendor, &f_po_no,
-                               &f_tax_rate, &f_shipping, nullptr};
-        clear_fields(header);
-        std::snprintf(h.rr_no, sizeof h.rr_no, "%06ld", number);
-        copy_field_text(h.tax_rate, company.tax_rate);
-        receive_len = RR_FIXED_LEN;
-        rr_before_lines = 0;
-        prepare_lines();
-        return 1;
-    }
-    case RS_UPDATE:
-        if (!layers_intact()) return 0;
-        remember_position(&receive_file);
-        std::memcpy(&rr_before, &receive_rec, sizeof rr_before);
-        rr_before_lines = rr_lines();
-        prepare_lines();
-        return 1;
-    case RS_DELETE: {
-        // Inside the Delete's transaction: the check and the reversal see
-        // the files as the Delete leaves them.
-        if (!layers_intact()) return 0;
-        wait_box_open();
-        int n = rr_lines();
-        int st = rr_post(&receive_rec, n, PL_REVERSE);
-        if (st == 0) st = rr_remove_from_po(&receive_rec, n);
-        wait_box_close();
-        return st == 0;
-    }
-    default: return 1;
+        case RS_APPEND: {
+            long number = doc_next_number(&receive_file, RR_MAX_LEN);
+            FieldDesc* header[] = {&f_rr_no,    &f_date,     &f_vendor, &f_po_no,
+                                   &f_tax_rate, &f_shipping, nullptr};
+            clear_fields(header);
+            std::snprintf(h.rr_no, sizeof h.rr_no, "%06ld", number);
+            copy_field_text(h.tax_rate, company.tax_rate);
+            receive_len = RR_FIXED_LEN;
+            rr_before_lines = 0;
+            prepare_lines();
+            return 1;
+        }
+        case RS_UPDATE:
+            if (!layers_intact()) return 0;
+            remember_position(&receive_file);
+            std::memcpy(&rr_before, &receive_rec, sizeof rr_before);
+            rr_before_lines = rr_lines();
+            prepare_lines();
+            return 1;
+        case RS_DELETE: {
+            // Inside the Delete's transaction: the check and the reversal see
+            // the files as the Delete leaves them.
+            if (!layers_intact()) return 0;
+            wait_box_open();
+            int n = rr_lines();
+            int st = rr_post(&receive_rec, n, PL_REVERSE);
+            if (st == 0) st = rr_remove_from_po(&receive_rec, n);
+            wait_box_close();
+            return st == 0;
+        }
+        default:
+            return 1;
     }
 }
 
@@ -146,31 +148,13 @@ int after_command(int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return post_saved(command);
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();
-    int n = rr_lines();
-    doc_total = 0;
-    for (int i = 0; i < n; ++i) {
-        doc_read_item(lines[i].item_code);
-        copy_field_text(doc_description[i], product_rec.description);
-        copy_field_text(doc_unit[i], product_rec.unit);
-        doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
-        doc_put_amount(doc_amount[i], sizeof doc_amount[i], line_amount);
-    }
-    doc_clear_rows(n);
-    show_totals(h.tax_rate);
-    show_rate_and_shipping(h.tax_rate);
+    doc_show_rows(lines, RR_LINE_LEN, rr_lines(), h.tax_rate);
     return 1;
 }
 
-ViewDesc view = {draw_screen, before_command, after_command, rr_check_field, RF_TAX_RATE,
-                 rr_fields};
+ViewDesc view = {draw_screen,    before_command, after_command,
+                 rr_check_field, RF_TAX_RATE,    rr_fields};
 GridLink grid_link = {RR_FIXED_LEN, &rr_grid};
-
-bool open_named(DbFile* f, const char* name) {
-    std::memset(f->key_buf, 0, KEY_BUF_SIZE);
-    std::strcpy(static_cast<char*>(f->key_buf), name);
-    f->key_num = 0;
-    return db_call_err(B_OPEN, f) == 0;
-}
 
 }  // namespace
 
@@ -178,47 +162,47 @@ DbFile receive_file = make_db_file(&receive_rec, &receive_len, receive_key);
 
 FieldDesc* rr_fields[RF_COUNT + 1] = {&f_rr_no,    &f_date,     &f_vendor, &f_po_no,
                                       &f_tax_rate, &f_shipping, nullptr};
-GridDesc rr_grid = {0,  6, 80,          17,          doc_grid_header, nullptr, doc_grid_footer,
-                    doc_col_widths, DOC_GRID_COLUMNS, DOC_MAX_LINES, 0, RR_LINE_LEN,
-                    rr_check_row, g_columns};
+GridDesc rr_grid = {0,
+                    6,
+                    80,
+                    17,
+                    doc_grid_header,
+                    nullptr,
+                    doc_grid_footer,
+                    doc_col_widths,
+                    DOC_GRID_COLUMNS,
+                    DOC_MAX_LINES,
+                    0,
+                    RR_LINE_LEN,
+                    rr_check_row,
+                    g_columns};
 
 void rr_show_vendor() { doc_show_party(vendor_rec, 11, 2, 11, 3); }
 
 int receiving_report() {
-    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK, &LG_CONFIRM,
-                                               &LG_CANCEL, &LG_CALC, &LG_PRINT, nullptr};
-    doc_grid_lines();
-    rr_grid.blank_line = doc_blank_line;
-    show_legend(legend);
-    bool product_open = open_named(&product_file, "PRODUCT.MST");
-    bool stock_open = open_named(&stock_file, "STKCARD.MST");
-    bool vendor_open = open_named(&vendor_file, "VENDOR.MST");
-    bool purchase_open = open_named(&purchase_file, "PURCHASE.TRN");
-    hotkey_register(KEY_ALT_P, 1, doc_print_rr);
-    int16_t keep_footer = grid_footer_lines;
-    int16_t keep_tran = save_in_transaction;
-    grid_footer_lines = DOC_FOOTER_REDRAWN;
-    view_commands[RS_VIEW].enabled = 0;
-    clear_on_append = 0;
-    save_in_transaction = 1;
-    doc_grid = &rr_grid;
-
-    int cursor = cursor_get();
-    SavedRect under = save_rect(0, 1, 80, 22);
-    record_screen(&view_file, &view, &grid_link);
-    restore_rect(0, 1, 80, 22, under);
-    free_rect(under);
-    cursor_restore(cursor);
-
-    doc_grid = nullptr;
-    save_in_transaction = keep_tran;
-    clear_on_append = 1;
-    view_commands[RS_VIEW].enabled = 1;
-    grid_footer_lines = keep_footer;
-    hotkey_unregister(KEY_ALT_P);
-    if (purchase_open) db_call_err(B_CLOSE, &purchase_file);
-    if (vendor_open) db_call_err(B_CLOSE, &vendor_file);
-    if (stock_open) db_call_err(B_CLOSE, &stock_file);
-    if (product_open) db_call_err(B_CLOSE, &product_file);
+    static const LegendItem* const legend[] = {&LG_HELP, &LG_PICK,  &LG_CONFIRM, &LG_CANCEL,
+                                               &LG_CALC, &LG_PRINT, nullptr};
+    static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_rr}, {0, nullptr}};
+    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
+                                       {&stock_file, "STKCARD.MST"},
+                                       {&vendor_file, "VENDOR.MST"},
+                                       {&purchase_file, "PURCHASE.TRN"},
+                                       {nullptr, nullptr}};
+    static const int disabled[] = {RS_VIEW, -1};
+    static const DataScreen screen = {
+        .window = DOC_WINDOW,
+        .file = &view_file,
+        .view = &view,
+        .grid = &grid_link,
+        .legend = legend,
+        .hotkeys = hotkeys,
+        .files = files,
+        // The R/R, its postings and the P/O's received quantities as one.
+        .save_in_transaction = 1,
+        .clear_on_append = 0,
+        .grid_footer_lines = DOC_FOOTER_REDRAWN,
+        .disabled_commands = disabled,
+    };
+    doc_screen_run(screen, &rr_grid);
     return 0;
 }

@@ -76,21 +76,22 @@ int rr_check_field(int* index, void*, int* key) {
     if (!field_changed && !(*key == KEY_F2 && f2_field)) return 1;
     FieldDesc* f = rr_fields[*index];
     switch (*index) {
-    case RF_RR_NO:
-        if (check_duplicate_key(&receive_file, h.rr_no, 0, RR_MAX_LEN,
-                                "Duplicated document number"))
-            return refuse(f, nullptr);
-        return 1;
-    case RF_PO_NO:
-        if (!find_po(f, *key)) return 0;
-        take_po();
-        *key = KEY_PGDN;  // on to the rows that came over
-        return 1;
-    case RF_VENDOR:
-        if (!doc_check_party(f, key, vendor_lookup)) return 0;
-        rr_show_vendor();
-        return 1;
-    default: return 1;
+        case RF_RR_NO:
+            if (check_duplicate_key(&receive_file, h.rr_no, 0, RR_MAX_LEN,
+                                    "Duplicated document number"))
+                return refuse(f, nullptr);
+            return 1;
+        case RF_PO_NO:
+            if (!find_po(f, *key)) return 0;
+            take_po();
+            *key = KEY_PGDN;  // on to the rows that came over
+            return 1;
+        case RF_VENDOR:
+            if (!doc_check_party(f, key, vendor_lookup)) return 0;
+            rr_show_vendor();
+            return 1;
+        default:
+            return 1;
     }
 }
 

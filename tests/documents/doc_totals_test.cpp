@@ -18,13 +18,12 @@ struct DiscountCase {
 };
 
 const DiscountCase discount_cases[] = {
-    {200.00, "10%+5%", 171.00},   // 10 % off, then 5 % off the rest
-    {200.00, "10%+5", 171.00},    // a term without its own "%" is a percentage too
-    {200.00, "10", 190.00},       // a plain amount
-    {200.00, "", 200.00},         // nothing off
-    {10.00, "33.333%", 6.67},     // rounded to cents
-    {100.00, "50%+50%+50%", 12.50},
-    {100.00, "abc", 100.00},      // no number: nothing off
+    {200.00, "10%+5%", 171.00},  // 10 % off, then 5 % off the rest
+    {200.00, "10%+5", 171.00},   // a term without its own "%" is a percentage too
+    {200.00, "10", 190.00},      // a plain amount
+    {200.00, "", 200.00},        // nothing off
+    {10.00, "33.333%", 6.67},    // rounded to cents
+    {100.00, "50%+50%+50%", 12.50}, {100.00, "abc", 100.00},  // no number: nothing off
 };
 
 std::string footer(int line, int col, int width) {

@@ -1,8 +1,8 @@
 // Purchase-order scenarios through the real screen: numbering, a P/O written
 // and saved with its due date, discount and totals, the 20-line limit, every
 // refusal, and the browse's computed columns.
-#include "documents/purchase.h"
 #include "docs_fixture.h"
+#include "documents/purchase.h"
 
 using namespace dt;
 
@@ -53,9 +53,7 @@ TEST(PurchaseOrder, WrittenAndSavedWithDueDateDiscountAndTotals) {
         EXPECT_EQ(headless_attr(11, 3), 0x1E);
     });
     headless_type("011590");  // delivery 01/15/90, filled: on to the due date
-    headless_then([] {
-        EXPECT_EQ(headless_row(5, 66, 8), "02/14/90");
-    });
+    headless_then([] { EXPECT_EQ(headless_row(5, 66, 8), "02/14/90"); });
     headless_keys({KEY_ENTER});
     type_field("NET 30");
     // The grid: item, quantity, the item's cost as price, a discount.

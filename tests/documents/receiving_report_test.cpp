@@ -2,9 +2,9 @@
 // lines coming over, posting on save (cost layer, purchase totals, stock card,
 // the P/O's received quantities), Update and Delete reversing it first, and
 // the refusal once goods have been issued.
+#include "docs_fixture.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
-#include "docs_fixture.h"
 
 using namespace dt;
 
@@ -20,8 +20,8 @@ void append_against_po() {
 // Sells qty of an item from outside the screens, as an invoice would.
 void sell(const char* item, const char* qty) {
     dt::start_files_for_posting();
-    PostingLine sale = {PL_POST,  MV_SALES, SC_OUT, nullptr, "27/01/01",
-                        "900001", qty,      "20.00", 0,      nullptr};
+    PostingLine sale = {PL_POST,  MV_SALES, SC_OUT,  nullptr, "27/01/01",
+                        "900001", qty,      "20.00", 0,       nullptr};
     std::string code = padded(item, 16);
     sale.item_code = code.c_str();
     sale.amount = 20.0 * text_value(qty);

@@ -382,7 +382,8 @@ TEST_F(MainMenu, AboutItemShowsTheAboutTextAndRestores) {
 // document screens are not part of the program yet and beep.
 TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
     headless_keys({KEY_RIGHT, KEY_ENTER});
-    for (int item = 0; item < 5; ++item) {
+    headless_keys({KEY_DOWN, KEY_DOWN});  // the purchase order and receiving report open screens
+    for (int item = 2; item < 5; ++item) {
         static std::string before;
         static int bells;
         // Order entries, the commercial invoice and the shipment analysis
