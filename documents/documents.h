@@ -188,13 +188,13 @@ inline constexpr int DOC_FOOTER_REDRAWN = 5;
 
 // The columns of every document grid.
 enum : int {
-    DC_ITEM = 0,
-    DC_DESCRIPTION = 1,
-    DC_QTY = 2,
-    DC_UNIT = 3,
-    DC_PRICE = 4,
-    DC_DISCOUNT = 5,
-    DC_AMOUNT = 6,
+    DG_ITEM = 0,
+    DG_DESCRIPTION = 1,
+    DG_QTY = 2,
+    DG_UNIT = 3,
+    DG_PRICE = 4,
+    DG_DISCOUNT = 5,
+    DG_AMOUNT = 6,
 };
 
 // Column widths including the left rule: 19, 43, 16, 18, 17, 14, 21.

@@ -84,9 +84,9 @@ int po_check_row(void* value, int row, int col, int, int* key) {
         return 1;
     }
     if (*key == KEY_CTRL_N) return 1;
-    if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return 1;
+    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return 1;
 
-    if (col == DC_ITEM) {
+    if (col == DG_ITEM) {
         if (received > 0) return refuse(f, "This item already received");
         if (!doc_check_item_code(f, key, 1)) return 0;
         if (doc_item_elsewhere(line.item_code, row, po_grid.nrows, lines, PO_LINE_LEN))
@@ -101,7 +101,7 @@ int po_check_row(void* value, int row, int col, int, int* key) {
         return 1;
     }
     if (!doc_check_row_value(f, line.item_code, 1)) return 0;
-    if (col == DC_QTY && received > text_value(line.qty))
+    if (col == DG_QTY && received > text_value(line.qty))
         return refuse(f, "Purchasing quantity less than actual received");
     if (!doc_set_row_amount(row, compute_line_amount(line.qty, line.price, line.discount))) {
         prev_value_restore(f);

@@ -104,9 +104,9 @@ int rr_check_row(void*, int row, int col, int, int* key) {
         return 1;
     }
     if (*key == KEY_CTRL_N) return 1;
-    if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return 1;
+    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return 1;
 
-    if (col == DC_ITEM) {
+    if (col == DG_ITEM) {
         // STKCARD.MST is open already: the add-new form opens MEMO.DAT only.
         if (!doc_check_item_code(f, key, 0)) return 0;
         if (doc_item_elsewhere(line.item_code, row, rr_grid.nrows, lines, RR_LINE_LEN))

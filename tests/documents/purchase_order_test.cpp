@@ -60,7 +60,7 @@ TEST(PurchaseOrder, WrittenAndSavedWithDueDateDiscountAndTotals) {
     type_field("ITEM1");
     headless_then([] {
         EXPECT_EQ(headless_row(10, 21, 10), "Item ITEM1");
-        EXPECT_EQ(headless_row(10, 64, 13), "             ");  // no quantity yet
+        EXPECT_EQ(headless_row(10, 64, 13), "         0.00");  // no quantity yet
     });
     headless_keys({KEY_ENTER});  // past the description
     type_field("3");

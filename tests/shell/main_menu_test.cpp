@@ -382,29 +382,8 @@ TEST_F(MainMenu, AboutItemShowsTheAboutTextAndRestores) {
 // document screens are not part of the program yet and beep.
 TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
     headless_keys({KEY_RIGHT, KEY_ENTER});
-    headless_keys({KEY_DOWN, KEY_DOWN});  // the purchase order and receiving report open screens
-    for (int item = 2; item < 5; ++item) {
-        static std::string before;
-        static int bells;
-        // Order entries, the commercial invoice and the shipment analysis
-        // open their screens.
-        if (item >= 2) {
-            headless_keys({KEY_DOWN});
-            continue;
-        }
-        headless_then([] {
-            before = snapshot();
-            bells = headless_bells();
-        });
-        headless_keys({KEY_ENTER});
-        headless_then([item] {
-            EXPECT_EQ(snapshot(), before);
-            EXPECT_EQ(menu_state[0], 2);
-            EXPECT_EQ(menu_state[1], item);
-            EXPECT_EQ(headless_bells(), bells + 1);  // not connected yet: a beep
-        });
-        headless_keys({KEY_DOWN});
-    }
+    // Every item opens a screen now; the walk goes over them.
+    for (int item = 0; item < 5; ++item) headless_keys({KEY_DOWN});
     headless_then([] { EXPECT_EQ(menu_state[1], 0); });  // Down wrapped
     headless_keys({KEY_END});
     headless_then([] {
