@@ -20,6 +20,10 @@ static_assert(sizeof(ShipmentRow) == 40);
 
 inline constexpr int SH_MAX_ROWS = 20;
 
+// The display arrays of the rows: balance and projected on-hand ("%.2f").
+extern char shipment_balance[SH_MAX_ROWS][14];
+extern char shipment_projected[SH_MAX_ROWS][14];
+
 // The rows filled (0..20) and the on-hand quantity left after the last one.
 extern int shipment_rows;
 extern double shipment_onhand;

@@ -18,6 +18,8 @@
 
 int shipment_rows = 0;
 double shipment_onhand = 0;
+char shipment_balance[SH_MAX_ROWS][14];
+char shipment_projected[SH_MAX_ROWS][14];
 FieldDesc* shipment_fields[4] = {inventory_fields[IF_CODE], inventory_fields[IF_DESCRIPTION],
                                  inventory_fields[IF_GROUP], nullptr};
 
@@ -31,8 +33,6 @@ constexpr int SA_MOVE = 3;  // the item fields stand three rows higher here
 ShipmentRow rows[SH_MAX_ROWS];
 char row_customer[SH_MAX_ROWS][13];
 char row_name[SH_MAX_ROWS][41];
-char row_balance[SH_MAX_ROWS][14];
-char row_onhand[SH_MAX_ROWS][14];
 
 FieldDesc g_date = {FT_DATE, 1, 0, 0, 8, 8, nullptr, rows[0].date};
 FieldDesc g_customer = {FT_TEXT, 0, 0, 0, 12, 12, "!!!!!!!!!!!!", row_customer[0]};
@@ -40,8 +40,8 @@ FieldDesc g_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, row_name[0]};
 FieldDesc g_po_no = {FT_TEXT, 1, 0, 0, 6, 6, "999999", rows[0].po_no};
 FieldDesc g_delivery = {FT_DATE, 1, 0, 0, 8, 8, nullptr, rows[0].delivery};
 FieldDesc g_price = {FT_NUMBER, 1, 0, 0, 14, 2, "$99,999,999.99", rows[0].price};
-FieldDesc g_balance = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", row_balance[0]};
-FieldDesc g_onhand = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", row_onhand[0]};
+FieldDesc g_balance = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", shipment_balance[0]};
+FieldDesc g_onhand = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", shipment_projected[0]};
 FieldDesc* g_columns[] = {&g_date,  &g_customer, &g_name,    &g_po_no, &g_delivery,
                           &g_price, &g_balance,  &g_onhand,  nullptr};
 const int16_t g_widths[] = {13, 16, 43, 10, 12, 17, 16, 16};
@@ -95,9 +95,9 @@ void fill_row(int i, const OrderLine& l, double balance) {
     copy_field_text(row_customer[i], h.customer_code);
     doc_read_party(&customer_file, h.customer_code);
     copy_field_text(row_name[i], customer_rec.name);
-    put_value2(row_balance[i], balance);
+    put_value2(shipment_balance[i], balance);
     shipment_onhand -= balance;
-    put_value2(row_onhand[i], shipment_onhand);
+    put_value2(shipment_projected[i], shipment_onhand);
 }
 
 // The due bookings in the order of key 6, each with its first line of the item.
