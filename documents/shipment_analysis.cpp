@@ -217,13 +217,19 @@ void shipment_window(const char* code) {
     grid_draw(&grid);
     if (shipment_rows == 0) error_box("No booking from customer on this item");
 
-    int16_t keep_edges = grid_exit_at_edges, keep_edit = grid_editable, keep_grow = grid_can_grow;
-    grid_exit_at_edges = grid_editable = grid_can_grow = 0;
-    while (edit_grid(&grid) != KEY_ESC) {
+    if (shipment_rows == 0) {
+        // Nothing to browse: the grid would start a blank row of its own.
+        while (get_key() != KEY_ESC) beep();
+    } else {
+        int16_t keep_edges = grid_exit_at_edges, keep_edit = grid_editable,
+                keep_grow = grid_can_grow;
+        grid_exit_at_edges = grid_editable = grid_can_grow = 0;
+        while (edit_grid(&grid) != KEY_ESC) {
+        }
+        grid_exit_at_edges = keep_edges;
+        grid_editable = keep_edit;
+        grid_can_grow = keep_grow;
     }
-    grid_exit_at_edges = keep_edges;
-    grid_editable = keep_edit;
-    grid_can_grow = keep_grow;
 
     restore_rect(SA_COL, SA_ROW, SA_W + 2, SA_H + 1, saved);
     free_rect(saved);
