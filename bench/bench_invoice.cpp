@@ -1,0 +1,330 @@
+// bench_invoice: saving a 20-line delivery order and deleting it again, as
+// the D/O screen does -- the Insert, 20 stock walks, 20 issues taken across
+// five cost layers each, 20 stock card entries and the shipping against 5
+// open bookings, in one durable transaction; the Delete takes all of it
+// back. Against the same writes (the same records read and rewritten) as
+// raw SQLite statements in one transaction, rollback journal, synchronous
+// FULL, over the same four files.
+//
+// Prints, for the save and the delete, the median time, the bytes written
+// and the fsyncs per operation on both sides, and the time ratio.
+#include <dlfcn.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/invoice.h"
+#include "masters/party.h"
+#include "masters/product.h"
+#include "platform/headless.h"
+#include "records/catalogue.h"
+#include "records/record_screen.h"
+#include "records/transaction.h"
+#include "shell/screen.h"
+#include "stock/stock.h"
+
+// Every fsync and fdatasync of the process is counted on its way to the
+// kernel (SQLite reaches them through the dynamic linker, so these win).
+static long fsyncs = 0;
+extern "C" int fsync(int fd) {
+    ++fsyncs;
+    return int(syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+    ++fsyncs;
+    return int(syscall(SYS_fdatasync, fd));
+}
+
+namespace {
+
+const int ITEMS = 20;
+const int BOOKINGS = 5;
+const int ROUNDS = 41;
+
+[[noreturn]] void die(const char* what) {
+    fprintf(stderr, "bench_invoice: %s\n", what);
+    exit(1);
+}
+
+double now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Bytes the process has handed to write calls so far.
+long written() {
+    FILE* f = fopen("/proc/self/io", "r");
+    if (!f) return 0;
+    char line[128];
+    long n = 0;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "wchar: %ld", &n) == 1) break;
+    fclose(f);
+    return n;
+}
+
+struct Sample {
+    double seconds;
+    long bytes, syncs;
+};
+
+struct Meter {
+    double t0;
+    long b0, s0;
+    Meter() : t0(now()), b0(written()), s0(fsyncs) {}
+    Sample done() const { return {now() - t0, written() - b0, fsyncs - s0}; }
+};
+
+Sample median(std::vector<Sample> v) {
+    std::sort(v.begin(), v.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+    return v[v.size() / 2];
+}
+
+template <size_t N>
+void put(char (&field)[N], const char* text) {
+    memset(field, 0, N);
+    memcpy(field, text, std::min(strlen(text), N - 1));
+}
+
+void code_of(char* out, int i) { snprintf(out, 17, "ITEM%02d          ", i); }
+
+// ---- The program's side ----------------------------------------------------------
+
+int open_named(DbFile* f, const char* name) {
+    memset(f->key_buf, 0, KEY_BUF_SIZE);
+    strcpy(static_cast<char*>(f->key_buf), name);
+    f->key_num = 0;
+    return db_call(B_OPEN, f);
+}
+
+void setup_files() {
+    for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE})
+        if (create_file(&file_specs[f]) != 0) die("create");
+    for (DbFile* f : {&product_file, &stock_file, &customer_file, &order_file, &invoice_file}) {
+        static const char* names[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "ORDER.TRN",
+                                      "INVOICE.TRN"};
+        static int k = 0;
+        if (open_named(f, names[k++]) != 0) die("open");
+    }
+    // Items with five layers of 100 each; every D/O line takes 150, two layers.
+    for (int i = 0; i < ITEMS; ++i) {
+        memset(&product_rec, 0, sizeof product_rec);
+        code_of(product_rec.code, i);
+        put(product_rec.description, "Bench item");
+        put(product_rec.price, "9.00");
+        for (int l = 0; l < PR_MAX_LAYERS; ++l) {
+            CostLayer& c = product_rec.layers[l];
+            snprintf(c.date, sizeof c.date, "26/01/%02d", l + 1);
+            put(c.document, "R00001");
+            put(c.quantity, "100.00");
+            snprintf(c.unit_cost, sizeof c.unit_cost, "%d.0000", l + 1);
+        }
+        product_len = PR_MAX_LEN;
+        if (db_call(B_INSERT, &product_file) != 0) die("item");
+        memset(&stock_card, 0, sizeof stock_card);
+        memcpy(stock_card.code, product_rec.code, sizeof stock_card.code);
+        stock_card_len = SC_HEADER_LEN;
+        if (db_call(B_INSERT, &stock_file) != 0) die("card");
+    }
+    // Open bookings of C1, each with 30 of every item: a D/O line of 150 ships
+    // against all five.
+    for (int b = 0; b < BOOKINGS; ++b) {
+        memset(&order_rec, 0, sizeof order_rec);
+        snprintf(order_rec.h.date, sizeof order_rec.h.date, "26/02/%02d", b + 1);
+        put(order_rec.h.customer_code, "C1          ");
+        snprintf(order_rec.h.cust_po_no, sizeof order_rec.h.cust_po_no, "%06d", b + 1);
+        order_rec.h.due_in = 1;
+        for (int i = 0; i < ITEMS; ++i) {
+            code_of(order_rec.lines[i].item_code, i);
+            put(order_rec.lines[i].qty, "30.00");
+            put(order_rec.lines[i].price, "9.00");
+        }
+        order_len = OR_MAX_LEN;
+        if (db_call(B_INSERT, &order_file) != 0) die("booking");
+    }
+}
+
+void fill_do(int n) {
+    memset(&invoice_rec, 0, sizeof invoice_rec);
+    snprintf(invoice_rec.h.do_no, sizeof invoice_rec.h.do_no, "%06d", n);
+    put(invoice_rec.h.date, "26/03/01");
+    put(invoice_rec.h.customer_code, "C1          ");
+    put(invoice_rec.h.tax_rate, "7.00");
+    for (int i = 0; i < ITEMS; ++i) {
+        InvoiceLine& l = invoice_rec.lines[i];
+        code_of(l.item_code, i);
+        put(l.qty, "150");
+        put(l.price, "9.00");
+        put(l.unit_cost, "1.3333");
+    }
+    invoice_len = IV_MAX_LEN;
+}
+
+int save_body(void*) {
+    if (db_call_err(B_INSERT, &invoice_file) != 0) return 1;
+    invoice_len = IV_MAX_LEN;
+    return do_post() ? 0 : 1;
+}
+
+int delete_body(void*) {
+    if (!do_reverse_for_delete()) return 1;
+    return db_call_err(B_DELETE, &invoice_file);
+}
+
+// ---- The raw side ----------------------------------------------------------------
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *get[4], *put[4], *ins_do, *del_do;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) die(err ? err : sql);
+}
+
+sqlite3_stmt* prep(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        die(sqlite3_errmsg(db));
+    return st;
+}
+
+const char* const raw_tables[] = {"p", "s", "o", "i"};  // product, card, booking, D/O
+
+void raw_open(Raw& r) {
+    if (sqlite3_open_v2("./raw.main", &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        die("raw open");
+    for (const char* t : raw_tables) {
+        char sql[512];
+        snprintf(sql, sizeof sql,
+                 "ATTACH './RAW_%s.DB' AS %s; PRAGMA %s.journal_mode = DELETE; "
+                 "PRAGMA %s.synchronous = FULL; CREATE TABLE %s.t(id INTEGER PRIMARY KEY, "
+                 "k BLOB NOT NULL, data BLOB NOT NULL); CREATE INDEX %s.t_k ON t(k);",
+                 t, t, t, t, t, t);
+        exec(r.db, sql);
+    }
+    for (int k = 0; k < 4; ++k) {
+        char sql[128];
+        snprintf(sql, sizeof sql, "SELECT data FROM %s.t WHERE id = ?1", raw_tables[k]);
+        r.get[k] = prep(r.db, sql);
+        snprintf(sql, sizeof sql, "UPDATE %s.t SET data = ?2 WHERE id = ?1", raw_tables[k]);
+        r.put[k] = prep(r.db, sql);
+    }
+    r.ins_do = prep(r.db, "INSERT INTO i.t(k, data) VALUES(?1, ?2)");
+    r.del_do = prep(r.db, "DELETE FROM i.t WHERE k = ?1");
+    std::vector<uint8_t> blob(OR_MAX_LEN);
+    exec(r.db, "BEGIN");
+    for (int k = 0; k < 3; ++k) {
+        int n = k == 2 ? BOOKINGS : ITEMS;
+        int len = k == 0 ? PR_MAX_LEN : k == 1 ? SC_HEADER_LEN : OR_MAX_LEN;
+        for (int i = 1; i <= n; ++i) {
+            char sql[128];
+            snprintf(sql, sizeof sql, "INSERT INTO %s.t VALUES(%d, x'%02x', zeroblob(%d))",
+                     raw_tables[k], i, i, len);
+            exec(r.db, sql);
+        }
+    }
+    exec(r.db, "COMMIT");
+}
+
+// Reads the record and writes it back grown or shrunk by delta bytes.
+void raw_rewrite(Raw& r, int table, int id, int delta) {
+    sqlite3_bind_int(r.get[table], 1, id);
+    if (sqlite3_step(r.get[table]) != SQLITE_ROW) die("raw get");
+    std::vector<uint8_t> data(static_cast<const uint8_t*>(sqlite3_column_blob(r.get[table], 0)),
+                              static_cast<const uint8_t*>(sqlite3_column_blob(r.get[table], 0)) +
+                                  sqlite3_column_bytes(r.get[table], 0));
+    sqlite3_reset(r.get[table]);
+    data.resize(size_t(int(data.size()) + delta));
+    data[0] ^= 1;
+    sqlite3_bind_int(r.put[table], 1, id);
+    sqlite3_bind_blob(r.put[table], 2, data.data(), int(data.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(r.put[table]) != SQLITE_DONE) die("raw put");
+    sqlite3_reset(r.put[table]);
+}
+
+void raw_save(Raw& r, int n, bool save) {
+    char key[8];
+    snprintf(key, sizeof key, "%06d", n);
+    exec(r.db, "BEGIN");
+    if (save) {
+        std::vector<uint8_t> blob(IV_MAX_LEN, 'x');
+        sqlite3_bind_blob(r.ins_do, 1, key, 7, SQLITE_STATIC);
+        sqlite3_bind_blob(r.ins_do, 2, blob.data(), int(blob.size()), SQLITE_STATIC);
+        if (sqlite3_step(r.ins_do) != SQLITE_DONE) die("raw insert");
+        sqlite3_reset(r.ins_do);
+    }
+    for (int i = 1; i <= ITEMS; ++i) {
+        raw_rewrite(r, 0, i, save ? -PR_LAYER_LEN : PR_LAYER_LEN);
+        raw_rewrite(r, 1, i, save ? SC_ENTRY_LEN : -SC_ENTRY_LEN);
+    }
+    for (int b = 1; b <= BOOKINGS; ++b) raw_rewrite(r, 2, b, 0);
+    if (!save) {
+        sqlite3_bind_blob(r.del_do, 1, key, 7, SQLITE_STATIC);
+        if (sqlite3_step(r.del_do) != SQLITE_DONE) die("raw delete");
+        sqlite3_reset(r.del_do);
+    }
+    exec(r.db, "COMMIT");
+}
+
+void line(const char* what, const Sample& ours, const Sample& raw) {
+    printf("%-22s %9.2f ms %9ld B %4ld fsyncs | %9.2f ms %9ld B %4ld fsyncs | %5.2f\n", what,
+           ours.seconds * 1e3, ours.bytes, ours.syncs, raw.seconds * 1e3, raw.bytes, raw.syncs,
+           ours.seconds / raw.seconds);
+}
+
+}  // namespace
+
+int main() {
+    std::string dir = std::filesystem::temp_directory_path() / "bench-invoice-XXXXXX";
+    if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) die("temp dir");
+    headless_start();
+    screen_init();
+    setup_files();
+    doc_command = RS_APPEND;
+
+    std::vector<Sample> save, del;
+    for (int round = 0; round < ROUNDS; ++round) {
+        fill_do(round + 1);
+        Meter m;
+        if (run_in_transaction(save_body, nullptr) != 0) die("save");
+        save.push_back(m.done());
+        Meter d;
+        if (run_in_transaction(delete_body, nullptr) != 0) die("delete");
+        del.push_back(d.done());
+    }
+
+    Raw raw;
+    raw_open(raw);
+    std::vector<Sample> raw_save_s, raw_del_s;
+    for (int round = 0; round < ROUNDS; ++round) {
+        Meter m;
+        raw_save(raw, round + 1, true);
+        raw_save_s.push_back(m.done());
+        Meter d;
+        raw_save(raw, round + 1, false);
+        raw_del_s.push_back(d.done());
+    }
+    sqlite3_close(raw.db);
+
+    printf("bench_invoice: a %d-line D/O, %d open bookings, medians of %d rounds\n", ITEMS,
+           BOOKINGS, ROUNDS);
+    printf("%-22s %35s | %35s | %5s\n", "operation", "program", "raw SQLite, same writes", "ratio");
+    line("save (post + ship)", median(save), median(raw_save_s));
+    line("delete (reverse)", median(del), median(raw_del_s));
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    return 0;
+}
