@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/keydecode.h"
+#include "platform/term_paint.h"
 #include "platform/term_restore.h"
 #include "platform/term_shell.h"
 
@@ -151,15 +152,11 @@ public:
         depth_ = DEPTH_MONO;
         if (has_colors() && !(no_colour && *no_colour)) {
             start_color();
-            use_default_colors();  // pair 0 (only the notice uses it) stays the terminal's own
-            if (COLORS >= 16 && COLOR_PAIRS > 128) depth_ = DEPTH_16;
-            else if (COLORS >= 8 && COLOR_PAIRS >= 64) depth_ = DEPTH_8;
-            make_pairs();
+            use_default_colors();  // the notice is drawn in the terminal's own colours
+            if (COLORS >= 16) depth_ = DEPTH_16;
+            else if (COLORS >= 8) depth_ = DEPTH_8;
         }
-        for (int c = 0; c < 256; ++c) {
-            wchar_t g = static_cast<wchar_t>(cp437_to_unicode(static_cast<uint8_t>(c)));
-            glyph_[c] = (c == 0 || wcwidth(g) != 1) ? L' ' : g;
-        }
+        start_painter();
         cursor_style_ = capability("Ss");
 
         std::string reset = capability("sgr0") + capability("op") + capability("cnorm") +
@@ -238,6 +235,8 @@ public:
     void suspend() override {
         if (suspended_ || closed_) return;
         suspended_ = true;
+        release_to_ncurses();
+        put(capability("cnorm"));
         if (!cursor_style_.empty()) put(capability("Se"));
         endwin();
         show_as_text();
@@ -258,6 +257,8 @@ public:
         if (closed_) return;
         closed_ = true;
         if (!suspended_) {
+            release_to_ncurses();
+            put(capability("cnorm"));
             if (!cursor_style_.empty()) put(capability("Se"));
             curs_set(1);
             endwin();
@@ -304,47 +305,43 @@ private:
         std::exit(128 + SIGHUP);
     }
 
-    void make_pairs() {
-        if (depth_ == DEPTH_16) {
-            for (int bg = 0; bg < 8; ++bg)
-                for (int fg = 0; fg < 16; ++fg)
-                    init_pair(static_cast<short>(1 + fg + bg * 16),
-                              static_cast<short>(PC_TO_CURSES[fg & 7] + (fg & 8)), PC_TO_CURSES[bg]);
-        } else if (depth_ == DEPTH_8) {
-            // 64 pairs are all some terminals have and pair 0 is fixed, so black
-            // on black (pair 0 here) is drawn as a blank in grey on black.
-            for (int bg = 0; bg < 8; ++bg)
-                for (int fg = 0; fg < 8; ++fg)
-                    if (fg + bg * 8 != 0)
-                        init_pair(static_cast<short>(fg + bg * 8), PC_TO_CURSES[fg], PC_TO_CURSES[bg]);
+    // The cells are drawn by the painter straight from terminfo's strings;
+    // ncurses keeps the modes, the screen switch and the small-window notice.
+    void start_painter() {
+        PaintCaps caps;
+        caps.clear = capability("clear");
+        caps.cup = capability("cup");
+        caps.hpa = capability("hpa");
+        caps.sgr = capability("sgr");
+        caps.sgr0 = capability("sgr0");
+        caps.bold = capability("bold");
+        caps.blink = capability("blink");
+        caps.rev = capability("rev");
+        caps.smul = capability("smul");
+        caps.setaf = capability("setaf");
+        caps.setab = capability("setab");
+        caps.op = capability("op");
+        caps.civis = capability("civis");
+        caps.cnorm = capability("cnorm");
+        caps.cvvis = capability("cvvis");
+        caps.last_cell_scrolls = tigetflag(const_cast<char*>("am")) > 0 &&
+                                 tigetflag(const_cast<char*>("xenl")) <= 0;
+        painter_.init(caps, depth_ == DEPTH_16 ? PAINT_16 : depth_ == DEPTH_8 ? PAINT_8 : PAINT_MONO);
+        for (int c = 0; c < 256; ++c) {
+            char32_t g = cp437_to_unicode(static_cast<uint8_t>(c));
+            painter_.set_glyph(static_cast<uint8_t>(c),
+                               (c == 0 || wcwidth(static_cast<wchar_t>(g)) != 1) ? U' ' : g);
         }
     }
 
-    // One cell in ncurses terms. Monochrome follows the mono adapter: reverse
-    // on background 7, underline on foreground 1, black on black unseen.
-    void cell_style(uint8_t ch, uint8_t attr, cchar_t* out) const {
-        int fg = attr & 0x0F;
-        int bg = (attr >> 4) & 0x07;
-        attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
-        short pair = 0;
-        wchar_t g = glyph_[ch];
-        if (depth_ == DEPTH_MONO || mono_) {
-            if (bg == 7) a |= A_REVERSE;
-            else if ((fg & 7) == 0 && bg == 0) g = L' ';
-            else if ((fg & 7) == 1) a |= A_UNDERLINE;
-            if (fg & 8) a |= A_BOLD;
-        } else if (depth_ == DEPTH_16) {
-            pair = static_cast<short>(1 + fg + bg * 16);
-        } else {
-            if (fg & 8) a |= A_BOLD;
-            pair = static_cast<short>((fg & 7) + bg * 8);
-            if (pair == 0) {
-                pair = 7;
-                g = L' ';
-            }
-        }
-        wchar_t text[2] = {g, L'\0'};
-        setcchar(out, text, a, pair, nullptr);
+    // Plain attributes and the cursor at the top-left, where ncurses left it
+    // and believes it still is, before ncurses writes again (the notice, the
+    // shell, the end).
+    void release_to_ncurses() {
+        std::string out;
+        painter_.release(&out);
+        if (char* home = tiparm(capability("cup").c_str(), 0, 0)) out += home;
+        put(out);
     }
 
     bool too_small() const { return rows_ < VIDEO_ROWS || cols_ < VIDEO_COLS; }
@@ -359,30 +356,16 @@ private:
         if (!cells_changed && cursor == shown_cursor_ &&
             (!in_grid || (col_ == shown_col_ && row_ == shown_row_)))
             return;
-        if (cells_changed) {
-            for (int i = 0; i < VIDEO_COLS * VIDEO_ROWS; ++i) {
-                uint8_t ch = image_[i * 2];
-                uint8_t attr = image_[i * 2 + 1];
-                if (!full_ && mono_ == shown_mono_ && shown_[i * 2] == ch && shown_[i * 2 + 1] == attr)
-                    continue;
-                cchar_t cell;
-                cell_style(ch, attr, &cell);
-                mvwadd_wch(stdscr, i / VIDEO_COLS, i % VIDEO_COLS, &cell);
-            }
-            std::memcpy(shown_, image_, sizeof shown_);
-            shown_mono_ = mono_;
-            full_ = false;
-        }
-        if (cursor != shown_cursor_) {
-            curs_set(cursor);
-            leaveok(stdscr, cursor == 0 ? TRUE : FALSE);
-            shown_cursor_ = cursor;
-        }
-        if (in_grid) wmove(stdscr, row_, col_);
+        std::string out;
+        painter_.paint(shown_, image_, full_ || mono_ != shown_mono_, mono_, cursor, col_, row_, rows_,
+                       cols_, &out);
+        std::memcpy(shown_, image_, sizeof shown_);
+        shown_mono_ = mono_;
+        full_ = false;
+        shown_cursor_ = cursor;
         shown_col_ = col_;
         shown_row_ = row_;
-        wnoutrefresh(stdscr);
-        doupdate();
+        put(out);
         if (cursor != 0 && !cursor_style_.empty() && cursor != shown_style_) {
             // Blinking block or blinking underline, as the PC cursor.
             char* s = tiparm(cursor_style_.c_str(), cursor == 2 ? 1 : 3);
@@ -405,24 +388,22 @@ private:
         rows_ = rows;
         cols_ = cols;
         full_ = true;
+        // ncurses clears the window (and enters its screen again after the
+        // shell), shows the notice when the window is too small, and leaves
+        // the cursor at the top-left; the painter draws the cells after it.
+        release_to_ncurses();
         werase(stdscr);
         clearok(curscr, TRUE);
         if (too_small()) {
             wattrset(stdscr, A_NORMAL);
             show_notice();
             curs_set(0);
-            leaveok(stdscr, TRUE);
             shown_cursor_ = 0;
-            wnoutrefresh(stdscr);
-            doupdate();
-            return;
         }
-        if (have_image_) {
-            show();
-        } else {
-            wnoutrefresh(stdscr);
-            doupdate();
-        }
+        wmove(stdscr, 0, 0);
+        wnoutrefresh(stdscr);
+        doupdate();
+        if (!too_small() && have_image_) show();
     }
 
     // The escape bytes that give the plain terminal a cell's attribute, as
@@ -514,7 +495,7 @@ private:
     SCREEN* screen_ = nullptr;
     bool console_ = false;
     ColourDepth depth_ = DEPTH_MONO;
-    wchar_t glyph_[256] = {};
+    TermPainter painter_;
     std::string cursor_style_;  // terminfo Ss, where the terminal has it
 
     KeyDecoder decoder_{};
