@@ -104,6 +104,47 @@ TEST(Terminal, PresenterSendsOnlyWhatChanged) {
     delete t;
 }
 
+// What a keystroke costs on the line: typing into a field sends the character
+// and nothing else; no update ends by resetting the attributes.
+TEST(Terminal, ATypedCharacterSendsOnlyWhatChanged) {
+    TestPty pty;
+    ASSERT_TRUE(pty.open(25, 80));
+    Terminal* t = terminal_open_fds(pty.slave, pty.slave, "xterm-256color");
+    ASSERT_NE(t, nullptr);
+    Screen s;
+    s.fill(0xB0, 0x70);
+    s.text(10, 5, 0x1E, "          ");  // a field, yellow on blue
+    ScreenImage img = s.image();
+    img.cursor_col = 10;
+    img.cursor_row = 5;
+    t->present(img);
+    pty.take();
+    const char* typed = "WIDGET";
+    for (int i = 0; typed[i]; ++i) {
+        SCOPED_TRACE(i);
+        s.text(10 + i, 5, 0x1E, std::string(1, typed[i]).c_str());
+        img.cursor_col = 11 + i;
+        t->present(img);
+        std::string sent = pty.take();
+        if (i == 0) {  // the first sets the field's colours, once
+            EXPECT_EQ(sent, "\x1b[93m\x1b[44mW");
+        } else {
+            EXPECT_EQ(sent, std::string(1, typed[i]));
+        }
+    }
+    s.paint(10, 5, 10, 0x1F);  // the field left: its colour changes, only the foreground is sent
+    img.cursor_col = 0;
+    img.cursor_row = VIDEO_ROWS;
+    t->present(img);
+    std::string left = pty.take();
+    EXPECT_TRUE(contains(left, "\x1b[97m")) << left;
+    EXPECT_FALSE(contains(left, "\x1b[44m")) << "the background is blue already: " << left;
+    EXPECT_FALSE(contains(left, "\x1b[m")) << "no reset: " << left;
+    EXPECT_FALSE(contains(left, "\x1b[39;49m")) << left;
+    t->close();
+    delete t;
+}
+
 // Attribute bytes as the terminal sees them, per kind of terminal.
 TEST(Terminal, AttributesByColourDepth) {
     const struct {
