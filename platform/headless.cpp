@@ -21,10 +21,14 @@ public:
     std::deque<Step> script;
     ScreenImage last{};
     int bells = 0;
+    int presents = 0;
     int shell_runs = 0;
     int shell_result = 0;
 
-    void present(const ScreenImage& image) override { last = image; }
+    void present(const ScreenImage& image) override {
+        last = image;
+        ++presents;
+    }
 
     int read_key(int timeout_ms) override {
         for (;;) {
@@ -144,6 +148,7 @@ std::string headless_screen() {
 
 uint8_t headless_char(int col, int row) { return cells()[row * 160 + col * 2]; }
 uint8_t headless_attr(int col, int row) { return cells()[row * 160 + col * 2 + 1]; }
+int headless_presents() { return term->presents; }
 int headless_cursor_col() { return term->last.cursor_col; }
 int headless_cursor_row() { return term->last.cursor_row; }
 

@@ -39,6 +39,8 @@ std::string headless_row(int row, int col = 0, int width = 80);
 // The cp437 byte and attribute of one cell.
 uint8_t headless_char(int col, int row);
 uint8_t headless_attr(int col, int row);
+// Times the screen has been handed to the terminal (video_present).
+int headless_presents();
 // The cursor as the presenter last saw it.
 int headless_cursor_col();
 int headless_cursor_row();

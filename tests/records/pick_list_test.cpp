@@ -254,3 +254,17 @@ TEST(PickList, RememberPositionWithoutCurrentRecord) {
     EXPECT_NE(remember_position(&test_file), 0);
     EXPECT_EQ(remembered_position, 0u);
 }
+
+// From the top line with a whole page before it, PgUp shows that page and
+// lands on its top line.
+TEST(PickList, PgUpFromTheTopLineLandsOnTheNewTopLine) {
+    start();
+    records(10);
+    Open open;
+    expect_lines({"C005", "C006", "C007", "C008"}, 0);
+    headless_keys({KEY_PGUP});
+    expect_lines({"C001", "C002", "C003", "C004"}, 0);
+    headless_keys({KEY_ENTER});
+    EXPECT_EQ(pick_list(&pick, "C005"), 1);
+    EXPECT_STREQ(rec.code, "C001");
+}
