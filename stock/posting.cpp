@@ -139,7 +139,19 @@ int post_lines(const PostingLine* lines, int count) {
         [](void* c) {
             const Unit& u = *static_cast<Unit*>(c);
             int st = 0;
-            for (int i = 0; i < u.count && st == 0; i++) st = post_one(u.lines[i], u.keep);
+            for (int i = 0; i < u.count && st == 0;) {
+                int end = i + 1;
+                if (u.lines[i].op != PL_REVERSE) {
+                    st = post_one(u.lines[i], u.keep);
+                } else {
+                    // A run of reversals undoes the newest first (the last
+                    // line first): each then finds its own stock card entry
+                    // and lot, the latest of its document.
+                    while (end < u.count && u.lines[end].op == PL_REVERSE) end++;
+                    for (int k = end; k-- > i && st == 0;) st = post_one(u.lines[k], u.keep);
+                }
+                i = end;
+            }
             return st;
         },
         &unit);

@@ -203,10 +203,13 @@ struct PostingLine {
     const char* cost;       // PL_REVERSE of an issue: the unit cost the line recorded
 };
 
-// Posts or reverses every line in order, each as the calling order asks: the
-// item is read into product_rec (Get Equal, shown on failure), then a post is
+// Posts or reverses every line, each as the calling order asks: the item is
+// read into product_rec (Get Equal, shown on failure), then a post is
 // post_movement + stock_card_add, a reversal stock_card_remove +
-// unpost_movement (quantity "-" + the line quantity, amount negated).
+// unpost_movement (quantity "-" + the line quantity, amount negated). Posts
+// run in list order; a run of consecutive reversals runs last line first, so
+// that lines of one item and document, given in the order they were posted,
+// each take back their own entry and lot.
 //
 // All or nothing: the lines run in one transaction (run_in_transaction,
 // records/transaction.h), joining the caller's when one is open. Inside the

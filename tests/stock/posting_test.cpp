@@ -97,6 +97,46 @@ TEST(Posting, UpdateReversesAndPostsInOneList) {
     close_stock_files();
 }
 
+// Lines of one item under one document, reversed in the order they were
+// posted: each takes back its own card entry and lot, nothing stays behind.
+TEST(Posting, ReversalOfTwoLinesOfOneItemLeavesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<PostingLine> posted;
+        std::vector<const char*> costs;  // the unit cost each reversal passes
+        const char* layers_after;
+    };
+    const std::vector<Case> cases = {
+        {"two receipts", {receipt("A", "3.00", "2.0000", 6.0), receipt("A", "5.00", "4.0000", 20.0)},
+         {nullptr, nullptr}, "93/01/10 BEGENT 10.00@2.0000 k5"},
+        {"two sales", {sale("A", "3.00", "5.00", 15.0), sale("A", "5.00", "5.00", 25.0)},
+         {"2.0000", "2.0000"},
+         "93/01/10 BEGENT 2.00@2.0000 k5; 93/03/05 UPDATE 5.00@2.0000 k7; "
+         "93/03/05 UPDATE 3.00@2.0000 k7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_up_stock_files();
+        add_item("A", {{"93/01/10", "BEGENT", "10.00", "2.0000", CL_BEGIN}}, "10.00");
+        ASSERT_EQ(post_lines(c.posted.data(), int(c.posted.size())), 0);
+        std::vector<PostingLine> back;
+        for (size_t i = 0; i < c.posted.size(); i++) back.push_back(reversal(c.posted[i], c.costs[i]));
+        ASSERT_EQ(post_lines(back.data(), int(back.size())), 0);
+
+        ASSERT_EQ(read_card("A"), 0);
+        EXPECT_EQ(card_text(), "10.00 |");
+        ASSERT_EQ(read_item("A"), 0);
+        EXPECT_EQ(layers_text(), c.layers_after);
+        EXPECT_DOUBLE_EQ(product_onhand_qty(product_rec, product_layers), 10.0);
+        EXPECT_EQ(text_value(product_rec.cogs), 0.0);
+        for (const MovementTotal& t : product_rec.totals) {
+            EXPECT_EQ(text_value(t.quantity), 0.0);
+            EXPECT_EQ(text_value(t.value), 0.0);
+        }
+        close_stock_files();
+    }
+}
+
 struct FailCase {
     const char* name;
     bool drop_card_of_c;  // C exists but has no card
