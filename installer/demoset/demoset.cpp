@@ -36,5 +36,6 @@ int demoset_run(const DosDateTime& today) {
     ds_set_today(today);
     ds_set_day(DS_OPENING_DAY);
     bool ok = create_files() && ds_company() && ds_groups() && ds_parties() && ds_items();
+    for (int period = 1; ok && period <= 2; ++period) ok = ds_bookings(period) && ds_deliveries(period);
     return ok ? 0 : 1;
 }

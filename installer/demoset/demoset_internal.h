@@ -21,6 +21,16 @@ void ds_type_form(std::initializer_list<const char*> fields);
 // by itself once its last decimal is typed, else by Enter.
 void ds_type_amount(const char* text);
 
+// A step of the script: sets the clock to that day when the program reaches
+// it (the keys before it have been read by then).
+void ds_day_step(int days_before);
+
+// Cells of a document grid, left to right: an editable text cell typed then
+// Enter, an amount (ds_type_amount), a cell passed over with Right (shown
+// only, or keeping what the screen proposed).
+void ds_cell_text(const char* text);
+void ds_cell_skip(int count = 1);
+
 // Reports a step that did not take: false, with a message on stderr naming
 // what and showing the screen, when ok is false or keys were left unused.
 bool ds_check(bool ok, const char* what);
@@ -30,3 +40,5 @@ bool ds_company();
 bool ds_groups();
 bool ds_parties();
 bool ds_items();
+bool ds_bookings(int period);
+bool ds_deliveries(int period);

@@ -47,6 +47,19 @@ void ds_type_amount(const char* text) {
     if (!dot || std::strlen(dot + 1) < 2) headless_keys({KEY_ENTER});
 }
 
+void ds_day_step(int days_before) {
+    headless_then([days_before] { ds_set_day(days_before); });
+}
+
+void ds_cell_text(const char* text) {
+    headless_type(text);
+    headless_keys({KEY_ENTER});
+}
+
+void ds_cell_skip(int count) {
+    for (int i = 0; i < count; ++i) headless_keys({KEY_RIGHT});
+}
+
 bool ds_check(bool ok, const char* what) {
     int left = headless_pending();
     if (ok && left == 0) return true;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "installer/demoset/demoset.h"
+#include "documents/invoice.h"
+#include "documents/orders.h"
 #include "masters/group.h"
 #include "masters/party.h"
 #include "masters/product.h"
@@ -94,6 +96,23 @@ TEST_F(Demoset, WritesACoherentCompany) {
     EXPECT_EQ(count_records(&product_file, "PRODUCT.MST", PR_MAX_LEN), 40);
     EXPECT_EQ(count_records(&stock_file, "STKCARD.MST", SC_MAX_LEN), 40);
     EXPECT_GE(count_records(&memo_file, "MEMO.DAT", MEMO_BUF_BYTES), 5);
+    EXPECT_EQ(count_records(&order_file, "ORDER.TRN", OR_MAX_LEN), 8);
+    EXPECT_EQ(count_records(&invoice_file, "INVOICE.TRN", IV_MAX_LEN), 10);
+
+    // Some bookings are shipped in full, some only in part.
+    int open = 0, closed = 0;
+    std::strcpy(static_cast<char*>(order_file.key_buf), "ORDER.TRN");
+    order_file.key_num = 0;
+    ASSERT_EQ(db_call(B_OPEN, &order_file), 0);
+    order_len = OR_MAX_LEN;
+    for (int st = db_call(B_GET_FIRST, &order_file); st == 0; st = db_call(B_GET_NEXT, &order_file)) {
+        EXPECT_EQ(order_rec.h.due_in, order_due(order_rec, order_line_count(order_len)));
+        (order_rec.h.due_in ? open : closed) += 1;
+        order_len = OR_MAX_LEN;
+    }
+    db_call(B_CLOSE, &order_file);
+    EXPECT_GE(open, 3);
+    EXPECT_GE(closed, 2);
 
     // Every item: its lots add up to its stock card's closing balance, and
     // the opening lots are dated before the run day.
