@@ -36,6 +36,8 @@ int demoset_run(const DosDateTime& today) {
     ds_set_today(today);
     ds_set_day(DS_OPENING_DAY);
     bool ok = create_files() && ds_company() && ds_groups() && ds_parties() && ds_items();
-    for (int period = 1; ok && period <= 2; ++period) ok = ds_bookings(period) && ds_deliveries(period);
+    // The first period is closed, the second is the one still open.
+    ok = ok && ds_bookings(1) && ds_deliveries(1) && ds_close_period();
+    ok = ok && ds_bookings(2) && ds_deliveries(2);
     return ok ? 0 : 1;
 }

@@ -42,3 +42,4 @@ bool ds_parties();
 bool ds_items();
 bool ds_bookings(int period);
 bool ds_deliveries(int period);
+bool ds_close_period();

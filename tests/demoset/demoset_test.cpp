@@ -22,6 +22,7 @@
 #include "records/company.h"
 #include "shell/memo.h"
 #include "stock/stock.h"
+#include "stock/summary.h"
 
 namespace fs = std::filesystem;
 
@@ -98,6 +99,7 @@ TEST_F(Demoset, WritesACoherentCompany) {
     EXPECT_GE(count_records(&memo_file, "MEMO.DAT", MEMO_BUF_BYTES), 5);
     EXPECT_EQ(count_records(&order_file, "ORDER.TRN", OR_MAX_LEN), 8);
     EXPECT_EQ(count_records(&invoice_file, "INVOICE.TRN", IV_MAX_LEN), 10);
+    EXPECT_EQ(count_records(&summary_file, "SUMMARY.DAT", SM_LEN), 6);  // one closed period, six groups
 
     // Some bookings are shipped in full, some only in part.
     int open = 0, closed = 0;
