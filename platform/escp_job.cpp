@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/escp.h"
+#include "platform/print_spool.h"
 
 namespace {
 
@@ -67,4 +69,17 @@ int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string*
     }
     *error = d + ": no free file name";
     return 0;
+}
+
+pid_t spool_write_pdf(const SpoolJob& job) {
+    std::vector<uint8_t> data(static_cast<size_t>(job.size));
+    size_t got = 0;
+    while (got < data.size()) {
+        ssize_t n = pread(job.fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        got += static_cast<size_t>(n);
+    }
+    std::string path, error;
+    return escp_pdf_job(job.target.c_str(), data.data(), data.size(), &path, &error) ? 0 : -1;
 }

@@ -42,3 +42,7 @@ bool spool_poll();
 // all of it; the spool file is then removed, by the process itself if the
 // program has ended meanwhile.
 pid_t spool_run_command(const SpoolJob& job);
+
+// The destination "pdf:DIR": the job rendered as a new PDF file in DIR
+// (platform/escp.h, escp_pdf_job), delivered before it returns.
+pid_t spool_write_pdf(const SpoolJob& job);

@@ -1,6 +1,6 @@
 // The first printer port on Linux: VANTOR_PRINTER names a file or device
-// (output appended) or "|command" (each print job spooled, then handed whole
-// to the command); by default PRINTER.PRN in the data directory. A job ends
+// (output appended), "|command" (each print job spooled, then handed whole
+// to the command) or "pdf:DIR" (each job a PDF file in DIR); by default PRINTER.PRN in the data directory. A job ends
 // when the program next waits for a key.
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,6 +30,7 @@ struct SpoolSink {
 
 const SpoolSink SINKS[] = {
     {"|", spool_run_command},
+    {"pdf:", spool_write_pdf},
 };
 
 const SpoolSink* sink_of(const std::string& dest) {

@@ -293,3 +293,30 @@ TEST(PrinterPort, AJobStillPrintingOutlivesTheProgram) {
 }
 
 }  // namespace
+
+TEST(PrinterPort, APdfDestinationTakesEachJobAsAFile) {
+    std::string dir = job_dirs();
+    std::string dest = "pdf:" + dir + "/prints";
+    setenv("VANTOR_PRINTER", dest.c_str(), 1);
+    PrinterPort* p = real_printer_port();
+    printer_port_end_job();
+    print(p, "\x1bPFirst job\n\x0c");
+    printer_port_end_job();
+    print(p, "Second job\n\x0c");
+    printer_port_end_job();
+    std::vector<std::string> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/prints")) pdfs.push_back(e.path());
+    ASSERT_EQ(pdfs.size(), 2u);
+    for (const std::string& f : pdfs) EXPECT_EQ(read_file(f).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(spool_files().empty()) << "a delivered job leaves the spool";
+    EXPECT_TRUE(hooks.asked.empty());
+
+    // A directory that cannot be made: the box, the job kept, ABORT drops it.
+    setenv("VANTOR_PRINTER", "pdf:/proc/none", 1);
+    hooks.answers = {true};
+    print(p, "Third job\n\x0c");
+    printer_port_end_job();
+    EXPECT_EQ(hooks.asked, (std::vector<int>{OFF_LINE, OFF_LINE}));
+    EXPECT_TRUE(spool_files().empty());
+    unsetenv("VANTOR_PRINTER");
+}
