@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return usage("a command is needed");
     std::string cmd = argv[1];
     if (is_help(argv[1])) return std::fputs(main_help, stdout), 0;
-    if (cmd == "--version") return std::printf("vanaux (Vantor) %s\n", VANTOR_VERSION), 0;
+    if (cmd == "--version")
+        return std::printf("vanaux %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE), 0;
     if (cmd == "pdf") return cmd_pdf(argc, argv);
     if (cmd == "export") return cmd_export(argc, argv);
     if (cmd == "import") return cmd_import(argc, argv);

@@ -48,6 +48,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
                     "Shift+arrow", "Scroll Lock"}},
         {"recutil", {"Usage: recutil", "stat FILE", "dump FILE [--key N]", "check FILE",
                      "Exit status"}},
+        {"vanaux", {"Usage: vanaux", "pdf", "export", "import"}},
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.program);
@@ -71,7 +72,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
 TEST(CommandLine, AnyOtherArgumentIsOneLineAndStatusTwo) {
     const char* wrong[] = {"vantor -h", "vantor --helpme", "vantor data", "vantor --help extra",
                            "vantor --version --help", "recutil --bogus", "recutil -v",
-                           "recutil --help stat", "recutil stat"};
+                           "recutil --help stat", "recutil stat", "vanaux --bogus", "vanaux"};
     for (const char* w : wrong) {
         SCOPED_TRACE(w);
         Outcome r = run(BIN + "/" + w);
