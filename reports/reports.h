@@ -43,3 +43,12 @@ void run_valuation();
 // "Yearly summary": every record of SUMMARY.DAT, one row per group and
 // closed period; "Blank database file." when the file holds none.
 int yearly_summary_report();
+
+// ---- Transaction clearance ---------------------------------------------------
+
+// Process menu "Transaction clearance": a period ("Specify Period"), the
+// two-step confirmation, then every document dated in it is deleted from
+// PURCHASE.TRN, RECEIVE.TRN, ORDER.TRN (with its memorandum) and
+// INVOICE.TRN, all in one transaction: a failure keeps every file as it
+// was. Stock cards, items and SUMMARY.DAT are not touched. Returns 0.
+int transaction_clearance();

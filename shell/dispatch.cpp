@@ -32,7 +32,7 @@ int outstanding_order() { return not_available(); }
 
 int menu_end_of_period() { return end_of_period(); }
 int menu_year_end_closing() { return year_end_closing(); }
-int menu_clearance() { return not_available(); }
+int menu_clearance() { return transaction_clearance(); }
 int menu_create_database() { return create_database_files(); }
 int menu_company_profile() { return company_profile(); }
 
