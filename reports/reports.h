@@ -52,3 +52,23 @@ int yearly_summary_report();
 // INVOICE.TRN, all in one transaction: a failure keeps every file as it
 // was. Stock cards, items and SUMMARY.DAT are not touched. Returns 0.
 int transaction_clearance();
+
+// ---- Period reports ------------------------------------------------------------
+
+// "Receiving" (which 0) and "Sales/Distribution" (which 1): the period
+// asked in "Specify Period", then every receiving report (RECEIVE.TRN) or
+// delivery order (INVOICE.TRN) dated in it, each with its lines, its Total,
+// Sales Tax, Shipping Charge and Grand Total, and the period's grand total.
+// "No receiving report in this period." / "No sales/distribution in this
+// period." when there is none. Returns 0.
+int period_document_report(int which);
+// The report bodies, PRODUCT.MST open and the period in range_begin/range_end.
+void receiving_listing();
+void sales_listing();
+
+// "Outstanding order": the booking lines not yet fully shipped (ORDER.TRN,
+// due-in bookings only), ordered by order date or by customer code, for the
+// whole file or a scope; "No close-match found." when none is in it.
+int outstanding_order_report();
+// The body, ORDER.TRN open on its due-in key and the first booking read.
+void outstanding_listing();

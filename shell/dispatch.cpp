@@ -1,5 +1,4 @@
-// Where the menu reaches the screens and reports. Each target is one line: a
-// screen that is not part of the program yet beeps and returns to the menu.
+// Where the menu reaches the screens and reports. Each target is one line.
 // Every target returns 0, so the menu carries on.
 #include "documents/invoice.h"
 #include "documents/orders.h"
@@ -17,18 +16,6 @@
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/closing.h"
-
-namespace {
-
-int not_available() {
-    beep();
-    return 0;
-}
-
-int period_report(int /*selector: 0 receiving, 1 sales/distribution*/) { return not_available(); }
-int outstanding_order() { return not_available(); }
-
-}  // namespace
 
 int menu_end_of_period() { return end_of_period(); }
 int menu_year_end_closing() { return year_end_closing(); }
@@ -59,9 +46,9 @@ int open_report() {
     switch (menu_state[1]) {
     case 6: inventory_valuation_report(); break;
     case 7: yearly_summary_report(); break;
-    case 8: period_report(0); break;
-    case 9: period_report(1); break;
-    case 10: outstanding_order(); break;
+    case 8: period_document_report(0); break;
+    case 9: period_document_report(1); break;
+    case 10: outstanding_order_report(); break;
     default: inventory_listing_report(menu_state[1]); break;
     }
     return 0;
