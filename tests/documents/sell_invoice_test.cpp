@@ -263,3 +263,28 @@ TEST(CommercialInvoice, StockTakenMeanwhileRefusesTheSave) {
     EXPECT_TRUE(invoices().empty());
     EXPECT_DOUBLE_EQ(onhand("ITEM1"), 3);
 }
+
+TEST(CommercialInvoice, FailedDeleteKeepsTheDeliveryOrderAndItsPostings) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    put_booking("26/12/01", "000001", {{"ITEMA", "10.00", ""}});
+    type_do_head();
+    type_do_line("ITEMA", "6");
+    headless_keys({KEY_F10});
+    static std::vector<std::string> before;
+    headless_then([] {
+        before = all_files();
+        EXPECT_STREQ(bookings()[0].lines[0].shipped, "6.00");
+        do_post_fault = [](int step) { return int(step == DP_BOOKING); };
+    });
+    headless_keys({'D', 'D'});
+    expect_box("BTRIEVE error on status 2.");
+    headless_then([] {
+        EXPECT_EQ(all_files(), before);
+        do_post_fault = nullptr;
+    });
+    headless_keys({'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    EXPECT_EQ(all_files(), before);
+    EXPECT_DOUBLE_EQ(onhand("ITEMA"), 14);
+}
