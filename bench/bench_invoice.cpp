@@ -24,7 +24,7 @@
 
 #include "documents/invoice.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/record_screen.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/backend.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"

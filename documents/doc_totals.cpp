@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "documents/documents.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "reports/amount_in_words.h"

@@ -8,7 +8,7 @@
 #include "documents/invoice.h"
 #include "documents/shipment.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/dates.h"
 #include "records/pick_list.h"
 #include "records/record_screen.h"

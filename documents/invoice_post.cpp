@@ -5,7 +5,7 @@
 
 #include "documents/documents.h"
 #include "documents/invoice.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "stock/stock.h"

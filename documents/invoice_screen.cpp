@@ -7,7 +7,7 @@
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/company.h"
 #include "records/data_screen.h"
 #include "records/pick_list.h"

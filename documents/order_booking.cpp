@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "documents/order_internal.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/form_editor.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"

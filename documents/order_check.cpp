@@ -6,7 +6,7 @@
 #include "documents/documents.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
 

@@ -6,7 +6,7 @@
 #include "documents/order_internal.h"
 #include "documents/documents.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"

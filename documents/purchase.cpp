@@ -6,7 +6,7 @@
 
 #include "documents/purchase_internal.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/company.h"
 #include "records/data_screen.h"
 #include "records/record_screen.h"

@@ -6,7 +6,7 @@
 #include "documents/purchase.h"
 #include "documents/receive_internal.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

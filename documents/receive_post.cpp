@@ -5,7 +5,7 @@
 
 #include "documents/purchase.h"
 #include "documents/receive.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "shell/keyboard.h"
 #include "stock/stock.h"
 

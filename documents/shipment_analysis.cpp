@@ -10,7 +10,7 @@
 #include "masters/inventory.h"
 #include "masters/inventory_internal.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"

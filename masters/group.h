@@ -2,30 +2,15 @@
 // "Group/Categories"), the pick list other screens open with F2, and the
 // add-new form the inventory master opens for a code GROUP.MST lacks.
 //
-// GroupRecord, 56 bytes:
-//
-//   offset  bytes  field
-//        0     11  group code, 10 characters upper case, blank-padded (key 0)
-//       11     41  group name (key 1, duplicates allowed)
-//       52      4  memo link (MEMO.DAT record position, 0 for none)
+// The record layout is in records/layouts/group.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "records/dbfile.h"
+#include "records/layouts/group.h"
 #include "records/pick_list.h"
-
-struct GroupRecord {
-    char code[11];
-    char name[41];
-    uint8_t memo[4];
-};
-
-inline constexpr int GR_LEN = 56;
-static_assert(sizeof(GroupRecord) == GR_LEN);
-static_assert(offsetof(GroupRecord, name) == 11);
-static_assert(offsetof(GroupRecord, memo) == 52);
 
 // GROUP.MST's file control with its record buffer and length word. The group
 // screen opens and closes it itself; a screen that uses the pick list or

@@ -6,17 +6,18 @@
 
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/dates.h"
 #include "records/form_editor.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 
 int inventory_busy = 0;
+void (*inventory_ledger_hook)() = nullptr;
 
 namespace {
 
@@ -103,6 +104,11 @@ int after_command(int command) {
 
 ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0,
                  inventory_fields};
+
+void stock_ledger_key() {
+    if (inventory_ledger_hook) inventory_ledger_hook();
+    else beep();
+}
 
 // The Insert of a new item and its stock card, as one.
 int insert_with_card() {
@@ -192,7 +198,7 @@ int inventory_master() {
                                                &LG_CANCEL, &LG_MEMO,   nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_F3, inventory_statistics},
                                            {KEY_F4, cost_breakdown},
-                                           {KEY_F5, stock_ledger_screen},
+                                           {KEY_F5, stock_ledger_key},
                                            {0, nullptr}};
     static const ScreenFile files[] = {
         {&group_file, "GROUP.MST"}, {&stock_file, "STKCARD.MST"}, {nullptr, nullptr}};

@@ -4,7 +4,7 @@
 // the documents open for an item code PRODUCT.MST lacks.
 //
 // The record layout and the file control (product_file, product_rec,
-// product_len, product_layers) are in masters/product.h. While the screen
+// product_len, product_layers) are in records/layouts/product.h. While the screen
 // runs GROUP.MST (group_file) and STKCARD.MST (stock_file) are open too.
 //
 // The on-hand quantity and value of an item are the sums over its cost
@@ -20,6 +20,11 @@ extern PickDesc product_pick;
 
 // Menu command "Inventory". Returns 0.
 int inventory_master();
+
+// F5: the stock ledger of the item in product_rec. It lives above this module
+// (reports/stock_ledger.h); the program's top binds it at start-up. Unbound,
+// F5 beeps.
+extern void (*inventory_ledger_hook)();
 
 // F3: the statistics window of the item in product_rec (beginning position,
 // the five movement totals, the ending position, sales, cost of goods sold

@@ -7,7 +7,7 @@
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
 #include "records/data_screen.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/dates.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

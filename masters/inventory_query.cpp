@@ -4,7 +4,7 @@
 
 #include "masters/inventory_internal.h"
 #include "records/data_screen.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "stock/stock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "masters/inventory.h"
 #include "masters/inventory_internal.h"
 #include "records/data_screen.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

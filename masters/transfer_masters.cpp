@@ -7,7 +7,7 @@
 
 #include "masters/group.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "masters/transfer_masters.h"
 #include "records/company.h"
 #include "records/dates.h"

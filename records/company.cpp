@@ -6,7 +6,7 @@
 #include "records/field_editor.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 CompanyRecord company;

@@ -6,7 +6,7 @@
 
 #include "records/dbfile.h"
 #include "records/pick_list.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 namespace {

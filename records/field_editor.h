@@ -16,7 +16,7 @@
 //   FT_LOGICAL  one byte, 0 or 1, shown "F" or "T"
 //   FT_DATE     stored date "yy/mm/dd", 9 bytes (records/dates.h)
 //   FT_TIME     "hh:mm:ss", 9 bytes
-//   FT_MEMO     4-byte link to a MEMO.DAT record, shown "memo" (shell/memo.h)
+//   FT_MEMO     4-byte link to a MEMO.DAT record, shown "memo" (records/memo_file.h)
 //   FT_CHOICE   one byte, index into the choice texts
 //
 // Picture characters: "!" any character, turned to upper case; "9" a digit;

@@ -1,7 +1,7 @@
 // The one-cell editors (character, logical) and the memo link.
 #include "records/field_internal.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "reports/report_frame.h"
 #include "reports/reports.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "stock/closing.h"
 
 namespace {

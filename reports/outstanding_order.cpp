@@ -7,7 +7,7 @@
 #include "documents/documents.h"
 #include "documents/orders.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/keys.h"
 #include "records/data_screen.h"
 #include "records/dates.h"

@@ -8,7 +8,7 @@
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/dates.h"
 #include "records/field_editor.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "masters/inventory.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/keys.h"
 #include "reports/report_frame.h"
 #include "shell/screen.h"

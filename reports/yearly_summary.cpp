@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "masters/group.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/field_editor.h"
 #include "reports/report_frame.h"
 #include "reports/report_lines.h"

@@ -5,6 +5,7 @@
 
 #include "records/company.h"
 #include "shell/calculator.h"
+#include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -87,6 +88,7 @@ int vantor_main() {
     win_max_row = 23;
 
     hotkey_register(KEY_ALT_C, 1, calculator);
+    bind_hooks();
     load_company();  // a missing or empty COMPANY.DAT leaves the profile cleared, silently
 
     menu_run(main_menu_bar, MAIN_MENU_COUNT, menu_state, confirm_exit);

@@ -11,6 +11,7 @@
 #include "records/catalogue.h"
 #include "records/company.h"
 #include "reports/reports.h"
+#include "reports/stock_ledger.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/keyboard.h"
@@ -22,6 +23,8 @@ int menu_year_end_closing() { return year_end_closing(); }
 int menu_clearance() { return transaction_clearance(); }
 int menu_create_database() { return create_database_files(); }
 int menu_company_profile() { return company_profile(); }
+
+void bind_hooks() { inventory_ledger_hook = stock_ledger_screen; }
 
 int open_database_screen() {
     SavedRect saved = save_rect(0, 0, 80, 24);

@@ -265,20 +265,22 @@ int is_arrow(int key) {
 }
 
 // Step 6 and 7 of leaving: returns the result key, or 0 to go on editing.
-int leave(int key, uint8_t* link, int loaded) {
+int leave(int key, int (*store)(int, int), int loaded) {
     if (!ed.changed) return KEY_ESC;
     if (key == KEY_ESC) {
         const int answer = verify_box("SAVE", 0, "Memo data has been changed. Save it?");
         if (answer == 1) return KEY_ESC;
         if (answer != 0) return 0;
     }
-    return memo_write(link, ed.lines, loaded) == 0 ? KEY_F10 : KEY_ESC;
+    return store(ed.lines, loaded) == 0 ? KEY_F10 : KEY_ESC;
 }
 
 }  // namespace
 
-int memo_edit(uint8_t* link) {
-    if (ed_open || link == nullptr) {
+MemoRecord memo_text;
+
+int memo_edit_text(int (*load)(), int (*store)(int lines, int loaded)) {
+    if (ed_open) {
         beep();
         return KEY_ESC;
     }
@@ -291,15 +293,11 @@ int memo_edit(uint8_t* link) {
 
     ed = EditorState{1, 0, 0, 0, 0, 0};
     memset(&memo_text, 0, sizeof memo_text);
-    uint32_t position = 0;
-    memcpy(&position, link, sizeof position);
     int loaded = 0;
-    if (position != 0) {
-        const int lines = memo_read(link);
-        if (lines > 0) {
-            ed.lines = lines;
-            loaded = 1;
-        }
+    const int lines = load();
+    if (lines > 0) {
+        ed.lines = lines;
+        loaded = 1;
     }
 
     int result = 0;
@@ -310,7 +308,7 @@ int memo_edit(uint8_t* link) {
         if ((kbd_flags & KF_SCROLL) && is_arrow(key)) {
             move_window(key, &memo_win_col, &memo_win_row, ED_SAVE_W, ED_SAVE_H, 1, saved);
         } else if (key == KEY_ESC || key == KEY_F10) {
-            result = leave(key, link, loaded);
+            result = leave(key, store, loaded);
         } else if (key == KEY_F1) {
             memo_help();
         } else if (!move_key(key) && !edit_key(key)) {

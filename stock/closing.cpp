@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "stock/stock.h"
 #include "stock/summary.h"
 

@@ -11,10 +11,6 @@ Movement movement;
 double posting_qty;
 double issue_cost;
 
-const char* const movement_kind_text[MV_KINDS] = {
-    "Purchase", "Back to Supplier", "Sales/Distribute", "Claim/Returns", "Adjustment",
-};
-
 namespace {
 
 // Quantities are texts with two decimals; a walk over several layers rounds

@@ -1,20 +1,7 @@
 // Stock accounting: the stock card of every item (STKCARD.MST), the cost
-// layers and movement totals of its PRODUCT record (masters/product.h), the
-// posting of receipts and issues into both, the stock ledger window and its
-// printout.
-//
-// STKCARD.MST record, variable length: a 31-byte header and n entries of 31
-// bytes, n = 0..200, record length 31 + 31 x n.
-//
-//   offset       bytes  field
-//        0          17  item code, equal to the PRODUCT item code (key 0)
-//       17          14  balance forward: the quantity before the first entry
-//   31 + 31 i       31  entry i
-//
-// Invariants: entries stand in ascending order of their stored dates compared
-// as text, entries of one date in the order they were posted; the balance
-// after entry k is the balance forward plus the received and minus the issued
-// quantities of entries 0..k.
+// layers and movement totals of its PRODUCT record (records/layouts/product.h), the
+// posting of receipts and issues into both. The stock ledger window and its
+// printout are reports/stock_ledger.h's.
 //
 // Every quantity, cost and value in a record is a NUL-terminated decimal
 // text, written "%.2f" (quantities, money) or "%.4f" (unit costs) and read
@@ -24,42 +11,16 @@
 // stock_file.key_buf (the key buffer holds an item code after any other
 // call), db_call_err(B_OPEN, &stock_file), and B_CLOSE when done. Every
 // operation here expects it open, and expects PRODUCT.MST open in
-// product_file (masters/product.h), opened the same way.
+// product_file (records/layouts/product.h), opened the same way.
 #pragma once
 
 #include <cstdint>
 
-#include "masters/product.h"
 #include "records/dbfile.h"
+#include "records/layouts/product.h"
+#include "records/layouts/stock_card.h"
 
 // ---- The stock card ---------------------------------------------------------------
-
-// Direction of a stock card entry.
-enum : uint8_t {
-    SC_IN = 0,   // shown under "Received"
-    SC_OUT = 1,  // shown under "Issued"
-};
-
-struct StockEntry {
-    char date[9];       // stored date yy/mm/dd
-    char document[7];   // R/R or D/O number
-    char quantity[14];  // as posted: positive in normal use
-    uint8_t direction;  // SC_IN or SC_OUT
-};
-
-inline constexpr int SC_HEADER_LEN = 31;
-inline constexpr int SC_ENTRY_LEN = 31;
-inline constexpr int SC_MAX_ENTRIES = 200;
-inline constexpr int SC_MAX_LEN = SC_HEADER_LEN + SC_ENTRY_LEN * SC_MAX_ENTRIES;  // 6231
-
-struct StockCard {
-    char code[17];
-    char balance[14];
-    StockEntry entries[SC_MAX_ENTRIES];
-};
-
-static_assert(sizeof(StockEntry) == SC_ENTRY_LEN);
-static_assert(sizeof(StockCard) == SC_MAX_LEN);
 
 // STKCARD.MST's file control and its record buffer; stock_card_len is the
 // data length word. The card operations below load the card they work on
@@ -69,20 +30,6 @@ extern StockCard stock_card;
 extern uint16_t stock_card_len;
 
 // ---- Movements ----------------------------------------------------------------------
-
-// The five movement kinds: they index ProductRecord::totals.
-enum MovementKind : uint8_t {
-    MV_PURCHASE = 0,  // "Purchase": receiving reports
-    MV_RETURN = 1,    // "Back to Supplier"
-    MV_SALES = 2,     // "Sales/Distribute": invoices
-    MV_CLAIM = 3,     // "Claim/Returns"
-    MV_ADJUST = 4,    // "Adjustment"
-};
-inline constexpr int MV_KINDS = 5;
-
-// The labels of the movement kinds, as the inventory master and the
-// valuation report show them.
-extern const char* const movement_kind_text[MV_KINDS];
 
 // A posting request, filled by the caller. A reversal gives the quantity as
 // "-" followed by the line quantity and the amount negated.
@@ -220,15 +167,3 @@ struct PostingLine {
 // Returns 0 when every line was posted, else the first failing status (shown
 // in the error box when it came from a record call).
 int post_lines(const PostingLine* lines, int count);
-
-// ---- The stock ledger ------------------------------------------------------------------------
-
-// F5 of the inventory master: the stock card of the item in product_rec in a
-// window, with a grid of its entries and their running balances, browsed
-// until Esc; Alt-P prints it. Beeps and opens nothing while the inventory
-// master has a record open for entry (product_entry_open); "No close-match
-// found." when the item has no card. Writes nothing.
-void stock_ledger_screen();
-
-// Alt-P in the stock ledger: prints the card on screen, 42 entries a page.
-void print_stock_ledger();

@@ -6,12 +6,12 @@
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "records/company.h"
 #include "records/dbfile.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 
 namespace {
 

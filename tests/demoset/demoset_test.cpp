@@ -16,11 +16,11 @@
 #include "documents/orders.h"
 #include "masters/group.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/company.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "stock/stock.h"
 #include "stock/summary.h"
 

@@ -16,10 +16,11 @@
 
 #include "masters/group.h"
 #include "masters/party.h"
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
@@ -35,6 +36,7 @@ inline int cursor_col() { return cursor_get() & 0xFF; }
 inline void start() {
     headless_start();
     screen_init();
+    bind_hooks();  // as at start-up: F5 reaches the stock ledger
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
     char path[] = "/tmp/vantor-masters-XXXXXX";

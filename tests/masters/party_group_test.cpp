@@ -1,7 +1,7 @@
 // Group, customer and vendor master scenarios: the screens, the duplicate
 // code check, the credit days, the query grid's title, the add-new forms.
 #include "masters_fixture.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 
 using namespace mt;
 

@@ -14,7 +14,7 @@
 #include "masters/transfer_masters.h"
 #include "masters_fixture.h"
 #include "records/transfer.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 
 using namespace mt;
 

@@ -11,7 +11,7 @@
 #include "records/dbfile.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "records/pick_list.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 namespace rs_test {

@@ -8,7 +8,7 @@
 #include "platform/keys.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "stock/closing.h"
 #include "tests/reports/reports_fixture.h"
 

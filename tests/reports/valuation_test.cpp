@@ -2,7 +2,7 @@
 // fixtures and compared with their expected printouts byte for byte.
 #include <sstream>
 
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/keys.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"

@@ -17,7 +17,7 @@
 #include "platform/headless.h"
 #include "records/dbfile.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 #include "shell/screen.h"
 
 namespace memo_test {

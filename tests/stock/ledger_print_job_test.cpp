@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "shell/keyboard.h"
+#include "reports/stock_ledger.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace stock_test;

@@ -4,7 +4,7 @@
 #include "platform/keys.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "stock/ledger.h"
+#include "reports/stock_ledger.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace stock_test;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "masters/product.h"
+#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"

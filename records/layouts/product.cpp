@@ -1,6 +1,7 @@
-// The inventory master's PRODUCT.MST file control and record buffer, shared
-// with the documents and the stock module, which post into the same buffer.
-#include "masters/product.h"
+// PRODUCT.MST's file control and record buffer, shared by the inventory
+// master, the documents and the stock module, which post into the same
+// buffer; the texts of the layer and movement kinds.
+#include "records/layouts/product.h"
 
 namespace {
 
@@ -16,4 +17,8 @@ DbFile product_file = make_db_file(&product_rec, &product_len, product_key);
 
 const char* const cost_layer_kind_text[9] = {
     "Purchase", "Return", "Sales", "Claim", "Adjust", "Begin", "Average", "Update", nullptr,
+};
+
+const char* const movement_kind_text[MV_KINDS] = {
+    "Purchase", "Back to Supplier", "Sales/Distribute", "Claim/Returns", "Adjustment",
 };

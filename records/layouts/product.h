@@ -53,6 +53,20 @@ enum : uint8_t {
     CL_UPDATE = 7,    // stock put back by a reversed issue ("UPDATE")
 };
 
+// The five movement kinds: they index ProductRecord::totals.
+enum MovementKind : uint8_t {
+    MV_PURCHASE = 0,  // "Purchase": receiving reports
+    MV_RETURN = 1,    // "Back to Supplier"
+    MV_SALES = 2,     // "Sales/Distribute": invoices
+    MV_CLAIM = 3,     // "Claim/Returns"
+    MV_ADJUST = 4,    // "Adjustment"
+};
+inline constexpr int MV_KINDS = 5;
+
+// The labels of the movement kinds, as the inventory master and the
+// valuation report show them (the stock module posts by them).
+extern const char* const movement_kind_text[MV_KINDS];
+
 // The quantity and value of one movement kind over the period.
 struct MovementTotal {
     char quantity[14];  // "%.2f"
@@ -75,7 +89,7 @@ struct ProductRecord {
     char warehouse[16];
     uint8_t memo[4];
     char cogs[19];
-    MovementTotal totals[5];  // indexed by MovementKind
+    MovementTotal totals[MV_KINDS];  // indexed by MovementKind
     CostLayer layers[PR_MAX_LAYERS];
 };
 

@@ -7,7 +7,7 @@
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "stock/ledger.h"
+#include "reports/stock_ledger.h"
 
 namespace {
 

@@ -1,7 +1,21 @@
-// Shared by the stock ledger window and its printout; not for other modules.
+// The stock ledger: the stock card of one item in a window (F5 of the
+// inventory master, bound by the program's top) and its printout (Alt-P in
+// the window).
 #pragma once
 
 #include "stock/stock.h"
+
+// The window of the stock card of the item in product_rec, with a grid of its
+// entries and their running balances, browsed until Esc; Alt-P prints it.
+// Beeps and opens nothing while the inventory master has a record open for
+// entry (product_entry_open); "No close-match found." when the item has no
+// card. Writes nothing.
+void stock_ledger_screen();
+
+// Alt-P in the stock ledger: prints the card on screen, 42 entries a page.
+void print_stock_ledger();
+
+// ---- Shared by the window and its printout ----------------------------------------
 
 // One line of the ledger: the entry's date (display form) and document, its
 // quantity in the column of its direction ("%.2f", the other column empty)

@@ -4,7 +4,7 @@
 
 #include "records/dates.h"
 #include "records/field_editor.h"
-#include "stock/ledger.h"
+#include "reports/stock_ledger.h"
 
 LedgerRow ledger_rows[SC_MAX_ENTRIES];
 int ledger_row_count;

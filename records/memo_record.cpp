@@ -1,11 +1,11 @@
 // The MEMO.DAT record: n lines of 81 bytes read into and written from the
-// editor's text buffer, and the deletion of a memorandum with its owner.
+// editor's text buffer, the editor run over an owner's link, and the
+// deletion of a memorandum with its owner.
 #include <cstring>
 
-#include "records/dbfile.h"
-#include "shell/memo.h"
+#include "records/memo_file.h"
 
-MemoRecord memo_text;
+#include "shell/keyboard.h"
 
 namespace {
 
@@ -73,4 +73,28 @@ int memo_delete(uint8_t* link) {
     const int status = read_direct(link);
     if (status != 0) return status;
     return memo_call(B_DELETE);
+}
+
+namespace {
+
+uint8_t* editing = nullptr;  // the link memo_edit works on
+
+}  // namespace
+
+int memo_edit(uint8_t* link) {
+    if (link == nullptr) {
+        beep();
+        return KEY_ESC;
+    }
+    uint8_t* outer = editing;
+    editing = link;
+    int result = memo_edit_text(
+        [] {
+            uint32_t position = 0;
+            memcpy(&position, editing, sizeof position);
+            return position != 0 ? memo_read(editing) : 0;
+        },
+        [](int lines, int loaded) { return memo_write(editing, lines, loaded); });
+    editing = outer;
+    return result;
 }

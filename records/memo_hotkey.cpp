@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "records/dbfile.h"
+#include "records/memo_file.h"
 #include "shell/keyboard.h"
-#include "shell/memo.h"
 
 uint8_t* memo_link = nullptr;
 DbFile* memo_owner = nullptr;

@@ -4,7 +4,7 @@
 #include "reports/report_frame.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "stock/ledger.h"
+#include "reports/stock_ledger.h"
 
 namespace {
 
