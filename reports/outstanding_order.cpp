@@ -104,15 +104,16 @@ void print_booking() {
         if (!(text_value(l.shipped) < text_value(l.qty))) continue;
         if (first) {
             doc_read_party(&customer_file, h.customer_code);
-            report_printf(f, "\xB3 %s \xB3 %s  \xB3 %-41s\xB3 %s  \xB3", date_to_display(h.date),
-                          h.customer_code, customer_rec.name, h.cust_po_no);
-            report_printf(f, " %s \xB3", date_to_display(h.delivery));
+            report_printf(f, "\xB3 %-8s \xB3 %-12s  \xB3 %-41s\xB3 %-6s  \xB3",
+                          date_to_display(h.date), h.customer_code, customer_rec.name,
+                          h.cust_po_no);
+            report_printf(f, " %-8s \xB3", date_to_display(h.delivery));
             first = false;
         } else {
             report_printf(f, "%92.92s", outstanding_table().blank);
         }
         doc_read_item(l.item_code);
-        report_printf(f, " %s \xB3 %-41s\xB3 %s \xB3 %-16s\xB3", l.item_code,
+        report_printf(f, " %-16s \xB3 %-41s\xB3 %s \xB3 %-16s\xB3", l.item_code,
                       product_rec.description, quantity(l.qty), product_rec.unit);
         report_printf(f, " %s \xB3", format_number(14, 2, PRICE_PICTURE, l.price));
         report_printf(f, " %s \xB3", quantity(l.shipped));

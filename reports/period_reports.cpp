@@ -97,8 +97,8 @@ void rr_document_columns(int first_row) {
         report_printf(&listing_frame, "%87.87s\xB3", listing->table().blank);
         return;
     }
-    report_printf(&listing_frame, "\xB3 %s \xB3 %s \xB3 %s \xB3 %-41s\xB3 %s \xB3", h.rr_no,
-                  date_to_display(h.date), h.vendor_code, vendor_rec.name, h.po_no);
+    report_printf(&listing_frame, "\xB3 %-6s \xB3 %-8s \xB3 %-12s \xB3 %-41s\xB3 %-6s \xB3",
+                  h.rr_no, date_to_display(h.date), h.vendor_code, vendor_rec.name, h.po_no);
 }
 
 void rr_line(int i, const char** code, const char** qty, const char** price, const char** discount,
@@ -140,9 +140,9 @@ void do_document_columns(int first_row) {
         report_printf(&listing_frame, "%91.91s\xB3", listing->table().blank);
         return;
     }
-    report_printf(&listing_frame, "\xB3 %s  \xB3 %s \xB3 %s  \xB3 %-41s\xB3", h.do_no,
+    report_printf(&listing_frame, "\xB3 %-6s  \xB3 %-8s \xB3 %-12s  \xB3 %-41s\xB3", h.do_no,
                   date_to_display(h.date), h.customer_code, customer_rec.name);
-    report_printf(&listing_frame, " %s \xB3", date_to_display(h.due_date));
+    report_printf(&listing_frame, " %-8s \xB3", date_to_display(h.due_date));
 }
 
 void do_line(int i, const char** code, const char** qty, const char** price, const char** discount,

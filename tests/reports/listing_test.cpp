@@ -227,4 +227,12 @@ TEST(InventoryListing, AbortAtThePrinterStopsTheReport) {
     EXPECT_EQ(headless_printer(), "");
 }
 
+// An item without a stock card is never dead stock.
+TEST(InventoryListing, NoCardNoDeadStock) {
+    three_items();
+    mt::put_item(mt::make_item("D400", "TOOLS"), 0, false);
+    run_entire(1);
+    EXPECT_EQ(printed_codes(), "A100 C300 ");
+}
+
 }  // namespace

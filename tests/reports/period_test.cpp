@@ -141,6 +141,42 @@ TEST(PeriodReports, OutstandingByCustomerScope) {
     EXPECT_EQ(headless_printer(), "");
 }
 
+// Three R/Rs of 20 lines: a separator between the first two; the page ends
+// inside the second (more than 45 lines), which goes on on page 2 with blank
+// document columns; the third and the grand total follow there.
+TEST(PeriodReports, LongReceivingReportsBreakTheirPages) {
+    documents_fixture();
+    for (int n = 3; n <= 5; n++) {
+        ReceiveRecord r{};
+        std::snprintf(r.h.rr_no, sizeof r.h.rr_no, "%06d", n);
+        std::strcpy(r.h.date, "93/01/20");
+        std::strcpy(r.h.vendor_code, mt::padded("V1", 12).c_str());
+        for (int i = 0; i < DOC_MAX_LINES; i++)
+            put_line_texts(r.lines[i].item_code, r.lines[i].qty, r.lines[i].price, "ITEM1", "1.00",
+                           "1.00");
+        ASSERT_EQ(mt::Probe("RECEIVE.TRN").insert(&r, RR_MAX_LEN), 0);
+    }
+    type_period("012093", "012093");
+    period_document_report(0);
+    std::vector<std::string> pages = rt::pages();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string between = "├────────┬──────────┬";
+    const std::string blank_columns = "│        │          │              │";
+    EXPECT_NE(pages[0].find("│ 000003 │ 01/20/93 │"), std::string::npos);
+    EXPECT_NE(pages[0].find(between + "──"), std::string::npos);
+    EXPECT_NE(pages[0].find("│ 000004 │ 01/20/93 │"), std::string::npos);
+    EXPECT_NE(pages[0].find("└────────┴──────────┴"), std::string::npos);  // inside a document
+    size_t heading = pages[1].find("├────────┼");
+    ASSERT_NE(heading, std::string::npos);
+    size_t row = pages[1].find('\n', heading) + 1;
+    EXPECT_EQ(pages[1].compare(row, blank_columns.size(), blank_columns), 0) << pages[1];
+    // Without a P/O number its column stays as wide as ever.
+    EXPECT_NE(pages[1].find("│ 000005 │ 01/20/93 │ V1           │ First Vendor Ltd." +
+                            std::string(24, ' ') + "│        │ ITEM1 "),
+              std::string::npos);
+    EXPECT_NE(pages[1].find("G R A N D   T O T A L   (01/20/93-01/20/93)"), std::string::npos);
+}
+
 struct EmptyCase {
     int which;
     const char* message;
