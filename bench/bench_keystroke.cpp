@@ -80,7 +80,7 @@ public:
 
     // Reads until the terminal has been quiet for quiet_ms: the bytes, and
     // when the last of them came.
-    size_t drain(int quiet_ms, double* last_byte_us) {
+    size_t drain(int quiet_ms, double* last_byte_us, std::string* got_bytes = nullptr) {
         size_t total = 0;
         char buf[8192];
         for (;;) {
@@ -90,6 +90,7 @@ public:
             ssize_t got = read(master_, buf, sizeof buf);
             if (got <= 0) return total;
             total += static_cast<size_t>(got);
+            if (got_bytes) got_bytes->append(buf, static_cast<size_t>(got));
             if (last_byte_us) *last_byte_us = now_us();
         }
     }
@@ -108,8 +109,11 @@ public:
         double t0 = now_us();
         double last = t0;
         send(key);
-        size_t n = drain(QUIET_MS, &last);
+        std::string got;
+        size_t n = drain(QUIET_MS, &last, &got);
         if (n == 0) die("a keystroke brought no update");
+        // A refused key rings the bell: the walk through the screens went astray.
+        if (got.find('\a') != std::string::npos) die("the program refused a keystroke");
         us->push_back(last - t0);
         bytes->push_back(static_cast<double>(n));
     }
