@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "records/layouts/product.h"
 #include "platform/backend.h"
