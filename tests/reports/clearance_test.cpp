@@ -6,11 +6,12 @@
 #include "documents/invoice.h"
 #include "documents/orders.h"
 #include "platform/keys.h"
+#include "records/memo_file.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "records/memo_file.h"
 #include "stock/closing.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/failing_write.h"
 
 namespace {
 
@@ -112,26 +113,17 @@ TEST(TransactionClearance, EscOrAbortDeletesNothing) {
     expect_kept(all);
 }
 
-// A failure in the last file puts back what the first three lost.
-int writes_left;
-int failing_write(int op, DbFile* f) {
-    if (--writes_left < 0) {
-        error_box("BTRIEVE error on status %d.", BS_DISK_FULL);
-        return BS_DISK_FULL;
-    }
-    return db_call_err(op, f);
-}
-
 TEST(TransactionClearance, FailureKeepsEveryFileAsItWas) {
     put_documents();
     const char* all = "[92/12/31][93/01/01][93/01/15][93/01/31][93/02/01][]";
-    writes_left = 10;  // three deletions in each of the first three files, one more
-    closing_write = failing_write;
+    // A failure in the last file puts back what the first three lost: three
+    // deletions in each, then the fourth file's first.
+    failing::fail_after(9);
     type_period("010193", "013193");
     headless_keys({'C', 'C'});
     mt::expect_box("BTRIEVE error on status 18.");
     transaction_clearance();
-    closing_write = db_call_err;
+    failing::stop_failing();
     EXPECT_EQ(headless_pending(), 0);
     expect_kept(all);
     EXPECT_EQ(mt::Probe("MEMO.DAT").count(), N);

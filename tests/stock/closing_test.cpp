@@ -6,6 +6,7 @@
 #include "shell/keyboard.h"
 #include "stock/summary.h"
 #include "tests/stock/stock_fixture.h"
+#include "tests/support/failing_write.h"
 
 using namespace stock_test;
 
@@ -135,15 +136,6 @@ std::string all_files() {
     return s;
 }
 
-int writes_left;
-int failing_write(int op, DbFile* f) {
-    if (--writes_left < 0) {
-        error_box("BTRIEVE error on status %d.", BS_DISK_FULL);
-        return BS_DISK_FULL;
-    }
-    return db_call_err(op, f);
-}
-
 // A write that fails half-way (after the cards, inside the items): nothing
 // of the run is kept, and the failure is shown once, after the abort.
 TEST(EndOfPeriod, FailureHalfWayLeavesEveryFileAsItWas) {
@@ -160,8 +152,7 @@ TEST(EndOfPeriod, FailureHalfWayLeavesEveryFileAsItWas) {
     }
     std::string before = all_files();
     for (int fail_at : {0, 2, 4, 5, 7}) {
-        writes_left = fail_at;
-        closing_write = failing_write;
+        failing::fail_after(fail_at);
         headless_then([] {
             EXPECT_NE(headless_screen().find("BTRIEVE error on status 18."), std::string::npos);
         });
@@ -170,7 +161,7 @@ TEST(EndOfPeriod, FailureHalfWayLeavesEveryFileAsItWas) {
         EXPECT_EQ(headless_pending(), 0);
         EXPECT_EQ(all_files(), before) << "failing write " << fail_at;
     }
-    closing_write = db_call_err;
+    failing::stop_failing();
     ASSERT_EQ(run_close(), 0);
     EXPECT_NE(all_files(), before);
     close_stock_files();
