@@ -11,9 +11,9 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "records/layouts/summary.h"
 #include "shell/screen.h"
 #include "stock/closing.h"
-#include "stock/summary.h"
 
 using namespace bench;
 

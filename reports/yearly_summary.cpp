@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "masters/group.h"
-#include "records/layouts/product.h"
 #include "records/field_editor.h"
+#include "records/layouts/product.h"
+#include "records/layouts/summary.h"
 #include "reports/report_frame.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "stock/summary.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "records/layouts/product.h"
+#include "records/layouts/summary.h"
+#include "records/memo_file.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "stock/stock.h"
-#include "stock/summary.h"
 
 int (*closing_write)(int op, DbFile* f) = db_call_err;
 

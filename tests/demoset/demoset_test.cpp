@@ -22,7 +22,7 @@
 #include "records/company.h"
 #include "records/memo_file.h"
 #include "stock/stock.h"
-#include "stock/summary.h"
+#include "records/layouts/summary.h"
 
 namespace fs = std::filesystem;
 

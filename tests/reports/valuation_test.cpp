@@ -2,11 +2,11 @@
 // fixtures and compared with their expected printouts byte for byte.
 #include <sstream>
 
-#include "records/layouts/product.h"
 #include "platform/keys.h"
+#include "records/layouts/product.h"
+#include "records/layouts/summary.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "stock/summary.h"
 #include "tests/reports/reports_fixture.h"
 
 namespace {

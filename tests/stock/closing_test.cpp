@@ -3,8 +3,8 @@
 #include "stock/closing.h"
 
 #include "platform/keys.h"
+#include "records/layouts/summary.h"
 #include "shell/keyboard.h"
-#include "stock/summary.h"
 #include "tests/stock/stock_fixture.h"
 #include "tests/support/failing_write.h"
 

@@ -1,5 +1,5 @@
 // SUMMARY.DAT's file control.
-#include "stock/summary.h"
+#include "records/layouts/summary.h"
 
 SummaryRecord summary_rec;
 uint16_t summary_len;
