@@ -44,29 +44,14 @@ const char* const GRID_LINES[] = {
     " Alt-M : Memorandum        Alt-C : Pop-Up Calculator",
 };
 
-bool is_arrow(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
-
-// A w x h box (with its shadow, w + 2 by h + 1 cells are saved) at *col,
-// *row; the position follows the user's moves.
+// A w x h box at *col, *row; the position follows the user's moves.
 void help_window(int16_t* col, int16_t* row, int w, int h, int title_at, const char* const* lines) {
-    int cursor = cursor_get();
-    cursor_hide();
+    const TextBox box = {w, h, HELP_ATTR, FRAME_SINGLE, FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW,
+                         "Help Messages", title_at, lines, 11, 3};
     int x = *col, y = *row;
-    SavedRect saved = save_rect(x, y, w + 2, h + 1);
-    explode_frame(x, y, w, h, HELP_ATTR, FRAME_SINGLE, FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
-    put_text(x + title_at, y + 1, HELP_ATTR, "Help Messages");
-    for (int i = 0; i < 11; ++i) put_text(x + 2, y + 3 + i, HELP_ATTR, "%s", lines[i]);
-    for (;;) {
-        int key = get_key();
-        if (key == KEY_ESC) break;
-        if ((kbd_flags & KF_SCROLL) && is_arrow(key)) move_window(key, &x, &y, w + 2, h + 1, 1, saved);
-        else beep();
-    }
-    restore_rect(x, y, w + 2, h + 1, saved);
-    free_rect(saved);
+    text_box(box, &x, &y);
     *col = static_cast<int16_t>(x);
     *row = static_cast<int16_t>(y);
-    cursor_restore(cursor);
 }
 
 }  // namespace

@@ -165,14 +165,13 @@ int pick_list(PickDesc* p, const char* start) {
         show_line(k, cur, pick_select_attr);
         int c = get_key();
         show_line(k, cur, pick_line_attr);
-        bool scroll = (kbd_flags & KF_SCROLL) != 0;
         if (c == KEY_ENTER) {
             rs_get_direct(f, k.pos[cur], k.len, false);
             chosen = 1;
             break;
         }
         if (c == KEY_ESC) break;
-        if (c == KEY_LEFT || c == KEY_RIGHT || (scroll && (c == KEY_UP || c == KEY_DOWN))) {
+        if (c == KEY_LEFT || c == KEY_RIGHT || scroll_arrow(c)) {
             int col = p->col, row = p->row;
             move_window(c, &col, &row, k.frame_w + 2, k.frame_h + 1, 1, k.saved);
             p->col = static_cast<int16_t>(col);

@@ -270,9 +270,7 @@ void calculator() {
             clear_key();
         } else if (key == 'M' || key == 'm') {
             memory_key();
-        } else if ((kbd_flags & KF_SCROLL) &&
-                   (key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN)) {
-            move_window(key, &calc_col, &calc_row, CALC_SAVE_W, CALC_SAVE_H, 1, under);
+        } else if (scroll_move(key, &calc_col, &calc_row, CALC_SAVE_W, CALC_SAVE_H, under)) {
         } else {
             beep();
         }

@@ -128,3 +128,17 @@ void move_window(int key, int* col, int* row, int w, int h, int shadow, SavedRec
     *col = nc;
     *row = nr;
 }
+
+int is_arrow(int key) {
+    return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN;
+}
+
+int fold_upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+
+int scroll_arrow(int key) { return (kbd_flags & KF_SCROLL) && is_arrow(key); }
+
+int scroll_move(int key, int* col, int* row, int w, int h, SavedRect saved) {
+    if (!scroll_arrow(key)) return 0;
+    move_window(key, col, row, w, h, 1, saved);
+    return 1;
+}

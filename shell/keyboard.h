@@ -67,6 +67,22 @@ int verify_box(const char* action, int hot_pos, const char* fmt, ...)
 // chose CONTINUE in both boxes.
 int confirm_process(const char* title);
 
+// A box of text the user reads until Esc, and may move with Scroll Lock and
+// the arrows (it opens again where it was left): every other key beeps. The
+// screen under it and the cursor are put back.
+struct TextBox {
+    int w, h;                    // the frame; with its shadow w + 2 by h + 1 cells
+    int attr;
+    const uint8_t* frame;        // FRAME_SINGLE, FRAME_DOUBLE
+    int flags;                   // explode_frame's (FR_)
+    const char* title;           // on the box's second row,
+    int title_col;               // this many cells in
+    const char* const* lines;    // count lines, two cells in,
+    int count;
+    int first_row;               // from this many rows below the top edge
+};
+void text_box(const TextBox& box, int* col, int* row);
+
 // "Processing...Please wait a moment."; always one open, then one close.
 void wait_box_open();
 void wait_box_close();

@@ -260,10 +260,6 @@ int edit_key(int key) {
     return 1;
 }
 
-int is_arrow(int key) {
-    return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN;
-}
-
 // Step 6 and 7 of leaving: returns the result key, or 0 to go on editing.
 int leave(int key, int (*store)(int, int), int loaded) {
     if (!ed.changed) return KEY_ESC;
@@ -305,8 +301,7 @@ int memo_edit_text(int (*load)(), int (*store)(int lines, int loaded)) {
         follow_cursor();
         draw_text();
         const int key = get_key();
-        if ((kbd_flags & KF_SCROLL) && is_arrow(key)) {
-            move_window(key, &memo_win_col, &memo_win_row, ED_SAVE_W, ED_SAVE_H, 1, saved);
+        if (scroll_move(key, &memo_win_col, &memo_win_row, ED_SAVE_W, ED_SAVE_H, saved)) {
         } else if (key == KEY_ESC || key == KEY_F10) {
             result = leave(key, store, loaded);
         } else if (key == KEY_F1) {

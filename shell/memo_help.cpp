@@ -34,30 +34,9 @@ const char* const HELP_LINES[] = {
 }  // namespace
 
 void memo_help() {
-    const int cursor = cursor_get();
-    cursor_hide();
-    SavedRect saved = save_rect(memo_help_col, memo_help_row, HELP_SAVE_W, HELP_SAVE_H);
-    explode_frame(memo_help_col, memo_help_row, HELP_WIN_W, HELP_WIN_H, HELP_ATTR, FRAME_SINGLE,
-                  FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
-    put_text(memo_help_col + 23, memo_help_row + 1, HELP_ATTR, "Help messages");
-    int r = 0;
-    for (const char* text : HELP_LINES) {
-        put_text(memo_help_col + 2, memo_help_row + 3 + r, HELP_ATTR, "%s", text);
-        r++;
-    }
-
-    for (;;) {
-        const int key = get_key();
-        if (key == KEY_ESC) break;
-        const int arrow = key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN;
-        if ((kbd_flags & KF_SCROLL) && arrow) {
-            move_window(key, &memo_help_col, &memo_help_row, HELP_SAVE_W, HELP_SAVE_H, 1, saved);
-        } else {
-            beep();
-        }
-    }
-
-    restore_rect(memo_help_col, memo_help_row, HELP_SAVE_W, HELP_SAVE_H, saved);
-    free_rect(saved);
-    cursor_restore(cursor);
+    static const TextBox box = {HELP_WIN_W, HELP_WIN_H, HELP_ATTR, FRAME_SINGLE,
+                                FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW,
+                                "Help messages", 23, HELP_LINES,
+                                static_cast<int>(sizeof HELP_LINES / sizeof HELP_LINES[0]), 3};
+    text_box(box, &memo_help_col, &memo_help_row);
 }

@@ -16,8 +16,6 @@ int help_col = 12;  // the help box reopens where the user left it
 int help_row = 6;
 
 int red_on(int attr) { return (attr & 0xF0) | 0x04; }
-int fold_upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-bool is_arrow(int key) { return key == KEY_LEFT || key == KEY_RIGHT || key == KEY_UP || key == KEY_DOWN; }
 int label_len(const char* s) { return static_cast<int>(strlen(s)); }
 
 void draw_entry(const MenuBarEntry& e) {
@@ -220,7 +218,7 @@ struct Driver {
     }
 
     void on_key(int key) {
-        if (is_arrow(key) && (kbd_flags & KF_SCROLL)) {
+        if (scroll_arrow(key)) {
             if (level == 0) beep();
             else move_top(key);
             return;
@@ -261,10 +259,6 @@ int menu_run(MenuBarEntry* bar, int count, int* state, int (*quit_callback)()) {
 }
 
 void menu_help() {
-    int cursor = cursor_get();
-    cursor_hide();
-    SavedRect saved = save_rect(help_col, help_row, 56, 12);
-    explode_frame(help_col, help_row, 54, 11, 0x40, FRAME_SINGLE, 0x47);
     static const char* const lines[] = {
         "\x09 Hit the highlight character of each keyword or",
         "  use arrow key <\x1B\x18\x1A\x19> to hightlight item and",
@@ -272,15 +266,6 @@ void menu_help() {
         "\x09 Hit <Esc> to travel back one step from each menu",
         "\x09 See bottom left corner for command explanation",
     };
-    put_text(help_col + 20, help_row + 1, 0x40, "Help Messages");
-    for (int i = 0; i < 5; ++i) put_text(help_col + 2, help_row + 4 + i, 0x40, "%s", lines[i]);
-    for (;;) {
-        int key = get_key();
-        if (key == KEY_ESC) break;
-        if (is_arrow(key) && (kbd_flags & KF_SCROLL)) move_window(key, &help_col, &help_row, 56, 12, 1, saved);
-        else beep();
-    }
-    restore_rect(help_col, help_row, 56, 12, saved);
-    free_rect(saved);
-    cursor_restore(cursor);
+    static const TextBox box = {54, 11, 0x40, FRAME_SINGLE, 0x47, "Help Messages", 20, lines, 5, 4};
+    text_box(box, &help_col, &help_row);
 }

@@ -39,8 +39,6 @@ void draw_button(const Button& b, int attr) {
         put_cell(b.col + 2 + b.hot_pos, BUTTON_ROW + 1, 0x4F, b.label[b.hot_pos]);
 }
 
-int fold_upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
-
 }  // namespace
 
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count) {

@@ -82,6 +82,17 @@ void explode_frame(int col, int row, int w, int h, int attr, const uint8_t* fram
 // refused moves change nothing.
 void move_window(int key, int* col, int* row, int w, int h, int shadow, SavedRect saved);
 
+// 1 for the four arrow keys.
+int is_arrow(int key);
+// 'a'..'z' as 'A'..'Z'; every other key as it is.
+int fold_upper(int key);
+// An arrow with Scroll Lock on: it moves the active window instead of acting
+// in it.
+int scroll_arrow(int key);
+// For such a key the window (w x h saved cells with its shadow, at *col, *row,
+// over saved) moves by one cell and 1 is returned; any other key returns 0.
+int scroll_move(int key, int* col, int* row, int w, int h, SavedRect saved);
+
 // A static string of n copies of ch (n < 0 gives ""); valid until the next call.
 // At most 245 characters.
 const char* repeat_char(int ch, int n);

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool scroll_lock() { return kbd_flags & KF_SCROLL; }
-
 // ---- command line ----
 
 void draw_command(const CommandEntry& e, int row, bool current) {
@@ -102,6 +100,8 @@ int popup_list(PopupList* list, int* current, int (*accept)(int, int, int), int 
             index = ((index + dir) % n + n) % n;
         draw_list_item(*list, index, 0x0C);
         last = get_key();
+        if (scroll_move(last, &list->col, &list->row, list->width + 2, list->height + 1, saved))
+            continue;
         switch (last) {
         case KEY_HOME: case KEY_PGUP:
             draw_list_item(*list, index, 0x20);
@@ -112,16 +112,8 @@ int popup_list(PopupList* list, int* current, int (*accept)(int, int, int), int 
             index = n - 1;
             break;
         case KEY_UP: case KEY_DOWN:
-            if (scroll_lock()) {
-                move_window(last, &list->col, &list->row, list->width + 2, list->height + 1, 1, saved);
-            } else {
-                draw_list_item(*list, index, 0x20);
-                index += last == KEY_UP ? -1 : 1;
-            }
-            break;
-        case KEY_LEFT: case KEY_RIGHT:
-            if (scroll_lock())
-                move_window(last, &list->col, &list->row, list->width + 2, list->height + 1, 1, saved);
+            draw_list_item(*list, index, 0x20);
+            index += last == KEY_UP ? -1 : 1;
             break;
         case KEY_ENTER:
             if (!accept || accept(index, a, b)) {
