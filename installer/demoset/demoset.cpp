@@ -37,7 +37,9 @@ int demoset_run(const DosDateTime& today) {
     ds_set_day(DS_OPENING_DAY);
     bool ok = create_files() && ds_company() && ds_groups() && ds_parties() && ds_items();
     // The first period is closed, the second is the one still open.
-    ok = ok && ds_bookings(1) && ds_deliveries(1) && ds_close_period();
-    ok = ok && ds_bookings(2) && ds_deliveries(2);
+    for (int period = 1; ok && period <= 2; ++period) {
+        ok = ds_purchase_orders(period) && ds_receipts(period) && ds_bookings(period) && ds_deliveries(period);
+        if (ok && period == 1) ok = ds_close_period();
+    }
     return ok ? 0 : 1;
 }

@@ -40,6 +40,8 @@ bool ds_company();
 bool ds_groups();
 bool ds_parties();
 bool ds_items();
+bool ds_purchase_orders(int period);
+bool ds_receipts(int period);
 bool ds_bookings(int period);
 bool ds_deliveries(int period);
 bool ds_close_period();

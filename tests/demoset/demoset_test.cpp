@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "installer/demoset/demoset.h"
 #include "documents/invoice.h"
+#include "documents/purchase.h"
+#include "documents/receive.h"
 #include "documents/orders.h"
 #include "masters/group.h"
 #include "masters/party.h"
@@ -97,9 +100,44 @@ TEST_F(Demoset, WritesACoherentCompany) {
     EXPECT_EQ(count_records(&product_file, "PRODUCT.MST", PR_MAX_LEN), 40);
     EXPECT_EQ(count_records(&stock_file, "STKCARD.MST", SC_MAX_LEN), 40);
     EXPECT_GE(count_records(&memo_file, "MEMO.DAT", MEMO_BUF_BYTES), 5);
+    EXPECT_EQ(count_records(&purchase_file, "PURCHASE.TRN", PO_MAX_LEN), 12);
+    EXPECT_EQ(count_records(&receive_file, "RECEIVE.TRN", RR_MAX_LEN), 11);
     EXPECT_EQ(count_records(&order_file, "ORDER.TRN", OR_MAX_LEN), 8);
     EXPECT_EQ(count_records(&invoice_file, "INVOICE.TRN", IV_MAX_LEN), 10);
     EXPECT_EQ(count_records(&summary_file, "SUMMARY.DAT", SM_LEN), 6);  // one closed period, six groups
+
+    // Every P/O line has received what the R/Rs against it hold; some P/Os are
+    // received in full, some in part or not at all.
+    std::map<std::string, double> received;  // P/O number + item -> quantity
+    std::strcpy(static_cast<char*>(receive_file.key_buf), "RECEIVE.TRN");
+    receive_file.key_num = 0;
+    ASSERT_EQ(db_call(B_OPEN, &receive_file), 0);
+    receive_len = RR_MAX_LEN;
+    for (int st = db_call(B_GET_FIRST, &receive_file); st == 0; st = db_call(B_GET_NEXT, &receive_file)) {
+        int n = doc_line_count(receive_len, RR_FIXED_LEN, RR_LINE_LEN);
+        for (int i = 0; i < n; ++i)
+            received[std::string(receive_rec.h.po_no) + receive_rec.lines[i].item_code] +=
+                text_value(receive_rec.lines[i].qty);
+        receive_len = RR_MAX_LEN;
+    }
+    db_call(B_CLOSE, &receive_file);
+    int po_open = 0, po_closed = 0;
+    std::strcpy(static_cast<char*>(purchase_file.key_buf), "PURCHASE.TRN");
+    purchase_file.key_num = 0;
+    ASSERT_EQ(db_call(B_OPEN, &purchase_file), 0);
+    purchase_len = PO_MAX_LEN;
+    for (int st = db_call(B_GET_FIRST, &purchase_file); st == 0; st = db_call(B_GET_NEXT, &purchase_file)) {
+        int n = doc_line_count(purchase_len, PO_FIXED_LEN, PO_LINE_LEN);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(text_value(purchase_rec.lines[i].received),
+                        received[std::string(purchase_rec.h.po_no) + purchase_rec.lines[i].item_code], 0.005)
+                << purchase_rec.h.po_no << " " << purchase_rec.lines[i].item_code;
+        (po_due_in(purchase_rec, n) ? po_open : po_closed) += 1;
+        purchase_len = PO_MAX_LEN;
+    }
+    db_call(B_CLOSE, &purchase_file);
+    EXPECT_GE(po_open, 3);
+    EXPECT_GE(po_closed, 6);
 
     // Some bookings are shipped in full, some only in part.
     int open = 0, closed = 0;
