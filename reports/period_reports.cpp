@@ -236,7 +236,9 @@ double print_document() {
 void print_listing() {
     ReportFrame* f = &listing_frame;
     double grand = 0;
+    long read = 0;
     for (;;) {
+        wait_box_progress(++read, 0);
         grand += print_document();
         bool end = printer_aborted || read_document(B_GET_NEXT) != 0;
         if (end) break;
