@@ -28,7 +28,18 @@ void append_utf8(std::string& out, char32_t c) {
 double unit_width = 0;   // advance of one character at font size 1
 double unit_height = 0;  // ascent + descent at font size 1
 
+// Glyph advances unrounded, so that a character cell is its pitch exactly and
+// columns stay in place across a wide line.
+void exact_metrics(cairo_t* cr) {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, o);
+    cairo_font_options_destroy(o);
+}
+
 void measure(cairo_t* cr) {
+    exact_metrics(cr);
     cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 1.0);
     cairo_text_extents_t te;

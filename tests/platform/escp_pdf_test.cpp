@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/escp.h"
 
 using namespace std::string_literals;
@@ -177,4 +181,135 @@ TEST(EscpPdf, JobsLandAsNewFilesInTheDirectory) {
                            job.size(), &path1, &error),
               0);
     EXPECT_FALSE(error.empty());
+}
+
+// The printed text of a job as a reader sees it, page by page: control
+// sequences gone, cp437 as UTF-8, lines without trailing blanks, no blank
+// lines at a page's ends (pdftotext does not show those).
+std::vector<std::string> printed_pages(const std::string& job) {
+    std::vector<std::string> pages(1);
+    for (size_t i = 0; i < job.size(); ++i) {
+        unsigned char c = job[i];
+        if (c == 0x1B) {
+            ++i;  // ESC and its letter; the few with a parameter take one more
+            if (i < job.size() && std::strchr("wW-!3A", job[i])) ++i;
+        } else if (c == '\f') {
+            pages.emplace_back();
+        } else if (c == '\n' || c >= 0x20) {
+            pages.back() += c == '\n' ? std::string("\n") : cp437_to_utf8(c);
+        }
+    }
+    if (pages.back().empty()) pages.pop_back();
+    for (std::string& p : pages) {
+        std::istringstream in(p);
+        std::string line, out;
+        while (std::getline(in, line)) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+        }
+        while (!out.empty() && out[0] == '\n') out.erase(0, 1);
+        while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n')
+            out.pop_back();
+        p = out;
+    }
+    return pages;
+}
+
+// The expected printouts are kept as UTF-8 text; the printer gets cp437.
+std::string to_cp437(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+        i += n;
+        int b = cp < 0x80 ? int(cp) : unicode_to_cp437(cp);
+        out += char(b < 0 ? '?' : b);
+    }
+    return out;
+}
+
+// Runs of blanks as one.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+// "line column word" for every word of a page of 10-cpi text, lines counted
+// from the first that holds a word: as printed...
+std::vector<std::string> printed_columns(const std::string& page) {
+    std::vector<std::string> out;
+    std::istringstream in(page);
+    std::string line;
+    for (int row = 0; std::getline(in, line); ++row) {
+        int col = 0;
+        for (size_t i = 0; i < line.size();) {
+            size_t n = (static_cast<unsigned char>(line[i]) & 0xE0) == 0xC0   ? 2
+                       : (static_cast<unsigned char>(line[i]) & 0xF0) == 0xE0 ? 3
+                                                                              : 1;
+            if (line[i] != ' ' && (i == 0 || line[i - 1] == ' '))
+                out.push_back(std::to_string(row) + " " + std::to_string(col) + " " +
+                              line.substr(i, line.find(' ', i) - i));
+            i += n;
+            ++col;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ...and as the PDF places them (pdftotext's word boxes).
+std::vector<std::string> columns_of(const std::string& pdf, int page) {
+    std::string boxes = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
+                            std::to_string(page) + " " + pdf + " -");
+    std::vector<std::string> out;
+    double top = -1;
+    for (size_t at = 0; (at = boxes.find("<word xMin=\"", at)) != std::string::npos;) {
+        double x = std::stod(boxes.substr(at + 12));
+        double y = std::stod(boxes.substr(boxes.find("yMin=\"", at) + 6));
+        if (top < 0 || y < top) top = y;
+        size_t open = boxes.find('>', at) + 1;
+        std::string word = boxes.substr(open, boxes.find('<', open) - open);
+        out.push_back(std::to_string(y) + " " + std::to_string(int(std::lround((x - 18) / 7.2))) +
+                      " " + word);
+        at = open;
+    }
+    for (std::string& w : out) {
+        size_t blank = w.find(' ');
+        int row = int(std::lround((std::stod(w.substr(0, blank)) - top) / 12));
+        w = std::to_string(row) + w.substr(blank);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(EscpPdf, ReportsReadBackAsPrinted) {
+    TempDir dir;
+    for (const char* name : {"inventory_listing.txt", "physical_inventory.txt", "price_list.txt",
+                             "valuation_by_group.txt", "yearly_summary.txt"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(VANTOR_SOURCE_DIR) + "/tests/reports/expected/" + name,
+                         std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string job = to_cp437(s.str());
+        ASSERT_FALSE(job.empty());
+        // Two copies make a two-page job.
+        job += job;
+        std::string pdf = write_pdf(dir, job);
+        EXPECT_NE(run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
+                  std::string::npos);
+        std::vector<std::string> expected = printed_pages(job);
+        ASSERT_EQ(expected.size(), size_t(std::count(job.begin(), job.end(), '\f')));
+        EXPECT_EQ(std::stoi(run("qpdf --show-npages " + pdf)), int(expected.size()));
+        for (size_t p = 0; p < expected.size(); ++p) {
+            // The words in their order (pdftotext's layout guesses the width of
+            // long runs of blanks), then every word in its printed column.
+            EXPECT_EQ(squeezed(page_text(pdf, int(p + 1))), squeezed(expected[p]));
+            EXPECT_EQ(columns_of(pdf, int(p + 1)), printed_columns(expected[p]));
+        }
+    }
 }
