@@ -15,6 +15,7 @@
 #include "documents/documents.h"
 #include "documents/receive.h"
 #include "records/company.h"
+#include "tests/support/fixture.h"
 
 namespace dt {
 
@@ -27,16 +28,7 @@ inline void start_company() {
     screen_init();
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
-    static std::string dir;
-    char path[] = "/tmp/vantor-docs-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
-    if (dir.empty())
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
-    dir = path;
+    enter_temp_dir("docs");
     for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR, FS_PURCHASE,
                   FS_RECEIVE})
         ASSERT_EQ(create_file(&file_specs[f]), 0);

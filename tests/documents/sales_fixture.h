@@ -16,6 +16,7 @@
 #include "documents/invoice.h"
 #include "documents/orders.h"
 #include "records/company.h"
+#include "tests/support/fixture.h"
 
 namespace st {
 
@@ -28,16 +29,7 @@ inline void start_sales() {
     screen_init();
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
-    static std::string dir;
-    char path[] = "/tmp/vantor-sales-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
-    if (dir.empty())
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
-    dir = path;
+    enter_temp_dir("sales");
     for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR, FS_ORDER,
                   FS_INVOICE})
         ASSERT_EQ(create_file(&file_specs[f]), 0);

@@ -24,6 +24,7 @@
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
+#include "tests/support/fixture.h"
 
 namespace mt {
 
@@ -39,45 +40,10 @@ inline void start() {
     bind_hooks();  // as at start-up: F5 reaches the stock ledger
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
-    char path[] = "/tmp/vantor-masters-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
+    enter_temp_dir("masters");
     for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
 }
-
-// A DbFile of its own over a file, for looking at it from outside the screens.
-struct Probe {
-    uint8_t buf[8192] = {};
-    uint16_t len = 0;
-    char key[KEY_BUF_SIZE] = {};
-    DbFile f = make_db_file(buf, &len, key);
-    explicit Probe(const char* name) {
-        std::strcpy(key, name);
-        EXPECT_EQ(btrieve_call(B_OPEN, f.pos_block, buf, &len, key, 0), 0);
-    }
-    ~Probe() { btrieve_call(B_CLOSE, f.pos_block, buf, &len, key, 0); }
-    int call(int op) {
-        if (op != B_INSERT && op != B_UPDATE) len = sizeof buf;
-        return btrieve_call(op, f.pos_block, buf, &len, key, f.key_num);
-    }
-    int insert(const void* rec, int length) {
-        std::memcpy(buf, rec, length);
-        len = static_cast<uint16_t>(length);
-        return btrieve_call(B_INSERT, f.pos_block, buf, &len, key, 0);
-    }
-    // Get Equal on key 0; 0 when found.
-    int find(const char* code, int key_len) {
-        std::memset(key, 0, sizeof key);
-        std::strncpy(key, code, key_len);
-        return call(B_GET_EQUAL);
-    }
-    int count() {
-        int n = 0;
-        for (int st = call(B_GET_FIRST); st == 0; st = call(B_GET_NEXT)) ++n;
-        return n;
-    }
-};
 
 // A pictured code as the screens store it: blank-padded to its width.
 inline std::string padded(const std::string& code, size_t width) {
@@ -192,17 +158,6 @@ inline void expect_refusal(
 inline void type_field(const char* text) {
     headless_type(text);
     headless_keys({KEY_ENTER});
-}
-
-// Every cell, character and attribute.
-inline std::string snapshot() {
-    std::string s;
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) {
-            s += char(headless_char(col, row));
-            s += char(headless_attr(col, row));
-        }
-    return s;
 }
 
 }  // namespace mt

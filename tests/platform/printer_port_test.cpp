@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/printer_port.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -24,11 +25,7 @@ constexpr int NOT_ATTACHED = 0x30;
 constexpr int PAPER_OUT = 0x38;
 constexpr int OFF_LINE = 0x18;
 
-std::string temp_dir() {
-    char dir[] = "/tmp/vantor-prn-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    return dir;
-}
+std::string temp_dir() { return make_temp_dir("prn"); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

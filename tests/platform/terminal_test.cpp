@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "platform/keys.h"
 #include "tests/platform/pty_util.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -274,8 +275,7 @@ TEST(Terminal, SmallWindowShowsANoticeUntilItGrows) {
 }
 
 TEST(Terminal, ShellRunsInNormalModeAndTheScreenComesBack) {
-    char dir[] = "/tmp/vantor-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string dir = make_temp_dir("shell");
     std::string script = std::string(dir) + "/shell.sh";
     std::string marker = std::string(dir) + "/ran";
     {
@@ -335,7 +335,7 @@ TEST(Terminal, ShellRunsInNormalModeAndTheScreenComesBack) {
     delete t;
     unlink(marker.c_str());
     unlink(script.c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
 }
 
 TEST(Terminal, NoTerminalNoBackend) {

@@ -22,11 +22,6 @@ protected:
     }
 };
 
-std::vector<uint8_t> snapshot() {
-    const uint8_t* mem = screen_memory();
-    return std::vector<uint8_t>(mem, mem + VIDEO_BYTES);
-}
-
 struct Item {
     char code[8];
     char rest[12];
@@ -35,7 +30,7 @@ struct Item {
 }  // namespace
 
 TEST_F(DbFileTest, BusyIndicatorIsDrawnAndTakenAway) {
-    std::vector<uint8_t> before = snapshot();
+    std::string before = snapshot();
     busy_show();
     // The box: 14 x 3 at column 62, row 2, black on green.
     for (int col = 62; col < 76; col++) {
@@ -62,7 +57,7 @@ TEST_F(DbFileTest, CallsThroughADbFile) {
     uint16_t len = 0;
     char key[KEY_BUF_SIZE] = {};
     DbFile file = make_db_file(&item, &len, key);
-    std::vector<uint8_t> before = snapshot();
+    std::string before = snapshot();
 
     // Create with the creation block in the data buffer and the name in the key buffer.
     uint8_t block[224] = {};

@@ -13,28 +13,7 @@
 #include <vector>
 
 #include "platform/recman/recman.h"
-
-inline std::vector<std::string>& temp_dirs() {
-    static std::vector<std::string> dirs;
-    return dirs;
-}
-
-// Makes a fresh temporary directory the current directory; it is removed
-// when the test program exits (children that end with _exit leave it alone).
-inline std::string enter_temp_dir() {
-    char tmpl[] = "/tmp/recman-test-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    EXPECT_NE(dir, nullptr);
-    if (!dir) return "";
-    EXPECT_EQ(chdir(dir), 0);
-    if (temp_dirs().empty())
-        atexit([] {
-            std::error_code ec;
-            for (const std::string& d : temp_dirs()) std::filesystem::remove_all(d, ec);
-        });
-    temp_dirs().push_back(dir);
-    return dir;
-}
+#include "tests/support/fixture.h"
 
 struct Seg {
     int pos, len, flags;

@@ -13,6 +13,7 @@
 #include "records/dbfile.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -114,9 +115,7 @@ TEST(Catalogue, CreationBlockLayout) {
 // ---- Creating the files -------------------------------------------------------
 
 void start() {
-    char dir[] = "/tmp/vantor_catalogue_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    enter_temp_dir("catalogue");
     headless_start();
     screen_init();
     fill_rect(0, 0, 80, 25, 0x70);

@@ -16,14 +16,13 @@
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
 // A fresh data directory and a screen to draw on.
 void start(bool with_files = true) {
-    char dir[] = "/tmp/vantor_company_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    ASSERT_EQ(chdir(dir), 0);
+    enter_temp_dir("company");
     headless_start();
     screen_init();
     fill_rect(0, 0, 80, 25, 0x70);

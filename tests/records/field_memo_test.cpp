@@ -13,6 +13,7 @@
 #include "shell/keyboard.h"
 #include "records/memo_file.h"
 #include "shell/screen.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ protected:
     void SetUp() override {
         headless_start();
         screen_init();
-        char path[] = "/tmp/vantor-memofield-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        ASSERT_EQ(chdir(path), 0);
+        enter_temp_dir("memofield");
         ASSERT_EQ(create_file(&file_specs[FS_MEMO]), 0);
         ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
         memset(&owner, 0, sizeof owner);

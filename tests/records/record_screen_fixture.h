@@ -21,6 +21,7 @@
 #include "shell/keyboard.h"
 #include "records/memo_file.h"
 #include "shell/screen.h"
+#include "tests/support/fixture.h"
 
 namespace rs_test {
 
@@ -133,31 +134,11 @@ inline void start() {
     screen_init();
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
-    char path[] = "/tmp/vantor-rs-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
+    enter_temp_dir("rs");
     ASSERT_EQ(make_file(&test_entry), 0);
     ASSERT_EQ(make_file(&side_entry), 0);
     ASSERT_EQ(make_file(&file_specs[FS_MEMO]), 0);
 }
-
-// A DbFile of its own over a file, for looking at it from outside the screen.
-struct Probe {
-    uint8_t buf[4096] = {};
-    uint16_t len = 0;
-    char key[KEY_BUF_SIZE] = {};
-    DbFile f = make_db_file(buf, &len, key);
-    explicit Probe(const char* name, int key_num = 0) {
-        std::strcpy(key, name);
-        EXPECT_EQ(btrieve_call(B_OPEN, f.pos_block, buf, &len, key, 0), 0);
-        f.key_num = static_cast<int16_t>(key_num);
-    }
-    ~Probe() { btrieve_call(B_CLOSE, f.pos_block, buf, &len, key, 0); }
-    int call(int op) {
-        len = sizeof buf;
-        return btrieve_call(op, f.pos_block, buf, &len, key, f.key_num);
-    }
-};
 
 inline void put(const char* code, const char* name, const char* amount, uint32_t memo = 0) {
     Probe p("TEST.DAT");

@@ -47,17 +47,17 @@ void put_documents() {
         std::snprintf(memo_text.lines[0], sizeof memo_text.lines[0], "Note %d", i);
         ASSERT_EQ(memo_write(order.note, 1, 0), 0);
         std::memcpy(memo_links[i], order.note, 4);
-        ASSERT_EQ(mt::Probe("PURCHASE.TRN").insert(&po, PO_FIXED_LEN), 0);
-        ASSERT_EQ(mt::Probe("RECEIVE.TRN").insert(&rr, RR_FIXED_LEN), 0);
-        ASSERT_EQ(mt::Probe("ORDER.TRN").insert(&order, OR_HEADER_LEN), 0);
-        ASSERT_EQ(mt::Probe("INVOICE.TRN").insert(&dor, IV_HEADER_LEN), 0);
+        ASSERT_EQ(Probe("PURCHASE.TRN").insert(&po, PO_FIXED_LEN), 0);
+        ASSERT_EQ(Probe("RECEIVE.TRN").insert(&rr, RR_FIXED_LEN), 0);
+        ASSERT_EQ(Probe("ORDER.TRN").insert(&order, OR_HEADER_LEN), 0);
+        ASSERT_EQ(Probe("INVOICE.TRN").insert(&dor, IV_HEADER_LEN), 0);
     }
     db_call(B_CLOSE, &memo_file);
 }
 
 // The dates left in a file, sorted.
 std::string dates_in(const char* file, int date_offset) {
-    mt::Probe p(file);
+    Probe p(file);
     std::vector<std::string> dates;
     for (int st = p.call(B_GET_FIRST); st == 0; st = p.call(B_GET_NEXT))
         dates.push_back("[" + std::string(reinterpret_cast<const char*>(p.buf) + date_offset) +
@@ -86,7 +86,7 @@ void type_period(const char* from, const char* to) {
 
 TEST(TransactionClearance, DeletesThePeriodInAllFourFiles) {
     put_documents();
-    mt::Probe memo("MEMO.DAT");
+    Probe memo("MEMO.DAT");
     int memos = memo.count();
     type_period("010193", "013193");
     headless_then([] { EXPECT_TRUE(mt::on_screen("Transaction clearance")); });
@@ -126,7 +126,7 @@ TEST(TransactionClearance, FailureKeepsEveryFileAsItWas) {
     failing::stop_failing();
     EXPECT_EQ(headless_pending(), 0);
     expect_kept(all);
-    EXPECT_EQ(mt::Probe("MEMO.DAT").count(), N);
+    EXPECT_EQ(Probe("MEMO.DAT").count(), N);
 }
 
 TEST(TransactionClearance, FromAfterToDeletesNothing) {

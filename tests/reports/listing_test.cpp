@@ -40,7 +40,7 @@ void three_items() {
     mt::put_text_field(card.entries[0].date, "93/01/02");
     mt::put_text_field(card.entries[0].document, "000001");
     mt::put_text_field(card.entries[0].quantity, "7.00");
-    mt::Probe s("STKCARD.MST");
+    Probe s("STKCARD.MST");
     ASSERT_EQ(s.find(card.code, 17), 0);
     std::memcpy(s.buf, &card, SC_HEADER_LEN + SC_ENTRY_LEN);
     s.len = SC_HEADER_LEN + SC_ENTRY_LEN;

@@ -48,7 +48,7 @@ void documents_fixture() {
         put_line_texts(r.lines[2].item_code, r.lines[2].qty, r.lines[2].price, "ITEM1", "3.00",
                        "5.00");
         std::strcpy(r.lines[2].discount, "1.50");
-        ASSERT_EQ(mt::Probe("RECEIVE.TRN").insert(&r, RR_FIXED_LEN + 3 * RR_LINE_LEN), 0);
+        ASSERT_EQ(Probe("RECEIVE.TRN").insert(&r, RR_FIXED_LEN + 3 * RR_LINE_LEN), 0);
     }
 
     // D/O 000001: an item line and a free line of 50.00.
@@ -64,7 +64,7 @@ void documents_fixture() {
     std::strcpy(d.lines[0].description, "Steel bolt");
     put_line_texts(d.lines[1].item_code, d.lines[1].qty, d.lines[1].price, "", "", "50.00");
     std::strcpy(d.lines[1].description, "Delivery fee");
-    ASSERT_EQ(mt::Probe("INVOICE.TRN").insert(&d, IV_HEADER_LEN + 2 * IV_LINE_LEN), 0);
+    ASSERT_EQ(Probe("INVOICE.TRN").insert(&d, IV_HEADER_LEN + 2 * IV_LINE_LEN), 0);
 
     // Bookings: the first line of one shipped in full, the second not; one
     // shipped completely (due-in 0).
@@ -81,7 +81,7 @@ void documents_fixture() {
         put_line_texts(o.lines[1].item_code, o.lines[1].qty, o.lines[1].price, "ITEM2", "4.00",
                        "12.00");
         std::strcpy(o.lines[1].shipped, due_in ? "1.00" : "4.00");
-        ASSERT_EQ(mt::Probe("ORDER.TRN").insert(&o, OR_HEADER_LEN + 2 * OR_LINE_LEN), 0);
+        ASSERT_EQ(Probe("ORDER.TRN").insert(&o, OR_HEADER_LEN + 2 * OR_LINE_LEN), 0);
     }
 }
 
@@ -154,7 +154,7 @@ TEST(PeriodReports, LongReceivingReportsBreakTheirPages) {
         for (int i = 0; i < DOC_MAX_LINES; i++)
             put_line_texts(r.lines[i].item_code, r.lines[i].qty, r.lines[i].price, "ITEM1", "1.00",
                            "1.00");
-        ASSERT_EQ(mt::Probe("RECEIVE.TRN").insert(&r, RR_MAX_LEN), 0);
+        ASSERT_EQ(Probe("RECEIVE.TRN").insert(&r, RR_MAX_LEN), 0);
     }
     type_period("012093", "012093");
     period_document_report(0);

@@ -118,7 +118,7 @@ void put_summary(const char* period, const char* group, std::vector<const char*>
     mt::put_text_field(r.period, period);
     mt::put_text_field(r.group, mt::padded(group, 10));
     for (size_t k = 0; k < sums.size(); k++) mt::put_text_field(r.sums[k], sums[k]);
-    mt::Probe p("SUMMARY.DAT");
+    Probe p("SUMMARY.DAT");
     ASSERT_EQ(p.insert(&r, SM_LEN), 0);
 }
 

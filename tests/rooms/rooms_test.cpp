@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TEST(Rooms, TheTreeIncludesOneWay) {
 }
 
 TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
-    char path[] = "/tmp/vantor-rooms-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
+    std::string path = make_temp_dir("rooms");
     std::filesystem::path root(path);
     write(root / "masters/group.h", "#pragma once\n#include \"records/dbfile.h\"\n");
     write(root / "records/dbfile.h", "#pragma once\n#include \"platform/recman/recman.h\"\n");

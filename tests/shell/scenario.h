@@ -1,5 +1,5 @@
-// Helpers of the headless scenario tests: a fresh data directory, screen
-// snapshots, and rows as text with their attributes.
+// Helpers of the headless scenario tests: rows as text with their attributes
+// (the data directory, Probe and snapshot are tests/support/fixture.h's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,33 +11,7 @@
 #include <string>
 
 #include "platform/headless.h"
-
-// Changes into a new empty directory, since data files live in the current
-// one; the directory goes when the test's process ends.
-inline void enter_temp_dir() {
-    static std::string made;
-    char path[] = "/tmp/vantor-test-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
-    if (made.empty()) {
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-    }
-    made = path;
-}
-
-// Every cell, character and attribute, as the person sees it.
-inline std::string snapshot() {
-    std::string s;
-    for (int row = 0; row < 25; ++row)
-        for (int col = 0; col < 80; ++col) {
-            s += char(headless_char(col, row));
-            s += char(headless_attr(col, row));
-        }
-    return s;
-}
+#include "tests/support/fixture.h"
 
 // The attributes of one row as two hex digits per cell, e.g. "30303434".
 inline std::string attr_row(int row, int col = 0, int width = 80) {

@@ -49,16 +49,6 @@ std::vector<Entry> three_entries() {
             {"93/02/01", "000002", "2.50", SC_IN}};
 }
 
-std::string snapshot() {
-    std::string s;
-    for (int row = 0; row < 25; row++)
-        for (int col = 0; col < 80; col++) {
-            s += char(headless_char(col, row));
-            s += char(headless_attr(col, row));
-        }
-    return s;
-}
-
 std::string rows(int from, int to, int col, int width) {
     std::string s;
     for (int r = from; r <= to; r++) s += headless_row(r, col, width) + "\n";

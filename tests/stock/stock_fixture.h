@@ -19,30 +19,11 @@
 #include "records/dbfile.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
+#include "tests/support/fixture.h"
 
 namespace stock_test {
 
 // The directory of this test process, removed when the process ends.
-inline std::string& temp_dir() {
-    static std::string dir;
-    return dir;
-}
-
-inline std::string enter_temp_dir() {
-    char tmpl[] = "/tmp/vantor_stock_XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    EXPECT_NE(dir, nullptr);
-    EXPECT_EQ(chdir(dir), 0);
-    if (dir && temp_dir().empty()) {
-        temp_dir() = dir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(temp_dir(), ec);
-        });
-    }
-    return dir ? dir : "";
-}
-
 inline int open_file(DbFile* f, const char* name) {
     std::strcpy(static_cast<char*>(f->key_buf), name);
     return db_call(B_OPEN, f);
@@ -73,7 +54,7 @@ inline int create_catalogue_file(int index) {
 inline void set_up_stock_files() {
     headless_start();
     screen_init();
-    enter_temp_dir();
+    enter_temp_dir("stock");
     ASSERT_EQ(create_catalogue_file(FS_PRODUCT), 0);
     ASSERT_EQ(create_catalogue_file(FS_STKCARD), 0);
     open_stock_files();
