@@ -177,6 +177,24 @@ TEST(PeriodReports, LongReceivingReportsBreakTheirPages) {
     EXPECT_NE(pages[1].find("G R A N D   T O T A L   (01/20/93-01/20/93)"), std::string::npos);
 }
 
+// F2 in a customer code of the scope: the customer pick list; the chosen
+// code goes into the field.
+TEST(PeriodReports, OutstandingScopePicksTheCustomer) {
+    documents_fixture();
+    headless_keys({KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, 'C', KEY_F2});
+    headless_then([] { EXPECT_TRUE(mt::on_screen("First Customer Inc.")) << headless_screen(); });
+    headless_keys({KEY_ENTER});
+    headless_then([] {
+        EXPECT_EQ(headless_row(19, 12, 12), "C1          ");
+        EXPECT_EQ(headless_attr(12, 19), 0x17);
+    });
+    headless_type("C1");
+    headless_keys({KEY_ENTER});
+    outstanding_order_report();
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("outstanding_report.txt")));
+}
+
 struct EmptyCase {
     int which;
     const char* message;
