@@ -48,7 +48,8 @@ int copy_file(const char* source, const char* dest) {
         close(in);
         return CF_NO_SOURCE;
     }
-    if (!to.empty() && stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) {
+    if (!to.empty() && stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev &&
+        dst.st_ino == src.st_ino) {
         close(in);
         return CF_SAME_NAME;
     }

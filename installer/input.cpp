@@ -15,8 +15,8 @@ const uint8_t DONE_ATTR = 0x1F;
 
 // Keys that end the editing of a field; Ctrl-Home and Ctrl-End with them, so
 // that field_navigate can act on them.
-const int FIELD_END_KEYS[] = {KEY_ENTER, KEY_TAB,  KEY_ESC, KEY_UP,        KEY_DOWN,     KEY_PGUP, KEY_PGDN,
-                              KEY_F1,    KEY_F2,   KEY_F10, KEY_CTRL_HOME, KEY_CTRL_END};
+const int FIELD_END_KEYS[] = {KEY_ENTER, KEY_TAB, KEY_ESC, KEY_UP,  KEY_DOWN,      KEY_PGUP,
+                              KEY_PGDN,  KEY_F1,  KEY_F2,  KEY_F10, KEY_CTRL_HOME, KEY_CTRL_END};
 
 bool ends_field(int key) {
     for (int k : FIELD_END_KEYS)
@@ -31,8 +31,10 @@ void show_field(int col, int row, uint8_t attr, int width, const char* text) {
 }
 
 void set_cursor_shape(bool inserting) {
-    if (inserting) bios_cursor_shape(0, 7);
-    else bios_cursor_shape(6, 7);
+    if (inserting)
+        bios_cursor_shape(0, 7);
+    else
+        bios_cursor_shape(6, 7);
 }
 
 }  // namespace
@@ -56,49 +58,50 @@ int edit_field(int col, int row, uint8_t attr, int width, char type, char* text)
             return key;
         }
         switch (key) {
-        case KEY_LEFT:
-            if (pos > 0) --pos;
-            break;
-        case KEY_RIGHT:
-            if (pos < len) ++pos;
-            break;
-        case KEY_HOME:
-            pos = 0;
-            break;
-        case KEY_END:
-            pos = len;
-            break;
-        case KEY_BACKSPACE:
-            if (pos > 0) {
-                std::memmove(text + pos - 1, text + pos, len - pos + 1);
-                --len;
-                --pos;
-            }
-            break;
-        case KEY_DEL:
-        case KEY_CTRL_G:
-            if (pos < len) {
-                std::memmove(text + pos, text + pos + 1, len - pos);
-                --len;
-            }
-            break;
-        case KEY_CTRL_Y:
-            text[0] = '\0';
-            len = pos = 0;
-            break;
-        case KEY_INSERT:
-            break;  // the layer has toggled the Insert state
-        default:
-            if (key < 0x20 || key > 0x7E) break;
-            char ch = static_cast<char>(key);
-            if (type == EF_UPPER) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (inserting || pos == len) {
-                if (len >= width) break;  // no room: refused
-                std::memmove(text + pos + 1, text + pos, len - pos + 1);
-                ++len;
-            }
-            text[pos++] = ch;
-            break;
+            case KEY_LEFT:
+                if (pos > 0) --pos;
+                break;
+            case KEY_RIGHT:
+                if (pos < len) ++pos;
+                break;
+            case KEY_HOME:
+                pos = 0;
+                break;
+            case KEY_END:
+                pos = len;
+                break;
+            case KEY_BACKSPACE:
+                if (pos > 0) {
+                    std::memmove(text + pos - 1, text + pos, len - pos + 1);
+                    --len;
+                    --pos;
+                }
+                break;
+            case KEY_DEL:
+            case KEY_CTRL_G:
+                if (pos < len) {
+                    std::memmove(text + pos, text + pos + 1, len - pos);
+                    --len;
+                }
+                break;
+            case KEY_CTRL_Y:
+                text[0] = '\0';
+                len = pos = 0;
+                break;
+            case KEY_INSERT:
+                break;  // the layer has toggled the Insert state
+            default:
+                if (key < 0x20 || key > 0x7E) break;
+                char ch = static_cast<char>(key);
+                if (type == EF_UPPER)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (inserting || pos == len) {
+                    if (len >= width) break;  // no room: refused
+                    std::memmove(text + pos + 1, text + pos, len - pos + 1);
+                    ++len;
+                }
+                text[pos++] = ch;
+                break;
         }
     }
 }
@@ -107,21 +110,21 @@ int field_navigate(int* current, int count, int key, int finish_key, int cancel_
     if (key == finish_key || key == cancel_key) return 1;
     if (count <= 0) return 0;
     switch (key) {
-    case KEY_ENTER:
-    case KEY_DOWN:
-        *current = (*current + 1) % count;
-        break;
-    case KEY_UP:
-        *current = (*current + count - 1) % count;
-        break;
-    case KEY_CTRL_HOME:
-        *current = 0;
-        break;
-    case KEY_CTRL_END:
-        *current = count - 1;
-        break;
-    default:
-        break;
+        case KEY_ENTER:
+        case KEY_DOWN:
+            *current = (*current + 1) % count;
+            break;
+        case KEY_UP:
+            *current = (*current + count - 1) % count;
+            break;
+        case KEY_CTRL_HOME:
+            *current = 0;
+            break;
+        case KEY_CTRL_END:
+            *current = count - 1;
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -152,25 +155,27 @@ int choice_list(int col, int row, const char* items) {
         }
         int key = bios_key_read();
         switch (key) {
-        case KEY_ESC:
-            return KEY_ESC;
-        case KEY_ENTER:
-            return std::toupper(static_cast<unsigned char>(list[current][0]));
-        case KEY_UP:
-        case KEY_LEFT:
-            current = (current + count - 1) % count;
-            break;
-        case KEY_DOWN:
-        case KEY_RIGHT:
-            current = (current + 1) % count;
-            break;
-        default:
-            if (key > 0 && key < 0x100) {
-                int letter = std::toupper(key);
-                for (const std::string& item : list)
-                    if (!item.empty() && std::toupper(static_cast<unsigned char>(item[0])) == letter) return letter;
-            }
-            break;
+            case KEY_ESC:
+                return KEY_ESC;
+            case KEY_ENTER:
+                return std::toupper(static_cast<unsigned char>(list[current][0]));
+            case KEY_UP:
+            case KEY_LEFT:
+                current = (current + count - 1) % count;
+                break;
+            case KEY_DOWN:
+            case KEY_RIGHT:
+                current = (current + 1) % count;
+                break;
+            default:
+                if (key > 0 && key < 0x100) {
+                    int letter = std::toupper(key);
+                    for (const std::string& item : list)
+                        if (!item.empty() &&
+                            std::toupper(static_cast<unsigned char>(item[0])) == letter)
+                            return letter;
+                }
+                break;
         }
     }
 }

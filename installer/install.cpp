@@ -13,13 +13,15 @@
 #include "platform/dos_files.h"
 #include "platform/pc.h"
 
+// clang-format off
 const DistFile dist_files[DIST_FILE_COUNT] = {
-    {"VANAUX.COM", "Copying.....VANAUX.COM "},
-    {"VANTOR.EXE", "Copying.....Vantor.Exe "},
+    {"VANAUX.COM",  "Copying.....VANAUX.COM "},
+    {"VANTOR.EXE",  "Copying.....Vantor.Exe "},
     {"BTRIEVE.EXE", "Copying.....Btrieve.Exe"},
     {"VANMAIN.EXE", "Copying.....VANMAIN.EXE"},
-    {"VANTOR.DOC", "Copying.....VANTOR.DOC "},
+    {"VANTOR.DOC",  "Copying.....VANTOR.DOC "},
 };
+// clang-format on
 
 namespace {
 
@@ -100,7 +102,8 @@ void tell_where(const InstallFields& f) {
     std::string dir = dos_host_path(f.target);
     std::string launcher = dir + "/VANTOR.EXE";
     if (dir.empty() || access(launcher.c_str(), X_OK) != 0) return;
-    std::printf("Vantor is installed in %s.\nStart it there: cd %s && ./VANTOR.EXE\n", dir.c_str(), dir.c_str());
+    std::printf("Vantor is installed in %s.\nStart it there: cd %s && ./VANTOR.EXE\n", dir.c_str(),
+                dir.c_str());
 }
 
 }  // namespace

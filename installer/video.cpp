@@ -14,7 +14,9 @@ namespace {
 
 uint8_t* video() { return bios_video_memory(bios_video_mode() == 7 ? 0xB000 : 0xB800); }
 
-bool on_screen(int col, int row) { return col >= 1 && col <= VIDEO_COLS && row >= 1 && row <= VIDEO_ROWS; }
+bool on_screen(int col, int row) {
+    return col >= 1 && col <= VIDEO_COLS && row >= 1 && row <= VIDEO_ROWS;
+}
 
 uint8_t* cell(int col, int row) { return video() + (row - 1) * VIDEO_COLS * 2 + (col - 1) * 2; }
 

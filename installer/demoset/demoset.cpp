@@ -26,9 +26,10 @@ bool create_files() {
 int demoset_run(const DosDateTime& today) {
     for (const FileSpecEntry& entry : file_specs) {
         if (access(entry.name, F_OK) == 0) {
-            std::fprintf(stderr,
-                         "DEMOSET: this directory holds Vantor data already (%s); nothing was written\n",
-                         entry.name);
+            std::fprintf(
+                stderr,
+                "DEMOSET: this directory holds Vantor data already (%s); nothing was written\n",
+                entry.name);
             return 1;
         }
     }
@@ -38,7 +39,8 @@ int demoset_run(const DosDateTime& today) {
     bool ok = create_files() && ds_company() && ds_groups() && ds_parties() && ds_items();
     // The first period is closed, the second is the one still open.
     for (int period = 1; ok && period <= 2; ++period) {
-        ok = ds_purchase_orders(period) && ds_receipts(period) && ds_bookings(period) && ds_deliveries(period);
+        ok = ds_purchase_orders(period) && ds_receipts(period) && ds_bookings(period) &&
+             ds_deliveries(period);
         if (ok && period == 1) ok = ds_close_period();
     }
     return ok ? 0 : 1;

@@ -31,6 +31,20 @@ void ds_day_step(int days_before);
 void ds_cell_text(const char* text);
 void ds_cell_skip(int count = 1);
 
+// One item row of a document: the item, its quantity, and its price
+// (nullptr: the price the screen proposes).
+struct DsLine {
+    const char* item;
+    const char* qty;
+    const char* price;
+};
+
+// Types an item row of a document grid whose seven columns are item,
+// description, quantity, unit, price and two more (discount and amount, or
+// shipped and balance) that keep what the screen puts there; the cursor ends
+// on the next row's first column.
+void ds_type_item_row(const DsLine& line);
+
 // Reports a step that did not take: false, with a message on stderr naming
 // what and showing the screen, when ok is false or keys were left unused.
 bool ds_check(bool ok, const char* what);

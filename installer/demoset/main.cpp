@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int status = demoset_run(today);
     platform_stop();
-    std::printf(status == 0 ? "The sample company is ready.\n" : "The sample company could not be written.\n");
+    std::printf(status == 0 ? "The sample company is ready.\n"
+                            : "The sample company could not be written.\n");
     return status;
 }

@@ -6,11 +6,11 @@
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "records/company.h"
 #include "records/dbfile.h"
+#include "records/layouts/product.h"
 #include "records/memo_file.h"
 
 namespace {
@@ -21,6 +21,7 @@ struct GroupData {
     const char* memo;  // nullptr for none
 };
 
+// clang-format off
 const GroupData groups[] = {
     {"PAPER", "Paper and envelopes", nullptr},
     {"WRITING", "Pens, pencils and markers", nullptr},
@@ -29,6 +30,7 @@ const GroupData groups[] = {
     {"CLEANING", "Cleaning and hygiene", nullptr},
     {"FURNITURE", "Office furniture", "Bulky: delivered straight from the vendor's warehouse."},
 };
+// clang-format on
 
 struct PartyData {
     const char* code;
@@ -41,6 +43,7 @@ struct PartyData {
     const char* memo;
 };
 
+// clang-format off
 const PartyData vendors[] = {
     {"NORDPAPER", "Nordic Paper Mills Ltd.", {"12 Mill Road", "Eastport", "EP4 2LM"}, "5552301100", "5552301199",
      "Karin Holm", "30", "Minimum order 20 reams; delivery within 5 days."},
@@ -59,7 +62,9 @@ const PartyData vendors[] = {
     {"GENERAL", "General Wholesale Co.", {"200 Market Square", "Centralia", ""}, "5559900011", "",
      "Sam Okafor", "30", nullptr},
 };
+// clang-format on
 
+// clang-format off
 const PartyData customers[] = {
     {"CITYBANK", "City Savings Bank", {"1 Main Street", "Centralia", ""}, "5551002000", "5551002001",
      "Helen Ford", "30", "Head office; invoices to the purchasing department."},
@@ -82,6 +87,7 @@ const PartyData customers[] = {
     {"NORTHCOLL", "Northfield College", {"Campus Drive", "Northfield", ""}, "5554401234", "5554401200",
      "Prof. Kim", "60", nullptr},
 };
+// clang-format on
 
 struct ItemData {
     const char* code;
@@ -99,6 +105,7 @@ struct ItemData {
 
 // Opening stock: some items at their minimum, some above their maximum, a few
 // that will never move.
+// clang-format off
 const ItemData items[] = {
     {"PAP-A4-80", "Copy paper A4 80g, ream of 500", "PAPER", "ream", "3.20", "4.95", "100", "600", "240", "MAIN", nullptr},
     {"PAP-A3-80", "Copy paper A3 80g, ream of 500", "PAPER", "ream", "6.80", "9.90", "20", "120", "40", "MAIN", nullptr},
@@ -141,6 +148,7 @@ const ItemData items[] = {
     {"STAPLER", "Stapler, 25 sheets", "WRITING", "piece", "3.30", "5.95", "10", "40", "14", "MAIN", nullptr},
     {"STAPLES", "Staples 24/6, box of 5000", "WRITING", "box", "0.90", "1.60", "20", "100", "30", "MAIN", nullptr},
 };
+// clang-format on
 
 // Alt-M in a form's memo field, the text as typed lines, F10: the memorandum
 // is saved and the form confirmed with it.
@@ -169,16 +177,18 @@ bool add_party(const PartyData& p, int (*add_new)(const char*, int), const char*
         headless_type(text);
         headless_keys({KEY_ENTER});
     }
-    if (p.memo) type_memo(p.memo);
-    else headless_keys({KEY_F10});
+    if (p.memo)
+        type_memo(p.memo);
+    else
+        headless_keys({KEY_F10});
     return ds_check(add_new(p.code, 1) == 1, what);
 }
 
 }  // namespace
 
 bool ds_company() {
-    ds_type_form({"Harbour Lane Office Supplies Ltd.", "27 Harbour Lane, Eastport EP1 3QT", "Registered no. 4471029",
-                  "Tel. (555) 230-4400   Fax (555) 230-4401", "7.5"});
+    ds_type_form({"Harbour Lane Office Supplies Ltd.", "27 Harbour Lane, Eastport EP1 3QT",
+                  "Registered no. 4471029", "Tel. (555) 230-4400   Fax (555) 230-4401", "7.5"});
     company_profile();
     load_company();
     return ds_check(company.name[0] != 0, "the company profile");
@@ -191,8 +201,10 @@ bool ds_groups() {
         if (!ok) break;
         headless_type(g.name);
         headless_keys({KEY_ENTER});
-        if (g.memo) type_memo(g.memo);
-        else headless_keys({KEY_F10});
+        if (g.memo)
+            type_memo(g.memo);
+        else
+            headless_keys({KEY_F10});
         ok = ds_check(group_add_new(g.code) == 1, g.code);
     }
     db_call_err(B_CLOSE, &memo_file);
@@ -223,11 +235,14 @@ bool ds_items() {
             headless_type(text);
             headless_keys({KEY_ENTER});
         }
-        for (const char* amount : {it.cost, it.price, it.min, it.max, it.begin}) ds_type_amount(amount);
+        for (const char* amount : {it.cost, it.price, it.min, it.max, it.begin})
+            ds_type_amount(amount);
         headless_type(it.warehouse);
         headless_keys({KEY_ENTER});
-        if (it.memo) type_memo(it.memo);
-        else headless_keys({KEY_F10});
+        if (it.memo)
+            type_memo(it.memo);
+        else
+            headless_keys({KEY_F10});
         ok = ds_check(product_add_new(it.code, 1, 1) == 1, it.code);
         if (!ok) break;
     }

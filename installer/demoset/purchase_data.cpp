@@ -11,21 +11,16 @@
 
 namespace {
 
-struct Line {
-    const char* item;
-    const char* qty;
-    const char* price;  // nullptr: the price the screen proposes
-};
-
 struct Order {
     int period;
     int day;  // days before the run day
     const char* vendor;
     const char* pay_terms;
-    Line lines[4];  // up to the first with item nullptr
+    DsLine lines[4];  // up to the first with item nullptr
 };
 
 // P/O numbers follow this order: 000001 ... 000012.
+// clang-format off
 const Order orders[] = {
     {1, 41, "NORDPAPER", "30 days", {{"PAP-A4-80", "200", "3.10"}, {"PAP-A3-80", "40", nullptr}, {"ENV-DL", "20", "8.20"}}},
     {1, 40, "SCRIBO", "45 days", {{"PEN-BLUE", "50", nullptr}, {"PEN-BLACK", "50", nullptr}, {"PEN-RED", "20", nullptr}}},
@@ -40,6 +35,7 @@ const Order orders[] = {
     {2, 9, "CLEANCO", "15 days", {{"CLEANER-SPR", "30", nullptr}, {"SOAP-5L", "10", "6.70"}}},
     {2, 5, "BYTELINE", "60 days", {{"MOUSE-OPT", "20", nullptr}, {"KEYBOARD", "10", "9.60"}}},
 };
+// clang-format on
 
 // What happens to each line the P/O hands over (its outstanding quantity).
 enum LineAction { TAKE, LESS, DROP };
@@ -56,6 +52,7 @@ struct Receipt {
     int count;
 };
 
+// clang-format off
 const Receipt receipts[] = {
     {1, 36, "NORDPAPER", "000001", {{TAKE, nullptr}, {TAKE, nullptr}, {TAKE, nullptr}}, 3},
     {1, 35, "SCRIBO", "000002", {{TAKE, nullptr}, {LESS, "30"}, {DROP, nullptr}}, 3},
@@ -69,6 +66,7 @@ const Receipt receipts[] = {
     {2, 7, "CLEANCO", "000011", {{TAKE, nullptr}, {TAKE, nullptr}}, 2},
     {2, 4, "BYTELINE", "000004", {{TAKE, nullptr}, {TAKE, nullptr}}, 2},  // the rest of P/O 000004
 };
+// clang-format on
 
 // Header: P/O number and date as proposed, vendor, delivery date (today), due
 // date as computed from the vendor's credit days, pay terms; then the rows
@@ -80,15 +78,9 @@ void type_order(const Order& o) {
     ds_cell_text(o.vendor);
     headless_keys({KEY_ENTER, KEY_ENTER});
     ds_cell_text(o.pay_terms);
-    for (const Line& l : o.lines) {
+    for (const DsLine& l : o.lines) {
         if (!l.item) break;
-        ds_cell_text(l.item);
-        ds_cell_skip();
-        ds_type_amount(l.qty);
-        ds_cell_skip();
-        if (l.price) ds_type_amount(l.price);
-        else ds_cell_skip();
-        ds_cell_skip(2);
+        ds_type_item_row(l);
     }
     headless_keys({KEY_F10});
 }
@@ -104,14 +96,18 @@ void type_receipt(const Receipt& r) {
     headless_type(r.po_no);  // six digits fill the field
     for (int i = 0; i < r.count; ++i) {
         switch (r.lines[i].action) {
-        case TAKE: headless_keys({KEY_DOWN}); break;
-        case LESS:
-            ds_cell_skip(2);
-            headless_keys({KEY_ENTER, KEY_CTRL_Y});
-            ds_type_amount(r.lines[i].qty);
-            headless_keys({KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_DOWN});
-            break;
-        case DROP: headless_keys({KEY_CTRL_Y}); break;
+            case TAKE:
+                headless_keys({KEY_DOWN});
+                break;
+            case LESS:
+                ds_cell_skip(2);
+                headless_keys({KEY_ENTER, KEY_CTRL_Y});
+                ds_type_amount(r.lines[i].qty);
+                headless_keys({KEY_LEFT, KEY_LEFT, KEY_LEFT, KEY_DOWN});
+                break;
+            case DROP:
+                headless_keys({KEY_CTRL_Y});
+                break;
         }
     }
     headless_keys({KEY_F10});

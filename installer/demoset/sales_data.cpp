@@ -11,20 +11,15 @@
 
 namespace {
 
-struct Line {
-    const char* item;
-    const char* qty;
-    const char* price;  // nullptr: the price the screen proposes
-};
-
 struct Booking {
     int period;
     int day;  // days before the run day
     const char* customer;
     const char* po_no;  // the customer's P/O number, six digits
-    Line lines[4];      // up to the first with item nullptr
+    DsLine lines[4];    // up to the first with item nullptr
 };
 
+// clang-format off
 const Booking bookings[] = {
     {1, 38, "CITYBANK", "100231", {{"PAP-A4-80", "60", "4.50"}, {"PEN-BLUE", "10", nullptr}, {"BINDER-A4", "40", nullptr}}},
     {1, 36, "STMARY", "200417", {{"PENCIL-HB", "50", "2.75"}, {"MARKER-SET", "12", nullptr}, {"DIVIDER-10", "30", nullptr}}},
@@ -35,6 +30,7 @@ const Booking bookings[] = {
     {2, 12, "RIVERSIDE", "700019", {{"TISSUE-BOX", "30", nullptr}, {"TOWEL-PAPER", "6", nullptr}, {"SOAP-5L", "5", nullptr}}},
     {2, 8, "BRIGHTACC", "800144", {{"TONER-HP", "4", nullptr}, {"PAP-A4-80", "40", nullptr}, {"ENV-DL", "10", nullptr}}},
 };
+// clang-format on
 
 struct Delivery {
     int period;
@@ -44,10 +40,11 @@ struct Delivery {
     const char* po_no;  // the booking's P/O number, or "" for none
     const char* salesman;
     const char* shipping;  // "" for none
-    Line lines[4];
+    DsLine lines[4];
 };
 
 // Quantities stay within the stock on hand at each delivery.
+// clang-format off
 const Delivery deliveries[] = {
     {1, 30, "CITYBANK", "30 days", "100231", "Alan Price", "12.50",
      {{"PAP-A4-80", "60", "4.50"}, {"PEN-BLUE", "10", nullptr}, {"BINDER-A4", "25", nullptr}}},
@@ -70,11 +67,7 @@ const Delivery deliveries[] = {
     {2, 3, "BRIGHTACC", "30 days", "800144", "Beth Cole", "6.00",
      {{"TONER-HP", "2", nullptr}, {"PAP-A4-80", "20", nullptr}}},
 };
-
-void price_cell(const char* price) {
-    if (price) ds_type_amount(price);
-    else ds_cell_skip();
-}
+// clang-format on
 
 // Columns: item, description, quantity, unit, price, shipped, balance.
 void type_booking(const Booking& b) {
@@ -82,17 +75,12 @@ void type_booking(const Booking& b) {
     headless_type("a");
     headless_keys({KEY_ENTER});  // the date: today
     ds_cell_text(b.customer);
-    headless_type(b.po_no);     // six digits fill the field
+    headless_type(b.po_no);      // six digits fill the field
     headless_keys({KEY_ENTER});  // the delivery date: today
     headless_keys({KEY_ENTER});  // the note
-    for (const Line& l : b.lines) {
+    for (const DsLine& l : b.lines) {
         if (!l.item) break;
-        ds_cell_text(l.item);
-        ds_cell_skip();
-        ds_type_amount(l.qty);
-        ds_cell_skip();
-        price_cell(l.price);
-        ds_cell_skip(2);
+        ds_type_item_row(l);
     }
     headless_keys({KEY_F10});
 }
@@ -111,14 +99,9 @@ void type_delivery(const Delivery& d) {
     headless_type(d.po_no);
     if (!*d.po_no) headless_keys({KEY_ENTER});
     ds_cell_text(d.salesman);
-    for (const Line& l : d.lines) {
+    for (const DsLine& l : d.lines) {
         if (!l.item) break;
-        ds_cell_text(l.item);
-        ds_cell_skip();
-        ds_type_amount(l.qty);
-        ds_cell_skip();
-        price_cell(l.price);
-        ds_cell_skip(2);
+        ds_type_item_row(l);
     }
     if (*d.shipping) {
         headless_keys({KEY_DOWN});  // past the rows: the tax rate, then the shipping charge

@@ -60,10 +60,22 @@ void ds_cell_skip(int count) {
     for (int i = 0; i < count; ++i) headless_keys({KEY_RIGHT});
 }
 
+void ds_type_item_row(const DsLine& line) {
+    ds_cell_text(line.item);
+    ds_cell_skip();
+    ds_type_amount(line.qty);
+    ds_cell_skip();
+    if (line.price)
+        ds_type_amount(line.price);
+    else
+        ds_cell_skip();
+    ds_cell_skip(2);
+}
+
 bool ds_check(bool ok, const char* what) {
     int left = headless_pending();
     if (ok && left == 0) return true;
-    std::fprintf(stderr, "DEMOSET: %s did not go through (%d keys left); the screen was:\n%s\n", what, left,
-                 headless_screen().c_str());
+    std::fprintf(stderr, "DEMOSET: %s did not go through (%d keys left); the screen was:\n%s\n",
+                 what, left, headless_screen().c_str());
     return false;
 }

@@ -44,11 +44,13 @@ std::string terminal_problem() {
     if (std::strcmp(term, "dumb") == 0) return "the terminal (TERM=dumb) cannot place the cursor";
     int err = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
-        return std::string("the terminal type '") + term + "' is not known here (try TERM=xterm-256color)";
+        return std::string("the terminal type '") + term +
+               "' is not known here (try TERM=xterm-256color)";
     char* cup = tigetstr(const_cast<char*>("cup"));
     bool places_cursor = cup && cup != reinterpret_cast<char*>(-1);
     del_curterm(cur_term);
-    if (!places_cursor) return std::string("the terminal type '") + term + "' cannot place the cursor";
+    if (!places_cursor)
+        return std::string("the terminal type '") + term + "' cannot place the cursor";
     return "";
 }
 

@@ -1,6 +1,8 @@
 // DEMOSET writes a coherent sample company: the files pass the record
 // manager's check, every item's lots add up to its stock card, and it never
 // writes over data that is there.
+#include "installer/demoset/demoset.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,27 +14,26 @@
 #include <map>
 #include <string>
 
-#include "installer/demoset/demoset.h"
 #include "documents/invoice.h"
+#include "documents/orders.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
-#include "documents/orders.h"
 #include "masters/group.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/company.h"
+#include "records/layouts/product.h"
+#include "records/layouts/summary.h"
 #include "records/memo_file.h"
 #include "stock/stock.h"
-#include "records/layouts/summary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 class Demoset : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char path[] = "/tmp/vantor-demoset-XXXXXX";
         ASSERT_NE(mkdtemp(path), nullptr);
@@ -87,7 +88,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
     ASSERT_EQ(demoset_run(run_day()), 0);
 
     for (const FileSpecEntry& entry : file_specs) {
-        std::string out = output_of(std::string(VANTOR_BIN_DIR) + "/recutil check " + entry.name + " 2>&1");
+        std::string out =
+            output_of(std::string(VANTOR_BIN_DIR) + "/recutil check " + entry.name + " 2>&1");
         EXPECT_EQ(out.rfind("ok: ", 0), 0u) << entry.name << ": " << out;
     }
 
@@ -104,7 +106,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
     EXPECT_EQ(count_records(&receive_file, "RECEIVE.TRN", RR_MAX_LEN), 11);
     EXPECT_EQ(count_records(&order_file, "ORDER.TRN", OR_MAX_LEN), 8);
     EXPECT_EQ(count_records(&invoice_file, "INVOICE.TRN", IV_MAX_LEN), 10);
-    EXPECT_EQ(count_records(&summary_file, "SUMMARY.DAT", SM_LEN), 6);  // one closed period, six groups
+    EXPECT_EQ(count_records(&summary_file, "SUMMARY.DAT", SM_LEN),
+              6);  // one closed period, six groups
 
     // Every P/O line has received what the R/Rs against it hold; some P/Os are
     // received in full, some in part or not at all.
@@ -113,7 +116,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
     receive_file.key_num = 0;
     ASSERT_EQ(db_call(B_OPEN, &receive_file), 0);
     receive_len = RR_MAX_LEN;
-    for (int st = db_call(B_GET_FIRST, &receive_file); st == 0; st = db_call(B_GET_NEXT, &receive_file)) {
+    for (int st = db_call(B_GET_FIRST, &receive_file); st == 0;
+         st = db_call(B_GET_NEXT, &receive_file)) {
         int n = doc_line_count(receive_len, RR_FIXED_LEN, RR_LINE_LEN);
         for (int i = 0; i < n; ++i)
             received[std::string(receive_rec.h.po_no) + receive_rec.lines[i].item_code] +=
@@ -126,11 +130,14 @@ TEST_F(Demoset, WritesACoherentCompany) {
     purchase_file.key_num = 0;
     ASSERT_EQ(db_call(B_OPEN, &purchase_file), 0);
     purchase_len = PO_MAX_LEN;
-    for (int st = db_call(B_GET_FIRST, &purchase_file); st == 0; st = db_call(B_GET_NEXT, &purchase_file)) {
+    for (int st = db_call(B_GET_FIRST, &purchase_file); st == 0;
+         st = db_call(B_GET_NEXT, &purchase_file)) {
         int n = doc_line_count(purchase_len, PO_FIXED_LEN, PO_LINE_LEN);
         for (int i = 0; i < n; ++i)
-            EXPECT_NEAR(text_value(purchase_rec.lines[i].received),
-                        received[std::string(purchase_rec.h.po_no) + purchase_rec.lines[i].item_code], 0.005)
+            EXPECT_NEAR(
+                text_value(purchase_rec.lines[i].received),
+                received[std::string(purchase_rec.h.po_no) + purchase_rec.lines[i].item_code],
+                0.005)
                 << purchase_rec.h.po_no << " " << purchase_rec.lines[i].item_code;
         (po_due_in(purchase_rec, n) ? po_open : po_closed) += 1;
         purchase_len = PO_MAX_LEN;
@@ -145,7 +152,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
     order_file.key_num = 0;
     ASSERT_EQ(db_call(B_OPEN, &order_file), 0);
     order_len = OR_MAX_LEN;
-    for (int st = db_call(B_GET_FIRST, &order_file); st == 0; st = db_call(B_GET_NEXT, &order_file)) {
+    for (int st = db_call(B_GET_FIRST, &order_file); st == 0;
+         st = db_call(B_GET_NEXT, &order_file)) {
         EXPECT_EQ(order_rec.h.due_in, order_due(order_rec, order_line_count(order_len)));
         (order_rec.h.due_in ? open : closed) += 1;
         order_len = OR_MAX_LEN;
@@ -165,7 +173,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
     ASSERT_EQ(db_call(B_OPEN, &stock_file), 0);
     int items = 0, with_stock = 0, at_min = 0, above_max = 0;
     product_len = PR_MAX_LEN;
-    for (int st = db_call(B_GET_FIRST, &product_file); st == 0; st = db_call(B_GET_NEXT, &product_file)) {
+    for (int st = db_call(B_GET_FIRST, &product_file); st == 0;
+         st = db_call(B_GET_NEXT, &product_file)) {
         ++items;
         int layers = product_layer_count(product_len);
         double onhand = product_onhand_qty(product_rec, layers);
@@ -177,7 +186,8 @@ TEST_F(Demoset, WritesACoherentCompany) {
             balance += stock_card.entries[i].direction == SC_IN ? q : -q;
         }
         EXPECT_NEAR(onhand, balance, 0.005) << product_rec.code;
-        for (int i = 0; i < layers; ++i) EXPECT_LT(std::string(product_rec.layers[i].date), "27/01/15");
+        for (int i = 0; i < layers; ++i)
+            EXPECT_LT(std::string(product_rec.layers[i].date), "27/01/15");
         if (onhand > 0) ++with_stock;
         if (onhand > 0 && onhand <= text_value(product_rec.min_qty)) ++at_min;
         if (onhand > text_value(product_rec.max_qty)) ++above_max;

@@ -6,10 +6,12 @@ TEST(EndToEnd, InstallFromTheDistributionFolderAndStart) {
     Pane pane;
     std::string home = pane.dir() + "/home";
     std::filesystem::create_directories(home);
-    pane.type("export HOME=" + shell_quote(home) + "; " + VANTOR_BIN_DIR + "/dist/installer; echo INSTALLER_STATUS=$?");
+    pane.type("export HOME=" + shell_quote(home) + "; " + VANTOR_BIN_DIR +
+              "/dist/installer; echo INSTALLER_STATUS=$?");
     pane.key("Enter");
     ASSERT_TRUE(pane.wait_for("Vantor Installation 1.02")) << pane.screen();
-    EXPECT_NE(pane.screen().find("YOUR ORIGINAL DISK IS IN DRIVE:A"), std::string::npos) << pane.screen();
+    EXPECT_NE(pane.screen().find("YOUR ORIGINAL DISK IS IN DRIVE:A"), std::string::npos)
+        << pane.screen();
     pane.key("Down");
     ASSERT_TRUE(pane.wait_for("INSTALL TO YOUR HARD DISK AS:C:\\VANTOR")) << pane.screen();
     pane.key("F10");
@@ -17,10 +19,12 @@ TEST(EndToEnd, InstallFromTheDistributionFolderAndStart) {
     EXPECT_NE(pane.screen().find("Unpack them to hard disk"), std::string::npos);
     pane.type("u");
     ASSERT_TRUE(pane.wait_for("INSTALLER_STATUS=0", true, 60000)) << pane.screen();
-    EXPECT_NE(pane.screen().find("The sample company is ready."), std::string::npos) << pane.screen();
+    EXPECT_NE(pane.screen().find("The sample company is ready."), std::string::npos)
+        << pane.screen();
     EXPECT_NE(pane.screen().find("Vantor is installed in " + home + "/VANTOR."), std::string::npos)
         << pane.screen();
-    for (const char* name : {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANAUX.COM", "VANTOR.DOC", "PRODUCT.MST"})
+    for (const char* name :
+         {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANAUX.COM", "VANTOR.DOC", "PRODUCT.MST"})
         EXPECT_TRUE(std::filesystem::exists(home + "/VANTOR/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(home + "/VANTOR/DEMOSET.COM"));
 
@@ -44,8 +48,11 @@ TEST(EndToEnd, InstallFromTheDistributionFolderAndStart) {
 }
 
 TEST(EndToEnd, LauncherRefusesWhatIsNoTerminal) {
-    std::string out = output_of(std::string(VANTOR_BIN_DIR) + "/dist/VANTOR.EXE </dev/null 2>&1; echo status=$?");
-    EXPECT_NE(out.find("VANTOR.EXE: standard input and output must be a terminal"), std::string::npos) << out;
+    std::string out =
+        output_of(std::string(VANTOR_BIN_DIR) + "/dist/VANTOR.EXE </dev/null 2>&1; echo status=$?");
+    EXPECT_NE(out.find("VANTOR.EXE: standard input and output must be a terminal"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
     out = output_of(std::string(VANTOR_BIN_DIR) + "/dist/VANTOR.EXE --version");
     EXPECT_NE(out.find("Vantor "), std::string::npos) << out;

@@ -14,8 +14,10 @@
 inline std::string shell_quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -34,13 +36,14 @@ inline std::string output_of(const std::string& command) {
 // One tmux server of its own, a shell in an 80x25 pane, started in a fresh
 // temporary directory; the server is killed when the test ends.
 class Pane {
-public:
+   public:
     Pane() {
         char path[] = "/tmp/vantor-e2e-XXXXXX";
         if (mkdtemp(path)) dir_ = path;
         socket_ = "vantor-e2e-" + std::to_string(getpid());
         std::string shell = "env -u TMUX COMSPEC=/bin/sh PS1='$ ' /bin/sh";
-        tmux("new-session -d -s main -x 80 -y 25 -c " + shell_quote(dir_) + " " + shell_quote(shell));
+        tmux("new-session -d -s main -x 80 -y 25 -c " + shell_quote(dir_) + " " +
+             shell_quote(shell));
     }
     ~Pane() {
         tmux("kill-server");
@@ -75,10 +78,11 @@ public:
         key("Enter");
     }
 
-private:
+   private:
     void tmux(const std::string& args) {
         std::string command = "tmux -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0 && args != "kill-server") ADD_FAILURE() << "tmux " << args;
+        if (std::system(command.c_str()) != 0 && args != "kill-server")
+            ADD_FAILURE() << "tmux " << args;
     }
 
     std::string dir_;

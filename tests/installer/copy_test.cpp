@@ -18,11 +18,12 @@ TEST_F(Install, CopyResults) {
         {"A:VANTOR.DOC", "C:\\T\\VANTOR.DOC", CF_COPIED},
         {"A:VANTOR.DOC", "A:VANTOR.DOC", CF_SAME_NAME},
         {"A:NOSUCH.DOC", "C:\\T\\NOSUCH.DOC", CF_NO_SOURCE},
-        {"Q:VANTOR.DOC", "C:\\T\\VANTOR.DOC", CF_NO_SOURCE},   // no such drive
+        {"Q:VANTOR.DOC", "C:\\T\\VANTOR.DOC", CF_NO_SOURCE},  // no such drive
         {"A:VANTOR.DOC", "C:\\NODIR\\VANTOR.DOC", CF_NO_DEST},
-        {"A:VANTOR.DOC", "D:\\full", CF_SHORT},               // a disk that is full
+        {"A:VANTOR.DOC", "D:\\full", CF_SHORT},  // a disk that is full
     };
-    for (const Case& c : cases) EXPECT_EQ(copy_file(c.source, c.dest), c.result) << c.source << " " << c.dest;
+    for (const Case& c : cases)
+        EXPECT_EQ(copy_file(c.source, c.dest), c.result) << c.source << " " << c.dest;
     EXPECT_EQ(read_file(home / "T" / "VANTOR.DOC"), read_file(disk / "VANTOR.DOC"));
 }
 
@@ -55,7 +56,8 @@ TEST_F(Install, DrivesNameDirectories) {
         {"C:/VANTOR//X.DAT", (home / "VANTOR/X.DAT").string()},
         {"C:\\..\\..\\ETC", (home / "ETC").string()},  // never above the drive
         {"C:\\A\\.\\B\\..\\C", (home / "A/C").string()},
-        {"A:VANTOR.DOC", (disk / "VANTOR.DOC").string()},  // VANTOR_DRIVE_A overrides the program's own
+        {"A:VANTOR.DOC",
+         (disk / "VANTOR.DOC").string()},  // VANTOR_DRIVE_A overrides the program's own
         {"C:", home.string()},
         {"D:\\X", ""},
         {"Z:\\X", ""},
@@ -73,8 +75,9 @@ TEST_F(Install, DrivesNameDirectories) {
     EXPECT_EQ(dos_mkdir("\\SHOP"), 0);
     EXPECT_EQ(dos_mkdir("\\SHOP"), -1);  // there already
     EXPECT_EQ(dos_chdir("\\SHOP"), 0);
-    EXPECT_EQ(dos_host_path("X.DAT"), (home / "SHOP/X.DAT").string());  // relative to the drive's directory
-    EXPECT_EQ(dos_host_path("A:X.DAT"), (disk / "X.DAT").string());     // A: has its own
+    EXPECT_EQ(dos_host_path("X.DAT"),
+              (home / "SHOP/X.DAT").string());  // relative to the drive's directory
+    EXPECT_EQ(dos_host_path("A:X.DAT"), (disk / "X.DAT").string());  // A: has its own
     EXPECT_EQ(dos_chdir("\\NONE"), -1);
     EXPECT_EQ(dos_current_dir(), (home / "SHOP").string());
 }

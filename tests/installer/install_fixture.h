@@ -32,7 +32,7 @@ inline void write_file(const fs::path& path, const std::string& bytes, bool prog
 }
 
 class Install : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         char path[] = "/tmp/vantor-install-XXXXXX";
         ASSERT_NE(mkdtemp(path), nullptr);
@@ -41,9 +41,11 @@ protected:
         home = root / "home";
         fs::create_directories(disk);
         fs::create_directories(home);
-        for (const DistFile& f : dist_files) write_file(disk / f.name, std::string("bytes of ") + f.name + "\n\x01\xff");
+        for (const DistFile& f : dist_files)
+            write_file(disk / f.name, std::string("bytes of ") + f.name + "\n\x01\xff");
         // The sample-data program says where it ran, so the test sees that it did.
-        write_file(disk / DEMOSET_NAME, "#!/bin/sh\npwd > UNPACKED.TXT\necho \"$#\" >> UNPACKED.TXT\n", true);
+        write_file(disk / DEMOSET_NAME,
+                   "#!/bin/sh\npwd > UNPACKED.TXT\necho \"$#\" >> UNPACKED.TXT\n", true);
         setenv("VANTOR_DRIVE_A", disk.c_str(), 1);
         setenv("VANTOR_DRIVE_C", home.c_str(), 1);
         ASSERT_EQ(chdir(root.c_str()), 0);

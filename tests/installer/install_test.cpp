@@ -14,6 +14,13 @@ std::string attr_run(int col, int row, int width) {
     return s;
 }
 
+// n box-drawing lines "─".
+std::string lines(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "\u2500";
+    return s;
+}
+
 void expect_cleared() {
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
@@ -26,11 +33,8 @@ void expect_cleared() {
 
 TEST_F(Install, FirstScreenThenEscCopiesNothingAndClears) {
     headless_then([] {
-        EXPECT_EQ(headless_row(0), "\u250c\u2500   Vantor Installation 1.02   " + [] {
-            std::string line;
-            for (int i = 0; i < 45; ++i) line += "\u2500";
-            return line;
-        }() + "\u2510  ");
+        EXPECT_EQ(headless_row(0),
+                  "\u250c\u2500   Vantor Installation 1.02   " + lines(45) + "\u2510  ");
         EXPECT_EQ(headless_row(2, 4, 53), " THE FOLLOWING PROGRAM WILL INSTALL VANTOR INVENTORY ");
         EXPECT_EQ(headless_row(5, 4, 52), "      YOUR ORIGINAL DISK IS IN DRIVE:A       (A: B:)");
         EXPECT_EQ(headless_row(6, 4, 52), "        INSTALL TO YOUR HARD DISK AS:               ");
@@ -60,7 +64,8 @@ TEST_F(Install, IntoAnExistingDirectoryCopiesEveryFile) {
     write_file(home / "VANTOR" / "VANTOR.DOC", "an older manual, much longer than the new one\n");
     headless_keys({KEY_F10});
     headless_then([] {
-        EXPECT_EQ(headless_row(6, 17, 31), "\u250c\u2500 UNPACK SAMPLE DATA ? \u2500\u2500\u2500\u2500\u2500\u2500\u2510");
+        EXPECT_EQ(headless_row(6, 17, 31),
+                  "\u250c\u2500 UNPACK SAMPLE DATA ? \u2500\u2500\u2500\u2500\u2500\u2500\u2510");
         EXPECT_EQ(headless_row(8, 20, 26), " Unpack them to hard disk ");
         EXPECT_EQ(headless_row(10, 20, 26), " Finish installation      ");
         EXPECT_EQ(attr_run(20, 8, 26), std::string(26, '\x07'));
@@ -148,7 +153,8 @@ TEST_F(Install, UnpackRunsDemosetInTheTargetAndDeletesIt) {
         EXPECT_EQ(run(), 0);
         expect_all_copied(home / "VANTOR");
         // Run in the target, with an empty command line.
-        EXPECT_EQ(read_file(home / "VANTOR" / "UNPACKED.TXT"), (home / "VANTOR").string() + "\n0\n");
+        EXPECT_EQ(read_file(home / "VANTOR" / "UNPACKED.TXT"),
+                  (home / "VANTOR").string() + "\n0\n");
         EXPECT_FALSE(fs::exists(home / "VANTOR" / DEMOSET_NAME));
         EXPECT_TRUE(fs::exists(disk / DEMOSET_NAME));  // the disk keeps its own
     }
