@@ -53,12 +53,7 @@ int show_booking(const char* customer, const char* po_no) {
     ord_after_command(RS_NEXT);
     order_grid.nrows = static_cast<int16_t>(n);
     grid_draw(&order_grid);
-    int16_t keep_grow = grid_can_grow, keep_edges = grid_exit_at_edges, keep_edit = grid_editable;
-    grid_can_grow = grid_exit_at_edges = grid_editable = 0;
-    int end = edit_grid(&order_grid);
-    grid_can_grow = keep_grow;
-    grid_exit_at_edges = keep_edges;
-    grid_editable = keep_edit;
+    int end = grid_browse(&order_grid, grid_attr, GB_ONCE);
     ord_customer_shown = 1;
     restore_rect(0, 7, 80, 16, saved);
     free_rect(saved);

@@ -221,14 +221,7 @@ void shipment_window(const char* code) {
         // Nothing to browse: the grid would start a blank row of its own.
         while (get_key() != KEY_ESC) beep();
     } else {
-        int16_t keep_edges = grid_exit_at_edges, keep_edit = grid_editable,
-                keep_grow = grid_can_grow;
-        grid_exit_at_edges = grid_editable = grid_can_grow = 0;
-        while (edit_grid(&grid) != KEY_ESC) {
-        }
-        grid_exit_at_edges = keep_edges;
-        grid_editable = keep_edit;
-        grid_can_grow = keep_grow;
+        grid_browse(&grid, grid_attr, GB_UNTIL_ESC);
     }
 
     restore_rect(SA_COL, SA_ROW, SA_W + 2, SA_H + 1, saved);

@@ -118,7 +118,7 @@ void inventory_statistics() {
     put_text(19, 18, IW_ATTR, "- Cost of goods sold %s", shown(18, 2, IW_VALUE, cogs).text);
     put_text(19, 19, IW_ATTR, "Gross Margin%27s", shown(18, 2, IW_VALUE, sales - cogs).text);
     s_grid.nrows = MV_KINDS;
-    grid_browse(&s_grid, IW_ATTR, false);
+    grid_browse(&s_grid, IW_ATTR, GB_UNTIL_ESC);
     restore_rect(11, 2, 57, 20, under);
     free_rect(under);
     cursor_restore(cursor);
@@ -145,7 +145,7 @@ void cost_breakdown() {
     put_text(43, 17, IW_ATTR, "Average cost: %s",
              shown(16, 4, IW_COST, qty != 0 ? value / qty : 0.0).text);
     c_grid.nrows = static_cast<int16_t>(layers);
-    grid_browse(&c_grid, IW_ATTR, false);
+    grid_browse(&c_grid, IW_ATTR, GB_UNTIL_ESC);
     restore_rect(3, 3, 75, 18, under);
     free_rect(under);
     cursor_restore(cursor);

@@ -265,7 +265,7 @@ void browse(QueryDesc* q, Scan& s) {
     SavedRect saved = save_rect(2, 2, 76, 20);
     explode_frame(2, 2, 74, 19, RESULT_ATTR, FRAME_DOUBLE, FR_FILL | FR_SHADOW);
     put_text(31, 3, RESULT_ATTR, "Database Query");
-    grid_browse(g, grid_attr, true);
+    grid_browse(g, grid_attr, GB_UNTIL_CONFIRM);
     restore_rect(2, 2, 76, 20, saved);
     free_rect(saved);
 

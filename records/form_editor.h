@@ -93,12 +93,17 @@ int edit_form(FieldDesc* const* list, FieldCheck check);
 // nrows 0 on entry the grid starts with one cleared row.
 int edit_grid(GridDesc* g);
 
-// Browses the grid until Esc (and confirm_key too when confirm_ends): the
-// user moves over the rows, nothing is edited, added or deleted, and the
-// edges beep. grid_can_grow, grid_exit_at_edges and grid_editable are 0 and
-// grid_attr is attr during the call; all four are as before afterwards.
-// Returns the key that ended it.
-int grid_browse(GridDesc* g, int16_t attr, bool confirm_ends);
+// Browses the grid: the user moves over the rows, nothing is edited, added or
+// deleted, and the edges beep. grid_can_grow, grid_exit_at_edges and
+// grid_editable are 0 and grid_attr is attr during the call; all four are as
+// before afterwards. Returns the key that ended it (grid_last_row is the row
+// the user was on), by the mode:
+enum : int {
+    GB_UNTIL_ESC = 0,      // Esc
+    GB_UNTIL_CONFIRM = 1,  // Esc or confirm_key
+    GB_ONCE = 2,           // any key that ends edit_grid (Esc, Enter, confirm_key ...)
+};
+int grid_browse(GridDesc* g, int16_t attr, int mode);
 
 // F1 in the grid: the window listing the grid's keys; closes with Esc.
 void grid_help();

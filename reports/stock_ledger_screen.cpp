@@ -112,7 +112,7 @@ void stock_ledger_screen() {
     hotkey_register(KEY_ALT_P, 1, print_stock_ledger);
 
     ledger_grid.nrows = int16_t(ledger_row_count);
-    grid_browse(&ledger_grid, grid_attr, false);
+    grid_browse(&ledger_grid, grid_attr, GB_UNTIL_ESC);
 
     hotkey_unregister(KEY_ALT_P);
     product_file.key_num = key_num;
