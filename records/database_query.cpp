@@ -1,5 +1,8 @@
 // View: a query built as a sentence (scope and conditions), a scan of the
 // file into a bounded result buffer, and the browse of the matching records.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +22,11 @@ int16_t query_count = 0;
 namespace {
 
 enum : int {
-    // The scan keeps its rows in one buffer: the largest block the program
-    // may take, less what the rest of the program needs meanwhile.
+    // The scan keeps its rows in one buffer: the free memory less what the
+    // rest of the program needs meanwhile, but never more than the largest
+    // block the program takes at once.
     QUERY_MAX_BUFFER = 65535,
     QUERY_RESERVE = 3928,
-    QUERY_BUFFER = QUERY_MAX_BUFFER - QUERY_RESERVE,
     QUERY_MAX_ROWS = 32767,  // rows a grid can count
 
     VALUE_ROW = 10,          // the "Enter data" window of a condition's value
@@ -212,10 +215,23 @@ void take_record(Scan& s, QueryDesc* q) {
     if (conditions_hold(query_conditions, columns, s.at.data())) ++s.kept;
 }
 
+// The bytes the result rows may take: free memory less the reserve, at most
+// QUERY_MAX_BUFFER, so with memory to spare the whole of it.
+long query_buffer_bytes() {
+    long pages = sysconf(_SC_AVPHYS_PAGES);
+    long page = sysconf(_SC_PAGESIZE);
+    const long most = QUERY_MAX_BUFFER;
+    if (pages < 0 || page <= 0) return most;  // not known: not short
+    long spare = pages > LONG_MAX / page ? LONG_MAX : pages * page;
+    spare -= QUERY_RESERVE;
+    if (spare < 0) return 0;
+    return spare < most ? spare : most;
+}
+
 // Reads the records of the scope. Returns 0 when the buffer could not be had.
 int scan(ViewFile* vf, Scan& s, uint32_t home) {
     DbFile* f = vf->file;
-    s.capacity = s.row_size > 0 ? QUERY_BUFFER / s.row_size : 0;
+    s.capacity = s.row_size > 0 ? static_cast<int>(query_buffer_bytes() / s.row_size) : 0;
     if (s.capacity > QUERY_MAX_ROWS) s.capacity = QUERY_MAX_ROWS;
     if (s.capacity > 0) s.rows = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(s.capacity) * s.row_size));
     if (!s.rows) {

@@ -219,3 +219,40 @@ TEST(InventoryWindows, AddNewFormInsertsTheItemWithItsCard) {
     db_call(B_CLOSE, &product_file);
     EXPECT_EQ(dump("PRODUCT.MST").size(), 1u);
 }
+
+// View's result buffer holds 65535 bytes when memory is to spare: 169 rows
+// of 386 bytes. Up to that many items are all listed; one more shows
+// "Not enough memory." and what was found.
+TEST(InventoryWindows, ViewHoldsAsManyRowsAsItsBufferTakes) {
+    struct Case {
+        int items;
+        bool full;
+        int listed;
+    };
+    for (const Case& c : {Case{162, false, 162}, Case{170, true, 169}}) {
+        SCOPED_TRACE(c.items);
+        start();
+        {
+            Probe p("PRODUCT.MST");
+            Probe s("STKCARD.MST");
+            for (int i = 0; i < c.items; ++i) {
+                char code[17];
+                std::snprintf(code, sizeof code, "ITEM%03d", i);
+                ProductRecord r = make_item(code, "FOOD");
+                ASSERT_EQ(p.insert(&r, PR_FIXED_LEN), 0);
+                StockCard card{};
+                std::memcpy(card.code, r.code, sizeof card.code);
+                ASSERT_EQ(s.insert(&card, SC_HEADER_LEN), 0);
+            }
+        }
+        headless_keys({'V', KEY_ENTER});  // "Execute the command"
+        if (c.full) expect_box("Not enough memory.");
+        headless_then([&c] {
+            EXPECT_TRUE(on_screen("Database Query")) << headless_screen();
+            EXPECT_FALSE(on_screen("Not enough memory."));
+            EXPECT_EQ(inventory_query.grid->nrows, c.listed);
+        });
+        headless_keys({KEY_ESC, 'E'});
+        inventory_master();
+    }
+}
