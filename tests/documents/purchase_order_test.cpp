@@ -3,12 +3,15 @@
 // refusal, and the browse's computed columns.
 #include "docs_fixture.h"
 #include "documents/purchase.h"
+#include "documents/purchase_internal.h"
 
 using namespace dt;
 
 namespace {
 
 std::string po_no_shown() { return headless_row(2, 66, 6); }
+
+int po_grid_rows() { return po_grid.nrows; }
 
 std::string footer(int line, int col, int width) {
     return std::string(doc_footer_text[line] + col, static_cast<size_t>(width));
@@ -92,4 +95,130 @@ TEST(PurchaseOrder, WrittenAndSavedWithDueDateDiscountAndTotals) {
     EXPECT_STREQ(po.lines[0].price, "10.00");
     EXPECT_STREQ(po.lines[0].discount, "10%");
     EXPECT_STREQ(po.lines[0].received, "");
+}
+
+TEST(PurchaseOrder, RefusalsWhileWriting) {
+    start_company();
+    put_po(make_po("000001", {}), 0);
+    headless_keys({'A'});
+    headless_type("000001");
+    expect_refusal("Duplicated document number", [] { EXPECT_EQ(po_no_shown(), "000002"); });
+    headless_keys({KEY_ENTER, KEY_ENTER});
+    type_field("ZZ");
+    expect_box("New or non-existing code. Add new one?", KEY_ESC);
+    headless_then([] { EXPECT_EQ(headless_row(2, 11, 12), std::string(12, ' ')); });
+    type_field("V1");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER});  // delivery, due date, pay terms
+    headless_keys({KEY_RIGHT, KEY_RIGHT});             // the quantity of an empty row
+    type_field("5");
+    expect_refusal("Please enter item code number first");
+    headless_keys({KEY_ESC, KEY_CTRL_HOME});
+    type_field("ITEM1");
+    headless_keys({KEY_ENTER});
+    type_field("-1");
+    expect_refusal("Position amount or value only",
+                   [] { EXPECT_STREQ(purchase_rec.lines[0].qty, ""); });
+    type_field("99999999");
+    headless_keys({KEY_ENTER, KEY_ENTER});  // unit, into the price
+    headless_keys({KEY_CTRL_Y});            // the price's text cleared
+    type_field("99999999");                 // 9.9e15: the total would pass 1e11
+    expect_refusal("Number too large.", [] { EXPECT_STREQ(purchase_rec.lines[0].price, "10.00"); });
+    headless_keys({KEY_ESC, KEY_CTRL_HOME, KEY_DOWN});  // a second row
+    type_field("ITEM1");
+    expect_refusal("Duplicate item code number");
+    headless_keys({KEY_ESC, KEY_ESC, 'E'});
+    purchase_order();
+    EXPECT_EQ(dump("PURCHASE.TRN").size(), 1u);  // nothing saved
+}
+
+TEST(PurchaseOrder, ReceivedGoodsLockTheirLineAndTheOrder) {
+    start_company();
+    PurchaseRecord po = make_po("000001", {{"ITEM1", "10.00", "10.00", "", "5.00"}});
+    put_po(po, 1);
+    std::string before = dump_all();
+    headless_keys({'D'});
+    expect_box("Do you really want to erase current record?");
+    expect_box("This P/O has already received");
+    headless_keys({'U'});
+    for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});  // into the rows
+    type_field("ITEM2");
+    expect_refusal("This item already received",
+                   [] { EXPECT_EQ(std::string(purchase_rec.lines[0].item_code), padded("ITEM1", 16)); });
+    headless_keys({KEY_ESC, KEY_CTRL_Y});
+    expect_box("This item already received");
+    headless_keys({KEY_RIGHT, KEY_RIGHT});
+    type_field("3");
+    expect_refusal("Purchasing quantity less than actual received");
+    headless_keys({KEY_ESC, KEY_ESC, 'E'});
+    purchase_order();
+    EXPECT_EQ(dump_all(), before);
+}
+
+TEST(PurchaseOrder, TaxRateOrShippingBeginningWithMinusIsRefused) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "1.00", "10.00", "", ""}}), 1);
+    headless_keys({'U'});
+    for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});
+    headless_keys({KEY_PGDN});  // past the rows to the tax rate
+    headless_keys({KEY_CTRL_Y});
+    type_field("-5");
+    expect_refusal("Position amount or value only",
+                   [] { EXPECT_STREQ(purchase_rec.h.tax_rate, "7.00"); });
+    headless_keys({KEY_ESC, 'E'});
+    purchase_order();
+}
+
+TEST(PurchaseOrder, TheTwentyFirstLineCannotBeAdded) {
+    start_company();
+    std::vector<Line> lines;
+    for (int i = 0; i < DOC_MAX_LINES; ++i) {
+        std::string code = "I" + std::to_string(i);
+        put_item(make_item(code, "FOOD"), 0);
+        lines.push_back({code, "1.00", "1.00", "", ""});
+    }
+    put_po(make_po("000001", lines), DOC_MAX_LINES);
+    static int bells;
+    headless_keys({'U'});
+    for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});
+    headless_then([] { bells = headless_bells(); });
+    headless_keys({KEY_CTRL_N});  // no room for an inserted row
+    headless_then([] {
+        EXPECT_EQ(headless_bells(), bells + 1);
+        EXPECT_EQ(po_grid_rows(), DOC_MAX_LINES);
+    });
+    headless_keys({KEY_CTRL_PGDN, KEY_DOWN});  // Down from the last row leaves the rows
+    headless_then([] { EXPECT_EQ(po_grid_rows(), DOC_MAX_LINES); });
+    headless_keys({KEY_F10, 'E'});
+    purchase_order();
+    int len = 0;
+    read_po("000001", &len);
+    EXPECT_EQ(len, PO_MAX_LEN);
+}
+
+TEST(PurchaseOrder, BrowseColumnsVendorNameAmountAndDueIn) {
+    start_company();
+    std::strcpy(static_cast<char*>(vendor_file.key_buf), "VENDOR.MST");
+    ASSERT_EQ(db_call(B_OPEN, &vendor_file), 0);
+    struct Case {
+        Line line;
+        const char* amount;
+        int due_in;
+    };
+    const Case cases[] = {
+        {{"ITEM1", "10.00", "10.00", "10%", "4.00"}, "111.30", 1},  // 90 + 6.30 tax + 15 shipping
+        {{"ITEM1", "10.00", "10.00", "", "10.00"}, "122.00", 0},
+    };
+    for (const Case& c : cases) {
+        purchase_rec = make_po("000001", {c.line});
+        std::strcpy(purchase_rec.h.shipping, "15.00");
+        purchase_len = PO_FIXED_LEN + PO_LINE_LEN;
+        char name[41] = {}, amount[19] = {}, due[1] = {9};
+        po_list_column(3, name);
+        po_list_column(7, amount);
+        po_list_column(8, due);
+        EXPECT_STREQ(name, "Vendor One");
+        EXPECT_STREQ(amount, c.amount);
+        EXPECT_EQ(due[0], c.due_in);
+    }
+    db_call(B_CLOSE, &vendor_file);
 }

@@ -173,3 +173,79 @@ TEST(ReceivingReport, PartlyIssuedGoodsFreezeTheReport) {
     receiving_report();
     EXPECT_EQ(dump_all(), before);
 }
+
+// A save that fails part way leaves every file as it was, and the R/R stays
+// on screen in edit: F10 tries again, Esc gives it up.
+struct Injected {
+    const char* name;
+    const char* file;     // the record taken away just before F10
+    const char* item;
+};
+
+class ReceivingReportAtomic : public ::testing::TestWithParam<Injected> {};
+
+TEST_P(ReceivingReportAtomic, AFailedSaveLeavesEveryFileAsItWas) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""},
+                              {"ITEM2", "3.00", "10.00", "", ""}}),
+           2);
+    static std::string before;
+    append_against_po();
+    headless_then([] {
+        remove_record(GetParam().file, padded(GetParam().item, 16), 17);
+        before = dump_all();
+    });
+    headless_keys({KEY_F10});
+    expect_box("BTRIEVE error on status 4.");
+    headless_then([] {
+        EXPECT_EQ(dump_all(), before);
+        EXPECT_EQ(headless_row(9, 2, 16), padded("ITEM1", 16));  // as typed
+    });
+    headless_keys({KEY_F10});  // still in edit: the save is tried again
+    expect_box("BTRIEVE error on status 4.");
+    headless_keys({KEY_ESC, 'E'});
+    receiving_report();
+    EXPECT_EQ(dump_all(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ReceivingReportAtomic,
+    ::testing::Values(Injected{"FirstItemGone", "PRODUCT.MST", "ITEM1"},      // right after the Insert
+                      Injected{"SecondCardGone", "STKCARD.MST", "ITEM2"}),  // after line 1 posted
+    [](const ::testing::TestParamInfo<Injected>& i) { return std::string(i.param.name); });
+
+TEST(ReceivingReport, RefusalsWhileWriting) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}}), 1);
+    append_against_po();
+    headless_keys({KEY_F10});  // R/R 000001 on file
+    headless_keys({'A'});
+    headless_type("000001");
+    expect_refusal("Duplicated document number",
+                   [] { EXPECT_EQ(headless_row(2, 65, 6), "000002"); });
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    headless_type("000099");
+    expect_refusal("No such Purchase Order No. On file");
+    headless_keys({KEY_ENTER});  // the P/O left empty: on to the rows
+    type_field("NEWITEM");
+    expect_box("New or non-existing code. Add new one?", KEY_ESC);
+    headless_pause();  // the refusal flushes the keyboard
+    headless_keys({KEY_ESC, KEY_RIGHT, KEY_RIGHT});
+    type_field("2");
+    expect_refusal("Please enter item code number first");
+    headless_keys({KEY_ESC, KEY_CTRL_HOME});
+    type_field("ITEM2");
+    headless_keys({KEY_ENTER});
+    type_field("-2");
+    expect_refusal("Position amount or value only");
+    type_field("99999999");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_CTRL_Y});
+    type_field("99999999");
+    expect_refusal("Number too large.");
+    headless_keys({KEY_ESC, KEY_CTRL_HOME, KEY_DOWN});
+    type_field("ITEM2");
+    expect_refusal("Duplicate item code number");
+    headless_keys({KEY_ESC, KEY_ESC, 'E'});
+    receiving_report();
+    EXPECT_EQ(dump("RECEIVE.TRN").size(), 1u);
+}
