@@ -142,8 +142,9 @@ TEST(PurchaseOrder, ReceivedGoodsLockTheirLineAndTheOrder) {
     headless_keys({'U'});
     for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});  // into the rows
     type_field("ITEM2");
-    expect_refusal("This item already received",
-                   [] { EXPECT_EQ(std::string(purchase_rec.lines[0].item_code), padded("ITEM1", 16)); });
+    expect_refusal("This item already received", [] {
+        EXPECT_EQ(std::string(purchase_rec.lines[0].item_code), padded("ITEM1", 16));
+    });
     headless_keys({KEY_ESC, KEY_CTRL_Y});
     expect_box("This item already received");
     headless_keys({KEY_RIGHT, KEY_RIGHT});

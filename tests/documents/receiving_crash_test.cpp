@@ -9,9 +9,9 @@
 
 #include <random>
 
+#include "docs_fixture.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
-#include "docs_fixture.h"
 
 using namespace dt;
 

@@ -178,7 +178,7 @@ TEST(ReceivingReport, PartlyIssuedGoodsFreezeTheReport) {
 // on screen in edit: F10 tries again, Esc gives it up.
 struct Injected {
     const char* name;
-    const char* file;     // the record taken away just before F10
+    const char* file;  // the record taken away just before F10
     const char* item;
 };
 
@@ -186,9 +186,9 @@ class ReceivingReportAtomic : public ::testing::TestWithParam<Injected> {};
 
 TEST_P(ReceivingReportAtomic, AFailedSaveLeavesEveryFileAsItWas) {
     start_company();
-    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""},
-                              {"ITEM2", "3.00", "10.00", "", ""}}),
-           2);
+    put_po(
+        make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}, {"ITEM2", "3.00", "10.00", "", ""}}),
+        2);
     static std::string before;
     append_against_po();
     headless_then([] {
@@ -210,7 +210,7 @@ TEST_P(ReceivingReportAtomic, AFailedSaveLeavesEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReceivingReportAtomic,
-    ::testing::Values(Injected{"FirstItemGone", "PRODUCT.MST", "ITEM1"},      // right after the Insert
+    ::testing::Values(Injected{"FirstItemGone", "PRODUCT.MST", "ITEM1"},  // right after the Insert
                       Injected{"SecondCardGone", "STKCARD.MST", "ITEM2"}),  // after line 1 posted
     [](const ::testing::TestParamInfo<Injected>& i) { return std::string(i.param.name); });
 

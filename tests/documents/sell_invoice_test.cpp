@@ -160,8 +160,8 @@ TEST(CommercialInvoice, UpdateCountsItsOwnGoodsAsStock) {
     type_do_head();
     type_do_line("ITEM1", "4");  // the last 4 units
     headless_keys({KEY_F10});
-    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
-                   KEY_ENTER, KEY_RIGHT, KEY_RIGHT});
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_RIGHT, KEY_RIGHT});
     type_field("5");
     expect_refusal("Quantity greater than onhand amount");
     type_field("4");  // its own 4 units count during the Update

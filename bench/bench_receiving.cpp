@@ -1,0 +1,251 @@
+// bench_receiving: the save of a 20-line receiving report as the screen does
+// it -- the Insert, 20 postings (item record and stock card each), the P/O's
+// received quantities, one durable transaction -- and its delete (20
+// reversals, the P/O, the Delete), against raw SQLite doing the same reads
+// and writes with prepared statements in one transaction over the same
+// files (rollback journal, synchronous FULL). Prints the median of each side
+// in milliseconds and their ratio.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "documents/purchase.h"
+#include "documents/receive.h"
+#include "masters/party.h"
+#include "platform/pc.h"
+#include "records/transaction.h"
+#include "shell/screen.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr int ITEMS = 1000;
+constexpr int LINES = DOC_MAX_LINES;
+constexpr int ROUNDS = 40;
+
+NullTerminal terminal;
+
+// ---- The program's side -------------------------------------------------------
+
+void make_po() {
+    std::memset(&purchase_rec, 0, sizeof purchase_rec);
+    std::strcpy(purchase_rec.h.po_no, "000001");
+    std::strcpy(purchase_rec.h.date, "27/01/01");
+    for (int i = 0; i < LINES; ++i) {
+        PurchaseLine& l = purchase_rec.lines[i];
+        std::snprintf(l.item_code, sizeof l.item_code, "IT%08d      ", i * 37);
+        std::strcpy(l.qty, "1000000.00");
+        std::strcpy(l.price, "2.50");
+    }
+    purchase_len = PO_MAX_LEN;
+    if (int st = db_call(B_INSERT, &purchase_file)) die("insert P/O", st);
+}
+
+void make_rr(int number) {
+    std::memset(&receive_rec, 0, sizeof receive_rec);
+    std::snprintf(receive_rec.h.rr_no, sizeof receive_rec.h.rr_no, "%06d", number);
+    std::strcpy(receive_rec.h.date, "27/01/02");
+    std::strcpy(receive_rec.h.po_no, "000001");
+    std::strcpy(receive_rec.h.tax_rate, "7.00");
+    for (int i = 0; i < LINES; ++i) {
+        ReceiveLine& l = receive_rec.lines[i];
+        std::memcpy(&l, &purchase_rec.lines[i], sizeof l);
+        std::strcpy(l.qty, "5.00");
+        std::strcpy(l.discount, "10%");
+    }
+    receive_len = RR_MAX_LEN;
+}
+
+int save_body(void*) {
+    uint16_t len = receive_len;
+    if (int st = db_call(B_INSERT, &receive_file)) return st;
+    receive_len = len;
+    if (int st = rr_post(&receive_rec, LINES, PL_POST)) return st;
+    return rr_add_to_po();
+}
+
+int delete_body(void*) {
+    if (int st = rr_post(&receive_rec, LINES, PL_REVERSE)) return st;
+    if (int st = rr_remove_from_po(&receive_rec, LINES)) return st;
+    return db_call(B_DELETE, &receive_file);
+}
+
+// ---- Raw SQLite ---------------------------------------------------------------------
+
+struct Raw {
+    sqlite3* db = nullptr;
+    sqlite3_stmt *insert_r, *delete_r, *by_code_p, *update_p, *by_code_s, *update_s, *by_code_o,
+        *update_o;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "bench_receiving: %s\n", err ? err : "sql");
+        std::exit(1);
+    }
+}
+
+sqlite3_stmt* prep(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        die(sqlite3_errmsg(db), 0);
+    return st;
+}
+
+void done(sqlite3_stmt* st) {
+    if (sqlite3_step(st) != SQLITE_DONE) die("raw step", 0);
+    sqlite3_reset(st);
+}
+
+// The files as the record manager would hold them: one table a file, an
+// index a key.
+void raw_open(Raw& r) {
+    if (sqlite3_open_v2("./raw.main", &r.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        die("raw open", 0);
+    exec(r.db,
+         "ATTACH './raw.product' AS p; ATTACH './raw.card' AS s; ATTACH './raw.po' AS o;"
+         "ATTACH './raw.rr' AS r;"
+         "PRAGMA p.journal_mode = DELETE; PRAGMA s.journal_mode = DELETE;"
+         "PRAGMA o.journal_mode = DELETE; PRAGMA r.journal_mode = DELETE;"
+         "PRAGMA p.synchronous = FULL; PRAGMA s.synchronous = FULL;"
+         "PRAGMA o.synchronous = FULL; PRAGMA r.synchronous = FULL;"
+         "CREATE TABLE p.product(id INTEGER PRIMARY KEY, k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB,"
+         " data BLOB);"
+         "CREATE UNIQUE INDEX p.p0 ON product(k0); CREATE INDEX p.p1 ON product(k1, id);"
+         "CREATE INDEX p.p2 ON product(k2, id); CREATE INDEX p.p3 ON product(k3, id);"
+         "CREATE TABLE s.card(id INTEGER PRIMARY KEY, k0 BLOB, data BLOB);"
+         "CREATE UNIQUE INDEX s.s0 ON card(k0);"
+         "CREATE TABLE o.po(id INTEGER PRIMARY KEY, k0 BLOB, k1 BLOB, k2 BLOB, data BLOB);"
+         "CREATE UNIQUE INDEX o.o0 ON po(k0); CREATE INDEX o.o1 ON po(k1, id);"
+         "CREATE INDEX o.o2 ON po(k2, id);"
+         "CREATE TABLE r.rr(id INTEGER PRIMARY KEY, k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB, data BLOB);"
+         "CREATE UNIQUE INDEX r.r0 ON rr(k0); CREATE INDEX r.r1 ON rr(k1, id);"
+         "CREATE INDEX r.r2 ON rr(k2, id); CREATE INDEX r.r3 ON rr(k3, id);");
+    exec(r.db, "BEGIN");
+    sqlite3_stmt* ip = prep(r.db, "INSERT INTO p.product VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
+    sqlite3_stmt* is = prep(r.db, "INSERT INTO s.card VALUES(NULL, ?1, ?2)");
+    std::vector<uint8_t> rec(PR_MAX_LEN, 'x'), card(SC_HEADER_LEN + SC_ENTRY_LEN * 40, 'y');
+    for (int i = 0; i < ITEMS; ++i) {
+        char code[17] = {};
+        std::snprintf(code, sizeof code, "IT%08d      ", i);
+        sqlite3_bind_blob(ip, 1, code, 17, SQLITE_TRANSIENT);
+        for (int k = 2; k <= 4; ++k) sqlite3_bind_blob(ip, k, code, 16, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(ip, 5, rec.data(), PR_FIXED_LEN + 2 * PR_LAYER_LEN, SQLITE_STATIC);
+        done(ip);
+        sqlite3_bind_blob(is, 1, code, 17, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(is, 2, card.data(), int(card.size()), SQLITE_STATIC);
+        done(is);
+    }
+    exec(r.db, "INSERT INTO o.po VALUES(NULL, CAST('000001' AS BLOB), 'd', 'v', zeroblob(1521))");
+    exec(r.db, "COMMIT");
+    sqlite3_finalize(ip);
+    sqlite3_finalize(is);
+    r.insert_r = prep(r.db, "INSERT INTO r.rr VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
+    r.delete_r = prep(r.db, "DELETE FROM r.rr WHERE k0 = ?1");
+    r.by_code_p = prep(r.db, "SELECT id, data FROM p.product WHERE k0 = ?1");
+    r.update_p = prep(r.db, "UPDATE p.product SET data = ?2 WHERE id = ?1");
+    r.by_code_s = prep(r.db, "SELECT id, data FROM s.card WHERE k0 = ?1");
+    r.update_s = prep(r.db, "UPDATE s.card SET data = ?2 WHERE id = ?1");
+    r.by_code_o = prep(r.db, "SELECT id, data FROM o.po WHERE k0 = ?1");
+    r.update_o = prep(r.db, "UPDATE o.po SET data = ?2 WHERE id = ?1");
+}
+
+// Reads the row of key into buf and writes it back one layer (or entry) longer
+// or shorter.
+void raw_rewrite(sqlite3_stmt* get, sqlite3_stmt* put, const void* key, int key_len, int grow) {
+    static uint8_t buf[8192];
+    sqlite3_bind_blob(get, 1, key, key_len, SQLITE_STATIC);
+    if (sqlite3_step(get) != SQLITE_ROW) die("raw fetch", 0);
+    int64_t id = sqlite3_column_int64(get, 0);
+    int len = sqlite3_column_bytes(get, 1);
+    std::memcpy(buf, sqlite3_column_blob(get, 1), size_t(len));
+    sqlite3_reset(get);
+    len = std::max(0, std::min(int(sizeof buf), len + grow));
+    sqlite3_bind_int64(put, 1, id);
+    sqlite3_bind_blob(put, 2, buf, len, SQLITE_STATIC);
+    done(put);
+}
+
+void raw_save(Raw& r, int number, bool insert) {
+    char rr_no[7];
+    std::snprintf(rr_no, sizeof rr_no, "%06d", number);
+    exec(r.db, "BEGIN");
+    if (insert) {
+        static uint8_t rec[RR_MAX_LEN];
+        sqlite3_bind_text(r.insert_r, 1, rr_no, -1, SQLITE_STATIC);
+        for (int k = 2; k <= 4; ++k) sqlite3_bind_text(r.insert_r, k, rr_no, -1, SQLITE_STATIC);
+        sqlite3_bind_blob(r.insert_r, 5, rec, RR_MAX_LEN, SQLITE_STATIC);
+        done(r.insert_r);
+    }
+    for (int i = 0; i < LINES; ++i) {
+        char code[17] = {};
+        std::snprintf(code, sizeof code, "IT%08d      ", i * 37);
+        raw_rewrite(r.by_code_p, r.update_p, code, 17, insert ? PR_LAYER_LEN : -PR_LAYER_LEN);
+        raw_rewrite(r.by_code_s, r.update_s, code, 17, insert ? SC_ENTRY_LEN : -SC_ENTRY_LEN);
+    }
+    raw_rewrite(r.by_code_o, r.update_o, "000001", 6, 0);
+    if (!insert) {
+        sqlite3_bind_text(r.delete_r, 1, rr_no, -1, SQLITE_STATIC);
+        done(r.delete_r);
+    }
+    exec(r.db, "COMMIT");
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    platform_install(&terminal, nullptr, nullptr);
+    screen_init();
+    char dir[] = "/tmp/bench-receiving-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory", 0);
+    build_items(ITEMS, [](int) { return 40; });
+    for (int f : {FS_PURCHASE, FS_RECEIVE})
+        if (create_file(&file_specs[f]) != 0) die("create", f);
+    if (open_file(&purchase_file, "PURCHASE.TRN") || open_file(&receive_file, "RECEIVE.TRN"))
+        die("open", 0);
+    make_po();
+    Raw raw;
+    raw_open(raw);
+
+    std::vector<double> save_ms, delete_ms, raw_save_ms, raw_delete_ms;
+    for (int round = 0; round < ROUNDS; ++round) {
+        make_rr(round + 1);
+        double t0 = now();
+        if (int st = run_in_transaction(save_body, nullptr)) die("save", st);
+        double t1 = now();
+        if (int st = run_in_transaction(delete_body, nullptr)) die("delete", st);
+        double t2 = now();
+        raw_save(raw, round + 1, true);
+        double t3 = now();
+        raw_save(raw, round + 1, false);
+        double t4 = now();
+        save_ms.push_back((t1 - t0) * 1e3);
+        delete_ms.push_back((t2 - t1) * 1e3);
+        raw_save_ms.push_back((t3 - t2) * 1e3);
+        raw_delete_ms.push_back((t4 - t3) * 1e3);
+    }
+    std::printf("bench_receiving in %s: a %d-line R/R, %d rounds, median ms\n", dir, LINES, ROUNDS);
+    std::printf("%-34s %10s %12s %7s\n", "operation", "vantor", "raw SQLite", "ratio");
+    std::printf("%-34s %10.2f %12.2f %7.2f\n", "save (insert, 20 postings, P/O)", median(save_ms),
+                median(raw_save_ms), median(save_ms) / median(raw_save_ms));
+    std::printf("%-34s %10.2f %12.2f %7.2f\n", "delete (20 reversals, P/O)", median(delete_ms),
+                median(raw_delete_ms), median(delete_ms) / median(raw_delete_ms));
+    std::string rm = std::string("rm -rf ") + dir;
+    if (std::system(rm.c_str()) != 0) return 1;
+    return 0;
+}
