@@ -79,19 +79,26 @@ TEST(InventoryWindows, CostBreakdownListsTheLayersWithTheAverageCost) {
     put_item(traded_item(), 2);
     headless_keys({KEY_F4});
     headless_then([] {
-        EXPECT_EQ(headless_row(4, 25, 27), "Cost Break-down information");
-        EXPECT_TRUE(
-            on_screen("\u2502   Date   \u2502 Doc. No. \u2502   Quantity    \u2502       Cost      "
-                      " \u2502   Type   \u2502"))
-            << headless_screen();
-        EXPECT_TRUE(
-            on_screen("\u2502 01/01/93 \u2502  R00001  \u2502          4.00 \u2502          "
-                      "$2.5000 \u2502 Purchase \u2502"))
-            << headless_screen();
-        EXPECT_TRUE(on_screen("01/02/93"));
         // 10 on hand worth 28.00: 2.80 each.
-        EXPECT_EQ(headless_row(17, 6, 31), "Onhand QTY.:         10.00  PCS");
-        EXPECT_EQ(headless_row(17, 43, 30), "Average cost:          $2.8000");
+        EXPECT_EQ(screen_picture(3, 3, 73, 17), R"(
+┌───────────────────────────────────────────────────────────────────────┐
+│                     Cost Break-down information                       │
+├───────────────────────────────────────────────────────────────────────┤
+│                                                                       │
+│ ┌──────────┬──────────┬───────────────┬──────────────────┬──────────┐ │
+│ │   Date   │ Doc. No. │   Quantity    │       Cost       │   Type   │ │
+│ ├──────────┼──────────┼───────────────┼──────────────────┼──────────┤ │
+│ │ 01/01/93 │  R00001  │          4.00 │          $2.5000 │ Purchase │ │
+│ │ 01/02/93 │  R00002  │          6.00 │          $3.0000 │ Purchase │ │
+│ │          │          │               │                  │          │ │
+│ │          │          │               │                  │          │ │
+│ │          │          │               │                  │          │ │
+│ └──────────┴──────────┴───────────────┴──────────────────┴──────────┘ │
+│                                                                       │
+│  Onhand QTY.:         10.00  PCS      Average cost:          $2.8000  │
+│                                                                       │
+└───────────────────────────────────────────────────────────────────────┘
+)");
     });
     headless_keys({KEY_ESC, 'E'});
     inventory_master();

@@ -74,11 +74,12 @@ void expect_database_open_at_inventory() {
 TEST_F(MainMenu, StartState) {
     headless_then([] {
         EXPECT_EQ(headless_row(0), BAR_TEXT);
-        std::string want = attrs(0x30, 80);
-        for (int col : {3, 20, 35, 46, 56, 65}) want.replace(col * 2, 2, "34");
-        want.replace(7 * 2, 4, "0404");          // highlight: blank and D in red on black
-        want.replace(9 * 2, 16, attrs(0x03, 8));  // "atabase" and one blank
-        EXPECT_EQ(attr_row(0), want);
+        // Hot letters (R) red on cyan; the highlight: a blank and the D (r) red
+        // on black, "atabase" and one blank (h) light grey on black.
+        EXPECT_EQ(attr_picture(0, 0, 80, 1, {{0x30, '.'}, {0x34, 'R'}, {0x04, 'r'}, {0x03, 'h'}}),
+                  R"(
+...R...rrhhhhhhhh...R..............R..........R.........R........R..............
+)");
 
         for (int row = 1; row <= 23; ++row) {
             EXPECT_EQ(headless_row(row), DESKTOP_ROW) << row;
