@@ -14,35 +14,9 @@
 #include "records/company.h"
 #include "shell/keyboard.h"
 #include "tests/masters/masters_fixture.h"
+#include "tests/support/screen_picture.h"
 
 namespace rt {
-
-// UTF-8 box characters back to the printer's code page 437 bytes.
-inline std::string cp437(const std::string& s) {
-    struct Map {
-        const char* utf8;
-        char byte;
-    };
-    static const Map MAP[] = {
-        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
-        {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"┼", '\xC5'},
-    };
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        bool hit = false;
-        for (const Map& m : MAP) {
-            size_t n = std::strlen(m.utf8);
-            if (s.compare(i, n, m.utf8) == 0) {
-                out += m.byte;
-                i += n;
-                hit = true;
-                break;
-            }
-        }
-        if (!hit) out += s[i++];
-    }
-    return out;
-}
 
 // The printer's bytes as UTF-8 again, for readable failure messages.
 inline std::string utf8(const std::string& bytes) {

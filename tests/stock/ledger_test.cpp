@@ -6,6 +6,7 @@
 #include "shell/screen.h"
 #include "reports/stock_ledger.h"
 #include "tests/stock/stock_fixture.h"
+#include "tests/support/screen_picture.h"
 
 using namespace stock_test;
 
@@ -154,7 +155,6 @@ TEST(StockLedger, BalanceThatComesToNothingHasNoSign) {
 
 // ---- The printout -----------------------------------------------------------------------
 
-std::string cp437(const std::string& s);
 
 // The page the printout should hold, built from the format of the page.
 std::string expected_page(const char* balance, const std::vector<std::string>& entries) {
@@ -185,33 +185,6 @@ std::string expected_page(const char* balance, const std::vector<std::string>& e
         p += "│          │            │               │               │               │\n";
     p += "└──────────┴────────────┴───────────────┴───────────────┴───────────────┘\n\f";
     return cp437(p);
-}
-
-// UTF-8 box characters back to the printer's code page 437 bytes.
-std::string cp437(const std::string& s) {
-    struct Map {
-        const char* utf8;
-        char byte;
-    };
-    static const Map MAP[] = {
-        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
-        {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"┼", '\xC5'},
-    };
-    std::string out;
-    for (size_t i = 0; i < s.size();) {
-        bool hit = false;
-        for (const Map& m : MAP) {
-            size_t n = std::strlen(m.utf8);
-            if (s.compare(i, n, m.utf8) == 0) {
-                out += m.byte;
-                i += n;
-                hit = true;
-                break;
-            }
-        }
-        if (!hit) out += s[i++];
-    }
-    return out;
 }
 
 std::string entry_line(const char* date, const char* doc, const char* in, const char* out,

@@ -16,6 +16,7 @@
 //   )");
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -44,4 +45,32 @@ inline std::string attr_picture(int col, int row, int width, int height,
         s += "\n";
     }
     return s;
+}
+
+// A printout's picture: UTF-8 box characters back to the printer's code
+// page 437 bytes, so printed pages compare with a picture too.
+inline std::string cp437(const std::string& s) {
+    struct Map {
+        const char* utf8;
+        char byte;
+    };
+    static const Map MAP[] = {
+        {"─", '\xC4'}, {"│", '\xB3'}, {"┌", '\xDA'}, {"┐", '\xBF'}, {"└", '\xC0'}, {"┘", '\xD9'},
+        {"├", '\xC3'}, {"┤", '\xB4'}, {"┬", '\xC2'}, {"┴", '\xC1'}, {"┼", '\xC5'},
+    };
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool hit = false;
+        for (const Map& m : MAP) {
+            size_t n = std::strlen(m.utf8);
+            if (s.compare(i, n, m.utf8) == 0) {
+                out += m.byte;
+                i += n;
+                hit = true;
+                break;
+            }
+        }
+        if (!hit) out += s[i++];
+    }
+    return out;
 }
