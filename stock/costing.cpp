@@ -30,7 +30,21 @@ void remove_layers(int at, int count) {
     std::memset(&product_rec.layers[product_layers], 0, sizeof(CostLayer) * size_t(count));
 }
 
+// Set when a value of the posting would not fit its field; post_movement and
+// unpost_movement then refuse it before anything is written.
+bool too_large = false;
+
+template <size_t N>
+void put2(char (&field)[N], double v) {
+    if (!put_value2(field, v)) too_large = true;
+}
+template <size_t N>
+void put4(char (&field)[N], double v) {
+    if (!put_value4(field, v)) too_large = true;
+}
+
 int update_product() {
+    if (too_large) return PS_NUMBER_TOO_LARGE;
     product_len = uint16_t(PR_FIXED_LEN + PR_LAYER_LEN * product_layers);
     return db_call_err(B_UPDATE, &product_file);
 }
@@ -40,8 +54,8 @@ int update_product() {
 void add_to_kind_totals(const Movement* m) {
     if (m->kind >= MV_KINDS) return;
     MovementTotal& t = product_rec.totals[m->kind];
-    put_value2(t.quantity, text_value(t.quantity) + posting_qty);
-    put_value2(t.value, text_value(t.value) + m->amount);
+    put2(t.quantity, text_value(t.quantity) + posting_qty);
+    put2(t.value, text_value(t.value) + m->amount);
 }
 
 void insert_cost_layer(const Movement* m) {
@@ -61,8 +75,8 @@ void insert_cost_layer(const Movement* m) {
             cost = (text_value(m->unit_cost) * text_value(m->quantity) +
                     text_value(layer->unit_cost) * lot_qty) /
                    q;
-        put_value2(layer->quantity, q);
-        put_value4(layer->unit_cost, cost);
+        put2(layer->quantity, q);
+        put4(layer->unit_cost, cost);
         copy_field_text(layer->document, "AVGCST");
         layer->kind = CL_AVERAGE;
     } else {
@@ -95,7 +109,7 @@ void consume_cost_layers() {
     }
     int used;
     if (r < 0) {
-        put_value2(product_rec.layers[i].quantity, -r);
+        put2(product_rec.layers[i].quantity, -r);
         used = i;
     } else {
         // r > 0 here means the layers held less than the issue: the rest is
@@ -116,7 +130,7 @@ int return_cost_layer(const Movement* m) {
         if (q <= 0)
             remove_layers(i, 1);
         else
-            put_value2(layer.quantity, q);
+            put2(layer.quantity, q);
         return 1;
     }
     return 0;
@@ -124,6 +138,7 @@ int return_cost_layer(const Movement* m) {
 
 int post_movement(Movement* m) {
     if (m->kind >= MV_KINDS) return BS_INVALID_OP;
+    too_large = false;
     posting_qty = text_value(m->quantity);
     add_to_kind_totals(m);
     bool issue = m->kind == MV_RETURN || m->kind == MV_SALES || posting_qty < 0;
@@ -132,15 +147,15 @@ int post_movement(Movement* m) {
     } else {
         if (posting_qty < 0) {
             posting_qty = -posting_qty;
-            put_value2(m->quantity, posting_qty);
+            put2(m->quantity, posting_qty);
         }
         consume_cost_layers();
         if (m->kind == MV_SALES) {
-            put_value2(product_rec.cogs, text_value(product_rec.cogs) + issue_cost);
+            put2(product_rec.cogs, text_value(product_rec.cogs) + issue_cost);
         } else {
             MovementTotal& t = product_rec.totals[m->kind];
             double sign = m->kind == MV_ADJUST ? -1.0 : 1.0;
-            put_value2(t.value, text_value(t.value) + sign * issue_cost);
+            put2(t.value, text_value(t.value) + sign * issue_cost);
         }
     }
     return update_product();
@@ -148,6 +163,7 @@ int post_movement(Movement* m) {
 
 int unpost_movement(Movement* m, const char* cost) {
     if (m->kind >= MV_KINDS) return BS_INVALID_OP;
+    too_large = false;
     posting_qty = text_value(m->quantity);
     add_to_kind_totals(m);
     if (m->kind == MV_PURCHASE) {
@@ -155,7 +171,8 @@ int unpost_movement(Movement* m, const char* cost) {
     } else {
         // The goods come back at the cost they left at, as a lot of their own.
         double unit = text_value(cost ? cost : "");
-        put_value2(product_rec.cogs, text_value(product_rec.cogs) + unit * posting_qty);
+        put2(product_rec.cogs, text_value(product_rec.cogs) + unit * posting_qty);
+        if (cost && std::strlen(cost) >= sizeof m->unit_cost) too_large = true;
         copy_field_text(m->unit_cost, cost);
         if (m->quantity[0] == '-')
             std::memmove(m->quantity, m->quantity + 1, std::strlen(m->quantity));

@@ -85,7 +85,18 @@ int restore_images() {
     return result;
 }
 
-void fill_movement(const PostingLine& line, int reverse) {
+// 1 when text (nullptr: empty) fits a field of size bytes with room for
+// `extra` characters more.
+bool fits(const char* text, size_t size, size_t extra = 0) {
+    return !text || std::strlen(text) + extra < size;
+}
+
+// Fills the movement of a line; 0 when a text of the line does not fit the
+// movement (a cut quantity or cost would be another value).
+int fill_movement(const PostingLine& line, int reverse) {
+    if (!fits(line.quantity, sizeof movement.quantity, reverse ? 1 : 0) ||
+        !fits(line.unit_cost, sizeof movement.unit_cost))
+        return 0;
     std::memset(&movement, 0, sizeof movement);
     copy_field_text(movement.date, line.date);
     copy_field_text(movement.unit_cost, line.unit_cost);
@@ -98,14 +109,15 @@ void fill_movement(const PostingLine& line, int reverse) {
         copy_field_text(movement.quantity, line.quantity);
         movement.amount = line.amount;
     }
+    return 1;
 }
 
 int post_one(const PostingLine& line, int keep) {
     int status = read_product(line.item_code, 1);
     if (status != 0) return status;
     if (keep) keep_image();
+    if (!fill_movement(line, line.op != PL_POST)) return PS_NUMBER_TOO_LARGE;
     if (line.op == PL_POST) {
-        fill_movement(line, 0);
         movement.kind = line.kind;
         status = post_movement(&movement);
         if (status != 0) return status;
@@ -114,7 +126,6 @@ int post_one(const PostingLine& line, int keep) {
         movement.kind = line.direction;
         return stock_card_add(product_rec.code, &movement);
     }
-    fill_movement(line, 1);
     movement.kind = line.direction;
     status = stock_card_remove(product_rec.code, &movement);
     if (status != 0) return status;
@@ -156,6 +167,8 @@ int post_lines(const PostingLine* lines, int count) {
         },
         &unit);
     if (status != 0 && unit.keep) restore_images();
+    // Shown once the transaction is over (held meanwhile, as every box).
+    if (status == PS_NUMBER_TOO_LARGE) error_box("Number too large.");
     images.clear();
     images.shrink_to_fit();
 

@@ -51,6 +51,11 @@ extern Movement movement;
 extern double posting_qty;
 extern double issue_cost;
 
+// The status of a posting refused because a value it would write (a total,
+// a lot, a balance, or a text of the line) does not fit its field; nothing
+// is written. Not a record manager status.
+inline constexpr int PS_NUMBER_TOO_LARGE = 1000;
+
 // ---- Stock card operations -----------------------------------------------------------
 
 // Reads the card of code into stock_card and stock_card_len by key 0 (the
@@ -76,14 +81,17 @@ int stock_card_rename(const char* old_code, const char* new_code);
 // the card of code, after every entry of the same or an earlier date. A full
 // card first folds its oldest entry into the balance forward. Returns the
 // status of the read (nothing written) or of the Update; both shown in the
-// error box on failure.
+// error box on failure. PS_NUMBER_TOO_LARGE, nothing written and nothing
+// shown, when the folded balance would not fit.
 int stock_card_add(const char* code, const Movement* m);
 
 // Takes a reversal (m->quantity negative) off the latest entry of the card of
 // code with document m->document and direction m->kind: the entry keeps the
 // difference, or goes when that is exactly 0. Without such an entry (it was
 // folded) the balance forward changes instead. A missing card is passed over
-// silently and returns 0; else returns the Update status (shown on failure).
+// silently and returns 0; else returns the Update status (shown on failure),
+// or PS_NUMBER_TOO_LARGE (nothing written or shown) when the new quantity
+// would not fit.
 int stock_card_remove(const char* code, const Movement* m);
 
 // ---- Posting into the PRODUCT record -------------------------------------------------------
@@ -116,7 +124,9 @@ int return_cost_layer(const Movement* m);
 // and its cost goes to the cost of goods sold (sales) or the kind's value
 // total. An issue's negative quantity text is rewritten positive. Returns
 // the Update status of the PRODUCT record (shown on failure); 1 without
-// writing when m->kind is not a MovementKind.
+// writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE without
+// writing or showing anything when a value would not fit its field (the
+// buffer in product_rec is then partly posted: read the item again).
 int post_movement(Movement* m);
 
 // Reverses a posting (m->quantity and m->amount negative): the totals go
@@ -124,7 +134,8 @@ int post_movement(Movement* m);
 // back as an "UPDATE" lot at cost (the unit cost recorded on the line) and
 // lowers the cost of goods sold by it, leaving m changed to that lot. cost
 // may be nullptr for a receipt. Returns the Update status (shown on failure);
-// 1 without writing when m->kind is not a MovementKind.
+// 1 without writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE
+// as post_movement.
 int unpost_movement(Movement* m, const char* cost);
 
 // ---- The posting unit of a document --------------------------------------------------------
@@ -165,5 +176,8 @@ struct PostingLine {
 // the write-back may fail too.
 //
 // Returns 0 when every line was posted, else the first failing status (shown
-// in the error box when it came from a record call).
+// in the error box when it came from a record call). A value too large for
+// its field anywhere in the list fails the whole list with
+// PS_NUMBER_TOO_LARGE and "Number too large." in the error box (held until
+// the caller's transaction is over, when there is one).
 int post_lines(const PostingLine* lines, int count);

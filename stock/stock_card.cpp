@@ -79,8 +79,9 @@ int stock_card_add(const char* code, const Movement* m) {
 
     if (n >= SC_MAX_ENTRIES) {
         // A full card: the oldest entry goes into the balance forward.
-        put_value2(stock_card.balance,
-                   text_value(stock_card.balance) + entry_effect(stock_card.entries[0]));
+        if (!put_value2(stock_card.balance,
+                        text_value(stock_card.balance) + entry_effect(stock_card.entries[0])))
+            return PS_NUMBER_TOO_LARGE;
         remove_entry(0, n);
         n = SC_MAX_ENTRIES - 1;
     }
@@ -114,13 +115,13 @@ int stock_card_remove(const char* code, const Movement* m) {
         if (s == 0) {
             remove_entry(i, n);
             n--;
-        } else {
-            put_value2(e.quantity, s);
+        } else if (!put_value2(e.quantity, s)) {
+            return PS_NUMBER_TOO_LARGE;
         }
-    } else {
-        // The entry was folded into the balance forward: reverse it there.
-        put_value2(stock_card.balance,
-                   text_value(stock_card.balance) + (m->kind == SC_IN ? q : -q));
+    } else if (!put_value2(stock_card.balance,
+                           text_value(stock_card.balance) + (m->kind == SC_IN ? q : -q))) {
+        // (The entry was folded into the balance forward: it is reversed there.)
+        return PS_NUMBER_TOO_LARGE;
     }
     return write_card(n);
 }

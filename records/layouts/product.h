@@ -177,18 +177,27 @@ inline double round_decimals(double v, int decimals) {
 
 // Writes v into a text field of size bytes with "%.2f" (quantities, money) or
 // "%.4f" (unit costs), rounded there, then zero bytes to the end of the
-// field; a value too wide for the field is cut, never overrun.
-inline void put_decimal(char* field, size_t size, double v, int decimals) {
+// field. Returns 1; 0 when the text would not fit the field (size - 1
+// characters) or v is no number, and then the field is left as it was: a
+// value cut to fit would be another value. Callers that store it refuse the
+// change then with "Number too large.".
+inline int put_decimal(char* field, size_t size, double v, int decimals) {
+    char text[64];
+    int n = std::isfinite(v) ? std::snprintf(text, sizeof text, "%.*f", decimals,
+                                             round_decimals(v, decimals))
+                             : -1;
+    if (n < 0 || size_t(n) >= size) return 0;
     std::memset(field, 0, size);
-    std::snprintf(field, size, "%.*f", decimals, round_decimals(v, decimals));
+    std::memcpy(field, text, size_t(n));
+    return 1;
 }
 template <size_t N>
-inline void put_value2(char (&field)[N], double v) {
-    put_decimal(field, N, v, 2);
+inline int put_value2(char (&field)[N], double v) {
+    return put_decimal(field, N, v, 2);
 }
 template <size_t N>
-inline void put_value4(char (&field)[N], double v) {
-    put_decimal(field, N, v, 4);
+inline int put_value4(char (&field)[N], double v) {
+    return put_decimal(field, N, v, 4);
 }
 
 // Copies at most size - 1 characters of src (nullptr: none) into dst, a

@@ -137,6 +137,71 @@ TEST(Posting, ReversalOfTwoLinesOfOneItemLeavesNothing) {
     }
 }
 
+// A value of a posting that would not fit its field: "Number too large.",
+// and nothing of the whole list is written.
+TEST(Posting, ValueTooLargeForItsFieldFailsTheWholeList) {
+    struct Case {
+        const char* name;
+        void (*set_up_b)();
+        PostingLine line;
+    };
+    const Case cases[] = {
+        {"purchase quantity total",
+         [] {
+             add_item("B", {});
+             ASSERT_EQ(read_item("B"), 0);
+             set_text(product_rec.totals[MV_PURCHASE].quantity, "9999999999.99");
+             ASSERT_EQ(db_call(B_UPDATE, &product_file), 0);
+         },
+         receipt("B", "100000000.00", "1.0000", 1e8)},
+        {"cost of goods sold",
+         [] {
+             add_item("B", {{"93/01/10", "000001", "10.00", "2.0000", CL_PURCHASE}});
+             ASSERT_EQ(read_item("B"), 0);
+             set_text(product_rec.cogs, "999999999999999.99");
+             ASSERT_EQ(db_call(B_UPDATE, &product_file), 0);
+         },
+         sale("B", "1.00", "5.00", 5.0)},
+        {"merged lot",
+         [] {
+             add_item("B", {{"93/01/10", "000001", "1.00", "1.0000", 0},
+                            {"93/01/20", "000002", "1.00", "1.0000", 0},
+                            {"93/01/30", "000003", "1.00", "1.0000", 0},
+                            {"93/02/10", "000004", "1.00", "1.0000", 0},
+                            {"93/02/20", "000005", "9999999999.99", "1.0000", 0}});
+         },
+         receipt("B", "1.00", "1.0000", 1.0)},
+        {"balance forward of a folded entry",
+         [] {
+             add_item("B", {});
+             write_card("B", "9999999999.99", {});
+         },
+         reversal(sale("B", "5.00", "5.00", 25.0), "2.0000")},
+        {"line quantity longer than a movement holds", [] { add_item("B", {}); },
+         receipt("B", "12345678901234", "1.0000", 1.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_up_stock_files();
+        add_item("A", {});
+        c.set_up_b();
+        std::string items = stored_item("A") + stored_item("B");
+        std::string cards = stored_card("A") + stored_card("B");
+        PostingLine lines[] = {receipt("A", "10.00", "2.0000", 20.0), c.line};
+        headless_then([] {
+            EXPECT_NE(headless_screen().find("Number too large."), std::string::npos)
+                << headless_screen();
+        });
+        headless_keys({KEY_ENTER});
+        EXPECT_EQ(post_lines(lines, 2), PS_NUMBER_TOO_LARGE);
+        EXPECT_EQ(headless_pending(), 0);
+        EXPECT_EQ(stored_item("A") + stored_item("B"), items);
+        EXPECT_EQ(stored_card("A") + stored_card("B"), cards);
+        EXPECT_TRUE(no_transaction_open());
+        close_stock_files();
+    }
+}
+
 struct FailCase {
     const char* name;
     bool drop_card_of_c;  // C exists but has no card
