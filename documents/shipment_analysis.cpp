@@ -187,15 +187,12 @@ int shipment_analysis() {
         .memo_owner_size = 0,
         .clear_on_append = 0,
         .disabled_commands = disabled,
+        // The cursor may still leave the grid for the command bar.
+        .rows_read_only = 1,
     };
     build_lines();
     shipment_item_fields(1, 0);
-    // The cursor may still leave the grid for the command bar.
-    int16_t keep_edit = grid_editable, keep_grow = grid_can_grow;
-    grid_editable = grid_can_grow = 0;
     data_screen_run(screen);
-    grid_editable = keep_edit;
-    grid_can_grow = keep_grow;
     shipment_item_fields(1, 1);
     return 0;
 }

@@ -92,6 +92,7 @@ void set_settings(const DataScreen& s) {
     clear_on_append = s.clear_on_append;
     grid_footer_lines = s.grid_footer_lines;
     if (s.grids_browse_only) grid_can_grow = grid_exit_at_edges = grid_editable = 0;
+    if (s.rows_read_only) grid_can_grow = grid_editable = 0;
     for (const int* c = s.disabled_commands; c && *c >= 0; ++c)
         if (*c < RS_COMMAND_COUNT) view_commands[*c].enabled = 0;
 }

@@ -85,6 +85,10 @@ struct DataScreen {
     // Append and Update take the file's position first (remember_position),
     // so a refused duplicate code (unique_code) can go back to it.
     int16_t remember_on_edit = 0;
+    // 1: the item rows are moved over but never edited, added or deleted
+    // (grid_editable and grid_can_grow 0); the cursor may still leave the
+    // grid for the command bar.
+    int16_t rows_read_only = 0;
 };
 
 // Runs the screen: shows the legend, opens the other files, registers the
