@@ -10,6 +10,7 @@
 #include "masters/party.h"
 #include "records/catalogue.h"
 #include "records/company.h"
+#include "reports/document_print.h"
 #include "reports/reports.h"
 #include "reports/stock_ledger.h"
 #include "shell/app.h"
@@ -24,7 +25,12 @@ int menu_clearance() { return transaction_clearance(); }
 int menu_create_database() { return create_database_files(); }
 int menu_company_profile() { return company_profile(); }
 
-void bind_hooks() { inventory_ledger_hook = stock_ledger_screen; }
+void bind_hooks() {
+    inventory_ledger_hook = stock_ledger_screen;
+    po_print_hook = po_print;
+    rr_print_hook = rr_print;
+    do_print_hook = do_print;
+}
 
 int open_database_screen() {
     SavedRect saved = save_rect(0, 0, 80, 24);
