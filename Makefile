@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZERS = fuzz_keydecode fuzz_recman
 
-.PHONY: all deps build dist run test bench format fuzz clean
+.PHONY: all deps build dist run test bench format format-check fuzz clean
 
 all: build
 
@@ -36,10 +36,15 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# Applies .clang-format to every C++ file of the repository.
+# Applies .clang-format to every C++ file of the repository; format-check
+# names every file that is not formatted so, and fails.
 format:
 	@scripts/deps.sh clang-format
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@scripts/deps.sh clang-format
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 # The libFuzzer targets, each for FUZZ_SECONDS, from the seeds in bench/fuzz_seeds and the
 # corpus kept in build-fuzz/corpus. An input that crashes is left in build-fuzz/crashes and
