@@ -17,6 +17,7 @@
 #include "stock/stock.h"
 
 int inventory_busy = 0;
+char inventory_card_code[17];
 void (*inventory_ledger_hook)() = nullptr;
 
 namespace {
@@ -58,15 +59,14 @@ ViewFile view_file = {"PRODUCT.MST", PR_MAX_LEN, &product_file, &keys, &inventor
 
 void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, IS_TOTALS_BYTES); }
 
-char old_code[sizeof r.code];  // the item code before an Update
-
 int before_command(int command) {
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
             if (command == RS_UPDATE) {
-                std::memcpy(old_code, r.code, sizeof old_code);
+                std::memcpy(inventory_card_code, r.code, sizeof inventory_card_code);
             } else {
+                std::memset(inventory_card_code, 0, sizeof inventory_card_code);
                 product_len = PR_FIXED_LEN;
                 product_layers = 0;
                 clear_totals();
@@ -88,9 +88,9 @@ int before_command(int command) {
 int after_command(int command) {
     if (command == RS_APPEND) return stock_card_create() == 0;
     if (command == RS_UPDATE) {
-        if (std::strncmp(old_code, r.code, sizeof old_code) == 0) return 1;
+        if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) == 0) return 1;
         // An item without a card has none to rename.
-        int st = stock_card_rename(old_code, r.code);
+        int st = stock_card_rename(inventory_card_code, r.code);
         return st == 0 || st == BS_KEY_NOT_FOUND;
     }
     if (command == RS_VIEW) {
@@ -234,8 +234,10 @@ int product_add_new(const char* code, int open_memo, int open_stock_card) {
         .check = inventory_check,
         .shown =
             [] {
-                // A new item: no totals, no layers, so nothing on hand.
+                // A new item: no totals, no layers, no card yet, so nothing
+                // on hand.
                 clear_totals();
+                std::memset(inventory_card_code, 0, sizeof inventory_card_code);
                 product_len = PR_FIXED_LEN;
                 product_layers = 0;
                 show_group_name();

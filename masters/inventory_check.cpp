@@ -11,6 +11,7 @@
 #include "records/dates.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "stock/stock.h"
 
 namespace {
 
@@ -59,20 +60,11 @@ int check_group(int* key) {
     return 1;
 }
 
-// The lots follow the beginning quantity only while the item holds no lot but
-// its opening one. Once receipts or issues have been posted the lots are what
-// the stock card accounts for, and rewriting layer 0 or the record length
-// would lose them, so an edit of the beginning quantity leaves them alone.
-bool only_opening_lot() {
-    int layers = product_layer_count(product_len);
-    return layers == 0 || (layers == 1 && r.layers[0].kind == CL_BEGIN);
-}
-
 // The beginning quantity as the opening cost layer: none for 0; else layer
 // 0 holds it at the cost per unit, a new "Begin" layer of today when there
 // was no beginning quantity before.
 void opening_layer() {
-    if (!only_opening_lot()) return;
+    if (!inventory_unmoved(inventory_card_code, text_value(prev_value))) return;
     double qty = text_value(r.begin_qty);
     if (qty == 0) {
         product_len = PR_FIXED_LEN;
@@ -97,7 +89,7 @@ void opening_layer() {
 // hand would part at once.
 void opening_layer_cost() {
     if (product_len < PR_FIXED_LEN + PR_LAYER_LEN || text_value(r.begin_qty) == 0) return;
-    if (!only_opening_lot()) return;
+    if (!inventory_unmoved(inventory_card_code, text_value(r.begin_qty))) return;
     CostLayer& layer = r.layers[0];
     if (layer.kind != CL_BEGIN || std::strcmp(layer.document, "BEGENT") != 0) return;
     put_value4(layer.unit_cost, text_value(r.cost));
@@ -127,6 +119,22 @@ int check_amount(int index) {
 }
 
 }  // namespace
+
+int inventory_unmoved(const char* card_code, double opening) {
+    if (text_value(r.cogs) != 0) return 0;
+    for (const MovementTotal& t : r.totals)
+        if (text_value(t.quantity) != 0 || text_value(t.value) != 0) return 0;
+    int layers = product_layer_count(product_len);
+    if (layers == 0 && opening != 0) return 0;  // the opening lot went out
+    if (layers > 1) return 0;
+    if (layers == 1 && (r.layers[0].kind != CL_BEGIN ||
+                        text_value(r.layers[0].quantity) != round_decimals(opening, 2)))
+        return 0;
+    if (card_code[0] != '\0' && stock_card_read(card_code, 0) == 0 &&
+        stock_card_len > SC_HEADER_LEN)
+        return 0;
+    return 1;
+}
 
 int inventory_check(int* index, void*, int* key) {
     switch (*index) {

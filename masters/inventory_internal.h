@@ -39,6 +39,18 @@ void draw_inventory_screen();
 // The field check of the form (inventory_check.cpp).
 int inventory_check(int* index, void* value, int* key);
 
+// The item code of the record being edited as it stands on file, which is
+// its stock card's code: taken by an Update, empty for a new item.
+extern char inventory_card_code[17];
+
+// 1 while nothing has moved on the item in product_rec since it was opened:
+// no movement total and no cost of goods sold, no entry on the stock card of
+// card_code (none is read when it is empty), and no lot but the opening one
+// still holding `opening`, the beginning quantity the item was opened with
+// (no lot at all when that is 0). Only then do the beginning quantity and
+// cost rewrite the opening lot, and the card's balance forward follow them.
+int inventory_unmoved(const char* card_code, double opening);
+
 // Reads the group of product_rec into group_rec (cleared first, so a
 // missing group reads as blanks) and shows its name. Returns 1 when found.
 int show_group_name();

@@ -8,6 +8,35 @@ using namespace mt;
 
 namespace {
 
+// An item opened with 10 at 2.50, as the screen leaves it: one "Begin" lot
+// and a card with the beginning quantity as its balance forward.
+ProductRecord opened_item(const char* begin_qty) {
+    bool none = std::strcmp(begin_qty, "") == 0;
+    ProductRecord r = make_item("APPLE", "FOOD");
+    if (!none) r = make_item("APPLE", "FOOD", {{"10.00", "2.5000", CL_BEGIN}});
+    put_text_field(r.layers[0].document, none ? "" : "BEGENT");
+    put_text_field(r.cost, "2.50");
+    put_text_field(r.begin_qty, begin_qty);
+    put_text_field(r.begin_value, none ? "" : "25.00");
+    return r;
+}
+
+// A sale of APPLE posted as an invoice posts it, through the program's own
+// file controls.
+void post_sale(const char* qty, double amount) {
+    for (auto [f, name] : {std::pair{&product_file, "PRODUCT.MST"}, {&stock_file, "STKCARD.MST"}}) {
+        std::memset(f->key_buf, 0, KEY_BUF_SIZE);
+        std::strcpy(static_cast<char*>(f->key_buf), name);
+        ASSERT_EQ(db_call(B_OPEN, f), 0);
+    }
+    std::string code = padded("APPLE", 16);
+    PostingLine line = {PL_POST, MV_SALES, SC_OUT, code.c_str(), "93/03/05", "000101",
+                        qty,     "5.00",   amount, nullptr};
+    ASSERT_EQ(post_lines(&line, 1), 0);
+    db_call(B_CLOSE, &stock_file);
+    db_call(B_CLOSE, &product_file);
+}
+
 // Rows of the inventory screen's values.
 std::string shown_onhand_qty() { return headless_row(16, 22, 13); }
 std::string shown_onhand_value() { return headless_row(16, 54, 18); }
@@ -280,5 +309,46 @@ TEST(InventoryEntry, ShortenedValuesLeaveNoBytesBehind) {
                            Field{stored->min_qty, sizeof stored->min_qty, "5"},
                            Field{stored->max_qty, sizeof stored->max_qty, "7"}}) {
         EXPECT_EQ(std::string(f.data, f.size), f.text + std::string(f.size - f.text.size(), '\0'));
+    }
+}
+
+// Once a sale has used the opening lot, retyping the beginning quantity or
+// changing the cost per unit leaves the lot as the sale left it: 6 at 2.50,
+// as the stock card says.
+TEST(InventoryEntry, OpeningLotUsedBySalesIsLeftAlone) {
+    struct Case {
+        const char* name;
+        int enters;  // to the field
+        const char* typed;
+    };
+    for (const Case& c : {Case{"beginning quantity retyped", 8, "10"},
+                          Case{"beginning quantity changed", 8, "12"},
+                          Case{"cost per unit", 4, "5"}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        put_group("FOOD", "Foodstuff");
+        put_item(opened_item("10.00"), 1);
+        post_sale("4.00", 20.0);
+        headless_keys({'U'});
+        for (int i = 0; i < c.enters; ++i) headless_keys({KEY_ENTER});
+        headless_keys({KEY_CTRL_Y});
+        type_field(c.typed);
+        headless_keys({KEY_F10});
+        headless_then([] {
+            EXPECT_EQ(shown_onhand_qty(), "         6.00");
+            EXPECT_EQ(shown_onhand_value(), "            $15.00");
+        });
+        headless_keys({'E'});
+        inventory_master();
+
+        Probe p("PRODUCT.MST");
+        ASSERT_EQ(p.call(B_GET_FIRST), 0);
+        ASSERT_EQ(p.len, PR_FIXED_LEN + PR_LAYER_LEN);
+        const ProductRecord* stored = reinterpret_cast<const ProductRecord*>(p.buf);
+        EXPECT_STREQ(stored->layers[0].quantity, "6.00");
+        EXPECT_STREQ(stored->layers[0].unit_cost, "2.5000");
+        Probe s("STKCARD.MST");
+        ASSERT_EQ(s.call(B_GET_FIRST), 0);
+        EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, "10.00");
     }
 }
