@@ -12,13 +12,12 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "reports/reports.h"
+#include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
 
 TEST(DemosetReports, EveryReportPrintsTheSampleCompany) {
-    char path[] = "/tmp/vantor-demoset-XXXXXX";
-    ASSERT_NE(mkdtemp(path), nullptr);
-    ASSERT_EQ(chdir(path), 0);
+    enter_temp_dir("demoset");
     headless_start();
     DosDateTime day{};
     day.year = 2027;
@@ -82,6 +81,4 @@ TEST(DemosetReports, EveryReportPrintsTheSampleCompany) {
         for (const std::string& text : c.shows)
             EXPECT_NE(out.find(text), std::string::npos) << c.name << ": " << text;
     }
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
 }

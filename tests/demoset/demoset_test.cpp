@@ -27,6 +27,7 @@
 #include "records/layouts/summary.h"
 #include "records/memo_file.h"
 #include "stock/stock.h"
+#include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -35,15 +36,8 @@ namespace {
 class Demoset : public ::testing::Test {
    protected:
     void SetUp() override {
-        char path[] = "/tmp/vantor-demoset-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        dir = path;
-        ASSERT_EQ(chdir(path), 0);
+        dir = enter_temp_dir("demoset");
         headless_start();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
     fs::path dir;
 };

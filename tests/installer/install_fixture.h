@@ -16,6 +16,7 @@
 #include "installer/install.h"
 #include "platform/dos_files.h"
 #include "platform/headless.h"
+#include "tests/support/fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +35,7 @@ inline void write_file(const fs::path& path, const std::string& bytes, bool prog
 class Install : public ::testing::Test {
    protected:
     void SetUp() override {
-        char path[] = "/tmp/vantor-install-XXXXXX";
-        ASSERT_NE(mkdtemp(path), nullptr);
-        root = path;
+        root = make_temp_dir("install");
         disk = root / "dist";
         home = root / "home";
         fs::create_directories(disk);
@@ -51,10 +50,6 @@ class Install : public ::testing::Test {
         ASSERT_EQ(chdir(root.c_str()), 0);
         dos_drives_init("/nonexistent");
         headless_start();
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
     }
 
     // A run of the program from its start: the drives as they are at start-up.

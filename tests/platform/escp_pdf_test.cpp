@@ -16,22 +16,14 @@
 
 #include "platform/cp437.h"
 #include "platform/escp.h"
+#include "tests/support/fixture.h"
 
 using namespace std::string_literals;
 
 namespace {
 
 struct TempDir {
-    std::string path;
-    TempDir() {
-        char dir[] = "/tmp/vantor-pdf-XXXXXX";
-        EXPECT_NE(mkdtemp(dir), nullptr);
-        path = dir;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    std::string path = make_temp_dir("pdf");
 };
 
 std::string run(const std::string& command) {

@@ -19,6 +19,7 @@
 #include "shell/keyboard.h"
 #include "records/memo_file.h"
 #include "shell/screen.h"
+#include "tests/support/fixture.h"
 
 namespace memo_test {
 
@@ -122,20 +123,13 @@ inline std::string view_row(int r) {
 // MEMO.DAT, open through memo_file; headless screen, lock keys off.
 class MemoDirTest : public ::testing::Test {
    protected:
-    char dir[32] = "/tmp/vantor-memo-XXXXXX";
-
     void SetUp() override {
         headless_start();
         screen_init();
         kbd_flags = 0;
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        ASSERT_EQ(chdir(dir), 0);
+        enter_temp_dir("memo");
         ASSERT_EQ(create_memo_dat(), 0);
         ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
-    }
-
-    void TearDown() override {
-        if (chdir("/") == 0) std::filesystem::remove_all(dir);
     }
 };
 
