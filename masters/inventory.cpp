@@ -59,6 +59,17 @@ ViewFile view_file = {"PRODUCT.MST", PR_MAX_LEN, &product_file, &keys, &inventor
 
 void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, IS_TOTALS_BYTES); }
 
+// While nothing has moved on the item since it was opened its opening lot
+// follows the beginning quantity, and so does the balance forward of its
+// stock card, written with the item (inside its save's transaction).
+int card_follows_opening() {
+    if (!inventory_unmoved(r.code, text_value(r.begin_qty))) return 1;
+    if (stock_card_read(r.code, 0) != 0) return 1;  // no card: nothing to follow
+    if (std::strcmp(stock_card.balance, r.begin_qty) == 0) return 1;
+    copy_field_text(stock_card.balance, r.begin_qty);
+    return db_call_err(B_UPDATE, &stock_file) == 0;
+}
+
 int before_command(int command) {
     switch (command) {
         case RS_APPEND:
@@ -88,10 +99,12 @@ int before_command(int command) {
 int after_command(int command) {
     if (command == RS_APPEND) return stock_card_create() == 0;
     if (command == RS_UPDATE) {
-        if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) == 0) return 1;
-        // An item without a card has none to rename.
-        int st = stock_card_rename(inventory_card_code, r.code);
-        return st == 0 || st == BS_KEY_NOT_FOUND;
+        if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) != 0) {
+            // An item without a card has none to rename.
+            int st = stock_card_rename(inventory_card_code, r.code);
+            if (st != 0 && st != BS_KEY_NOT_FOUND) return 0;
+        }
+        return card_follows_opening();
     }
     if (command == RS_VIEW) {
         inventory_busy = 0;

@@ -3,6 +3,7 @@
 // item.
 #include "masters/inventory.h"
 #include "masters_fixture.h"
+#include "reports/stock_ledger.h"
 
 using namespace mt;
 
@@ -350,5 +351,39 @@ TEST(InventoryEntry, OpeningLotUsedBySalesIsLeftAlone) {
         Probe s("STKCARD.MST");
         ASSERT_EQ(s.call(B_GET_FIRST), 0);
         EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, "10.00");
+    }
+}
+
+// While nothing has moved, the card's balance forward follows the beginning
+// quantity as the opening lot does, and F5 starts and ends with it.
+TEST(InventoryEntry, BalanceForwardFollowsTheBeginningQuantity) {
+    struct Case {
+        const char* before;
+        const char* typed;
+        const char* forward;
+    };
+    for (const Case& c : {Case{"", "10", "10.00"}, Case{"10.00", "5", " 5.00"},
+                          Case{"10.00", "0", " 0.00"}}) {
+        SCOPED_TRACE(c.typed);
+        start();
+        put_group("FOOD", "Foodstuff");
+        put_item(opened_item(c.before), c.before[0] ? 1 : 0);
+        inventory_ledger_hook = stock_ledger_screen;
+        headless_keys({'U'});
+        for (int i = 0; i < 8; ++i) headless_keys({KEY_ENTER});
+        headless_keys({KEY_CTRL_Y});
+        type_field(c.typed);
+        headless_keys({KEY_F10});
+        headless_then([&c] { EXPECT_EQ(shown_onhand_qty(), std::string(8, ' ') + c.forward); });
+        headless_keys({KEY_F5});
+        headless_then([&c] {
+            EXPECT_EQ(headless_row(10, 44, 31), std::string("Balance Forward:         ") + c.forward + " ");
+        });
+        headless_keys({KEY_ESC, 'E'});
+        inventory_master();
+
+        Probe s("STKCARD.MST");
+        ASSERT_EQ(s.call(B_GET_FIRST), 0);
+        EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, c.typed);
     }
 }
