@@ -86,6 +86,13 @@ const char* q_footer[] = {q_bottom, nullptr};
 GridDesc q_grid = {3,        5,        72, 15, q_header, q_blank, q_footer,
                    q_widths, QC_COUNT, 0,  0,  386,      nullptr, q_columns};
 
+// A computed value into its column: "%.2f" or "%.4f", or, when that would
+// not fit the column, the value in exponent form, which still shows as too
+// wide and still compares by its value in a condition.
+void put_column(char* out, int size, double v, int decimals) {
+    if (!put_decimal(out, size_t(size), v, decimals)) std::snprintf(out, size_t(size), "%.3e", v);
+}
+
 // The computed columns of the record in product_rec.
 void column_value(int column, char* out) {
     int layers = counted_layers();
@@ -93,16 +100,16 @@ void column_value(int column, char* out) {
     double value = product_onhand_value(r, layers);
     switch (column) {
         case QC_AVERAGE:
-            put_decimal(out, 17, qty != 0 ? value / qty : 0.0, 4);
+            put_column(out, 17, qty != 0 ? value / qty : 0.0, 4);
             break;
         case QC_ENDING_QTY:
-            put_decimal(out, 14, qty, 2);
+            put_column(out, 14, qty, 2);
             break;
         case QC_ENDING_VALUE:
-            put_decimal(out, 19, value, 2);
+            put_column(out, 19, value, 2);
             break;
         case QC_MARGIN:
-            put_decimal(out, 19, text_value(r.totals[MV_SALES].value) - text_value(r.cogs), 2);
+            put_column(out, 19, text_value(r.totals[MV_SALES].value) - text_value(r.cogs), 2);
             break;
         default:
             break;

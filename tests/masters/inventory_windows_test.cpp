@@ -136,6 +136,7 @@ TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
     start();
     put_item(traded_item(), 2);
     put_item(make_item("NOCARD", "FOOD", {{"1.00", "1.0000", CL_PURCHASE}}), 1, false);
+    put_item(make_item("HUGE", "FOOD", {{"9999999999.99", "9999999.9999", CL_PURCHASE}}), 1);
     open_named(&stock_file, "STKCARD.MST");
     struct Case {
         const char* code;
@@ -148,6 +149,7 @@ TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
         {"ITEM1", 21, "27.50"},   // gross margin: 40.00 - 12.50
         {"NOCARD", 4, "0.0000"},  // without a stock card the layers do not count
         {"NOCARD", 18, "0.00"},  {"NOCARD", 19, "0.00"},
+        {"HUGE", 19, "1.000e+17"},  // too wide for "%.2f" in 18 characters: never cut
     };
     for (const Case& c : cases) {
         Probe p("PRODUCT.MST");
