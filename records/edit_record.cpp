@@ -176,7 +176,13 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
             if (rs_get(f, end == END_FIRST ? B_GET_FIRST : B_GET_LAST, vf->record_length) != 0) {
                 *f->data_len = keep;
                 error_box("Blank database file.");
-                if (record_saved) mode = RS_UPDATE;  // the buffer is the saved record now
+                if (record_saved) {
+                    // The buffer is the saved record now, edited from here as an
+                    // Update; the screen hears of it as of any record it moves to
+                    // (a document takes its old image for the next save there).
+                    mode = RS_UPDATE;
+                    if (vd->before_command && !vd->before_command(mode)) break;
+                }
                 continue;
             }
             mode = RS_UPDATE;

@@ -141,3 +141,36 @@ TEST(RecordScreenPin, ChangeAfterAFailedMoveFromASavedAppendUpdatesIt) {
     EXPECT_EQ(codes(), std::vector<std::string>({"A001"}));
     EXPECT_EQ(stored_name("A001"), "Changed");
 }
+
+// The same failed move: the saved record is now the one being updated, so
+// the screen hears of the Update before it is saved again (a document takes
+// its old image there, and would otherwise reverse the wrong one).
+TEST(RecordScreenPin, AFailedMoveFromASavedAppendAnnouncesTheUpdate) {
+    start();
+    static ViewDesc own = view;
+    own.field_check = [](int*, void*, int*) {
+        test_file.key_num = 0;
+        return 1;
+    };
+    after_hook = [](int command) {
+        if (command == RS_APPEND) test_file.key_num = 9;  // no such key: Get First fails
+        return 1;
+    };
+    static std::vector<int> announced;
+    before_hook = [](int command) {
+        announced.push_back(command);
+        return 1;
+    };
+    headless_keys({'A'});
+    headless_type("A001");
+    headless_keys({KEY_ENTER});
+    headless_type("Alpha");
+    headless_keys({KEY_CTRL_PGUP});
+    expect_box("Blank database file.");
+    headless_keys({KEY_ENTER, KEY_CTRL_Y});
+    headless_type("Changed");
+    headless_keys({KEY_F10, 'E'});
+    record_screen(&view_file, &own, nullptr);
+    EXPECT_EQ(announced, std::vector<int>({RS_APPEND, RS_UPDATE}));
+    EXPECT_EQ(stored_name("A001"), "Changed");
+}
