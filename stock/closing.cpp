@@ -41,6 +41,13 @@ struct Run {
 
 void progress(Run* r) { wait_box_progress(++r->done, r->total); }
 
+// A figure of the closing that would not fit its field: the whole run is
+// refused (the box is shown once the transaction is undone).
+int too_large() {
+    error_box("Number too large.");
+    return PS_NUMBER_TOO_LARGE;
+}
+
 // A read that ends the loop: the end of the file is no failure.
 int end_of_scan(int status) { return status == BS_END_OF_FILE ? 0 : status; }
 
@@ -57,7 +64,7 @@ int close_stock_cards(Run* run) {
                 balance += stock_card.entries[i].direction == SC_IN ? q : -q;
             }
             std::memset(stock_card.balance, 0, sizeof stock_card.balance);
-            put_value2(stock_card.balance, balance);
+            if (!put_value2(stock_card.balance, balance)) return too_large();
             stock_card_len = SC_HEADER_LEN;
             if (int st = closing_write(B_UPDATE, &stock_file)) return st;
         }
@@ -78,7 +85,7 @@ int insert_summary(const char* group, const double* sums) {
     std::memcpy(summary_rec.group, group, sizeof summary_rec.group - 1);
     for (int k = 0; k < SM_SUMS; k++) {
         clear_text(summary_rec.sums[k]);
-        put_value2(summary_rec.sums[k], sums[k]);
+        if (!put_value2(summary_rec.sums[k], sums[k])) return too_large();
     }
     summary_len = SM_LEN;
     return closing_write(B_INSERT, &summary_file);
@@ -111,10 +118,7 @@ int close_products(Run* run) {
         sums[SM_BEGIN] += text_value(p.begin_value);
         sums[SM_ENDING] += value;
         sums[SM_COGS] += text_value(p.cogs);
-        clear_text(p.begin_qty);
-        put_value2(p.begin_qty, qty);
-        clear_text(p.begin_value);
-        put_value2(p.begin_value, value);
+        if (!put_value2(p.begin_qty, qty) || !put_value2(p.begin_value, value)) return too_large();
         clear_text(p.cogs);
         std::memset(p.totals, 0, sizeof p.totals);
         if (int st = closing_write(B_UPDATE, &product_file)) return st;

@@ -167,6 +167,25 @@ TEST(EndOfPeriod, FailureHalfWayLeavesEveryFileAsItWas) {
     close_stock_files();
 }
 
+// A closing figure too wide for its field (here the new beginning value of
+// 9999999999.99 at 9999999.9999) is never cut: "Number too large." and no
+// file changes.
+TEST(EndOfPeriod, FigureTooLargeForItsFieldLeavesEveryFileAsItWas) {
+    set_up();
+    add_item_in("A", "G1", {{"93/01/02", "000001", "2.00", "3.0000", 0}});
+    write_card("A", "1.00", {{"93/01/02", "000001", "2.00", SC_IN}});
+    add_item_in("B", "G2", {{"93/01/02", "000001", "9999999999.99", "9999999.9999", 0}});
+    std::string before = all_files();
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("Number too large."), std::string::npos) << headless_screen();
+    });
+    headless_keys({KEY_ENTER});
+    EXPECT_EQ(run_close(), PS_NUMBER_TOO_LARGE);
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_EQ(all_files(), before);
+    close_stock_files();
+}
+
 TEST(EndOfPeriod, ConfirmationGuardsTheRun) {
     set_up();
     add_item_in("A", "G1", {{"93/01/02", "000001", "2.00", "3.0000", 0}});
