@@ -80,6 +80,8 @@ void put_u16(uint8_t* at, uint16_t v) {
     at[1] = uint8_t(v >> 8);
 }
 
+uint16_t get_u16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
+
 }  // namespace
 
 // In creation order.
@@ -119,4 +121,25 @@ int build_create_block(const FileSpec* layout, uint8_t* block) {
         put_u16(at + 4, layout->segments[i].flags);
     }
     return 16 * (1 + segments);
+}
+
+const FileSpecEntry* catalogue_entry(const char* name) {
+    for (const FileSpecEntry& e : file_specs)
+        if (std::strcmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+bool layout_matches(const FileSpec* layout, const uint8_t* block, int len) {
+    int segments = file_segment_count(layout);
+    if (len != 16 * (1 + segments)) return false;
+    if (get_u16(block) != layout->record_length || get_u16(block + 4) != layout->key_count ||
+        get_u16(block + 10) != layout->file_flags)
+        return false;
+    for (int i = 0; i < segments; ++i) {
+        const uint8_t* at = block + 16 * (i + 1);
+        const KeySegment& s = layout->segments[i];
+        if (get_u16(at) != s.position || get_u16(at + 2) != s.length || get_u16(at + 4) != s.flags)
+            return false;
+    }
+    return true;
 }

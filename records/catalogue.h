@@ -71,6 +71,13 @@ int file_segment_count(const FileSpec* layout);
 // little-endian. Returns the bytes that count, 16 x (1 + segments).
 int build_create_block(const FileSpec* layout, uint8_t* block);
 
+// The entry of a catalogued file name (as the program names it), or nullptr.
+const FileSpecEntry* catalogue_entry(const char* name);
+
+// Whether a creation block as the record manager keeps it (len bytes, Stat)
+// gives the layout's record length, file flags and keys, segment by segment.
+bool layout_matches(const FileSpec* layout, const uint8_t* block, int len);
+
 // Creates the entry's file empty in the current directory (Create, op 14),
 // replacing a file of that name. Returns the record manager's status; a
 // failure is shown as "Unable to create file '%s' (Error no. %d)".

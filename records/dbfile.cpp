@@ -2,6 +2,9 @@
 // while one runs.
 #include "records/dbfile.h"
 
+#include <cstring>
+
+#include "records/catalogue.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -20,11 +23,30 @@ SavedRect busy_saved = nullptr;
 // A call that waits for another process's lock shows the indicator at once.
 void show_waiting() { video_present(); }
 
+// A file opened under a catalogued name must have that file's layout: a
+// file of another kind would take the program's records cut or padded. Such
+// a file is closed again at once and never written (status 30).
+int check_catalogued(uint8_t* pos_block, const void* key_buf) {
+    char name[KEY_BUF_SIZE + 1] = {};
+    std::memcpy(name, key_buf, KEY_BUF_SIZE);
+    const FileSpecEntry* entry = catalogue_entry(name);
+    if (!entry) return 0;
+    uint8_t block[FS_BLOCK_BYTES * 2];
+    uint16_t len = sizeof block;
+    uint8_t key[KEY_BUF_SIZE];
+    int status = recman_call(B_STAT, pos_block, block, &len, key, 0);
+    if (status == 0 && layout_matches(entry->layout, block, len)) return 0;
+    recman_call(B_CLOSE, pos_block, block, &len, key, 0);
+    return BS_NOT_RECMAN_FILE;
+}
+
 }  // namespace
 
 int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
                  int key_num) {
-    return recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
+    int status = recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
+    if (op == B_OPEN && status == 0) status = check_catalogued(pos_block, key_buf);
+    return status;
 }
 
 void busy_show() {

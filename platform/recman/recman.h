@@ -29,6 +29,7 @@ enum : int {
     B_GET_FIRST = 12,
     B_GET_LAST = 13,
     B_CREATE = 14,        // data buffer: creation block; key buffer: file name
+    B_STAT = 15,          // data buffer: the creation block the file was made with
     B_BEGIN_TRAN = 19,    // over every open file
     B_END_TRAN = 20,
     B_ABORT_TRAN = 21,

@@ -233,7 +233,12 @@ TEST(Files, StatusesOfMisuse) {
     EXPECT_EQ(h.get(B_GET_FIRST, 3), BS_INVALID_KEY_NUMBER);
     EXPECT_EQ(h.get(B_GET_FIRST, -1), BS_INVALID_KEY_NUMBER);
     EXPECT_EQ(h.get(B_GET_FIRST, 0), BS_END_OF_FILE);
-    EXPECT_EQ(h.get(15, 0), BS_INVALID_OP);
+    EXPECT_EQ(h.get(16, 0), BS_INVALID_OP);
+    Block b = three_keys();
+    ASSERT_EQ(h.get(B_STAT, 0, "", b.len), 0) << "Stat: the creation block as given";
+    EXPECT_EQ(h.data(), std::string(reinterpret_cast<char*>(b.bytes), b.len));
+    EXPECT_EQ(h.get(B_STAT, 0, "", 20), BS_DATA_BUFFER_SHORT);
+    EXPECT_EQ(h.len, 20);
     EXPECT_EQ(h.get(B_GET_DIRECT + B_KEY_ONLY, 0), BS_INVALID_OP);
     ASSERT_EQ(h.write(B_INSERT, rec20("AAAA", "dddd", "01")), 0);
     ASSERT_EQ(h.write(B_INSERT, rec20("BBBB", "dddd", "02")), 0);

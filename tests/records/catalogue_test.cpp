@@ -273,3 +273,85 @@ TEST(CreateDatabase, StopsAtTheFirstFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bytes_of(const char* name) {
+    std::string s;
+    if (FILE* f = std::fopen(name, "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+int create_as(const char* name, const FileSpec& layout) {
+    uint8_t block[FS_BLOCK_BYTES];
+    uint16_t len = uint16_t(build_create_block(&layout, block));
+    uint8_t pos[POS_BLOCK_SIZE] = {};
+    char key[KEY_BUF_SIZE] = {};
+    std::strcpy(key, name);
+    return btrieve_call(B_CREATE, pos, block, &len, key, 0);
+}
+
+int open_close(const char* name) {
+    uint8_t pos[POS_BLOCK_SIZE] = {};
+    char key[KEY_BUF_SIZE] = {};
+    std::strcpy(key, name);
+    uint8_t buf[512];
+    uint16_t len = sizeof buf;
+    int st = btrieve_call(B_OPEN, pos, buf, &len, key, 0);
+    if (st == 0) btrieve_call(B_CLOSE, pos, buf, &len, key, 0);
+    return st;
+}
+
+}  // namespace
+
+// Every catalogued file opens as created; the same name over a file of any
+// other layout is refused (30) and the file is left as it was.
+TEST(Catalogue, OpenRefusesAFileOfAnotherLayoutUnderACataloguedName) {
+    char dir[] = "/tmp/vantor_catalogue_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    struct Variant {
+        const char* what;
+        void (*change)(FileSpec&);
+    };
+    const Variant variants[] = {
+        {"record length", [](FileSpec& s) { s.record_length++; }},
+        {"file flags", [](FileSpec& s) { s.file_flags ^= FS_VARIABLE; }},
+        {"key flags", [](FileSpec& s) { s.segments[0].flags ^= KS_DUP; }},
+        {"segment length", [](FileSpec& s) { s.segments[0].length += s.segments[0].length > 1 ? -1 : 1; }},
+        {"a key more or fewer", [](FileSpec& s) {
+             int n = file_segment_count(&s);
+             if (n < FS_MAX_SEGMENTS) {
+                 s.segments[n] = {1, 1, KS_DUP | KS_MOD};
+                 s.key_count++;
+                 return;
+             }
+             // The fullest file loses its last key instead.
+             int first = n - 1;
+             while (first > 0 && (s.segments[first - 1].flags & KS_SEG)) --first;
+             for (int i = first; i < n; ++i) s.segments[i] = {0, 0, 0};
+             s.key_count--;
+         }},
+    };
+    for (const FileSpecEntry& e : file_specs) {
+        ASSERT_EQ(create_file(&e), 0);
+        EXPECT_EQ(open_close(e.name), 0) << e.name;
+        for (const Variant& v : variants) {
+            FileSpec other = *e.layout;
+            v.change(other);
+            ASSERT_EQ(create_as(e.name, other), 0) << e.name << ": " << v.what;
+            std::string before = bytes_of(e.name);
+            EXPECT_EQ(open_close(e.name), BS_NOT_RECMAN_FILE) << e.name << ": " << v.what;
+            EXPECT_EQ(bytes_of(e.name), before) << e.name << ": " << v.what;
+        }
+    }
+    // Not catalogued: any layout opens.
+    FileSpec other = *file_specs[FS_GROUP].layout;
+    ASSERT_EQ(create_as("OTHER.DAT", other), 0);
+    EXPECT_EQ(open_close("OTHER.DAT"), 0);
+}

@@ -305,3 +305,31 @@ TEST(Company, NoteIsWrittenWithTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// GROUP.MST copied over COMPANY.DAT: the screen says the file is not one of
+// its own, and F10 writes nothing into it.
+TEST(Company, AFileOfAnotherKindIsRefusedAndNeverWritten) {
+    start();
+    ASSERT_EQ(create_file(&file_specs[FS_GROUP]), 0);
+    ASSERT_EQ(rename("GROUP.MST", "COMPANY.DAT"), 0);
+    std::string before = file_bytes("COMPANY.DAT");
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 30."), std::string::npos)
+            << headless_screen();
+    });
+    headless_keys({KEY_ENTER});
+    headless_then([] { EXPECT_NE(headless_screen().find("Company profile"), std::string::npos); });
+    headless_type("Northwind Trading");
+    headless_keys({KEY_F10});
+    headless_then([] {
+        EXPECT_NE(headless_screen().find("BTRIEVE error on status 3."), std::string::npos);
+    });
+    headless_keys({KEY_ENTER});
+    EXPECT_EQ(company_profile(), 0);
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_EQ(file_bytes("COMPANY.DAT"), before);
+}
+
+}  // namespace
