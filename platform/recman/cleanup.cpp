@@ -5,10 +5,12 @@
 // journals) before it marks the journals with its name, and removes it when
 // the last journal naming it has been rolled back. A process killed between
 // those two steps leaves a super-journal that nothing names and nothing will
-// ever remove. It is safe to remove once no journal it lists exists and no
-// process holds the write lock of any file it lists: a process still
-// committing holds those locks until it has removed the super-journal itself.
+// ever remove. It is safe to remove once no process holds the directory's
+// writer lock (a process committing holds it until it has removed the
+// super-journal itself), no journal it lists exists, and no process holds
+// the write lock of any file it lists.
 #include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,9 +82,7 @@ bool remove_if_orphaned(const std::string& path) {
     return all;
 }
 
-}  // namespace
-
-void rm_clean_super_journals() {
+void clean() {
     DIR* d = opendir(".");
     if (!d) return;
     std::vector<std::string> found;
@@ -91,4 +91,14 @@ void rm_clean_super_journals() {
         if (strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) found.push_back(e->d_name);
     closedir(d);
     for (const std::string& name : found) remove_if_orphaned("./" + name);
+}
+
+}  // namespace
+
+void rm_clean_super_journals() {
+    // While another process holds the directory's writer lock it may be
+    // committing: its super-journal, still being written, lists nothing yet.
+    if (rm.lock_fd < 0 || flock(rm.lock_fd, LOCK_EX | LOCK_NB) != 0) return;
+    clean();
+    flock(rm.lock_fd, LOCK_UN);
 }

@@ -164,7 +164,10 @@ int rm_status(int rc) {
     case SQLITE_NOTADB: return BS_NOT_RECMAN_FILE;
     case SQLITE_CONSTRAINT: return BS_DUPLICATE_KEY;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return BS_FILE_IN_USE;
+    case SQLITE_LOCKED: rm.transient = true; return BS_FILE_IN_USE;
+    case SQLITE_SCHEMA:  // another process changed the file's schema again and again
+        rm.transient = true;
+        return BS_IO_ERROR;
     default: return BS_IO_ERROR;  // I/O errors, damaged files, memory
     }
 }

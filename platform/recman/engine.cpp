@@ -1,10 +1,11 @@
 // The process's connection, its attached files and statements, locking and
 // transactions.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <utility>
 #include <cerrno>
 #include <cstring>
 
@@ -21,9 +22,6 @@ const int64_t READ_TXN_MAX_US = 25000;
 // pages are read. A catalogue of 100,000 items is about 100 MB; with most of
 // it in memory a scan by description needs few reads from the file system.
 const int CACHE_KIB = 65536;
-// Attempts at a lock needed inside Begin/End for a file opened there.
-const int LATE_LOCK_ATTEMPTS = 100;
-
 // Waits with a backoff that grows to at most 20 ms, and keeps waiting: a
 // lock held by another process is always given up at the end of its call.
 // Inside a read transaction that already holds locks it gives up at once,
@@ -31,14 +29,7 @@ const int LATE_LOCK_ATTEMPTS = 100;
 // transaction and runs again (rm_read_retry).
 int busy_wait(void*, int count) {
     if (rm.tran == TR_READ && !rm.read_fresh) return 0;
-    if (rm.busy_limit >= 0 && count >= rm.busy_limit) return 0;
-    if (count == 2 && rm.wait_hook && !rm.waited) {
-        rm.waited = true;
-        rm.wait_hook();
-    }
-    int us = count < 8 ? 100 << count : 20000;
-    if (us > 20000) us = 20000;
-    usleep(us);
+    rm_wait_a_little(count);
     return 1;
 }
 
@@ -107,7 +98,7 @@ int pragma(RmFile* f, const char* what, std::string* value) {
 int lock_file(RmFile* f) {
     if (f->locked) return SQLITE_OK;
     sqlite3_stmt* st = rm_file_stmt(f, ST_LOCK);
-    if (!st) return sqlite3_errcode(rm.db) ? sqlite3_errcode(rm.db) : SQLITE_ERROR;
+    if (!st) return rm_prepare_rc();
     int rc = step_once(st);
     if (rc != SQLITE_DONE) return rc;
     f->locked = true;
@@ -123,7 +114,7 @@ int write_counters() {
     for (RmFile* f : rm.files) {
         if (!f || !f->counters_dirty) continue;
         sqlite3_stmt* st = rm_file_stmt(f, ST_COUNTERS_SET);
-        if (!st) return SQLITE_ERROR;
+        if (!st) return rm_prepare_rc();
         sqlite3_reset(st);
         sqlite3_bind_int64(st, 1, f->next_pos);
         sqlite3_bind_int64(st, 2, f->next_seq);
@@ -153,8 +144,19 @@ int finish(bool ok) {
     unlock_all();
     rm.tran = TR_NONE;
     rm.tran_failed = false;
+    rm_dir_unlock();
     detach_closing();
     return rc;
+}
+
+void close_engine() {
+    sqlite3_close(rm.db);
+    rm.db = nullptr;
+    // Only now: closing another descriptor of .recman while SQLite has it
+    // open would drop SQLite's own locks on it.
+    if (rm.lock_fd >= 0) close(rm.lock_fd);
+    rm.lock_fd = -1;
+    rm.dir_locked = false;
 }
 
 // At exit: a transaction never ended is rolled back, and the files closed.
@@ -169,8 +171,7 @@ struct Shutdown {
             delete f;
             f = nullptr;
         }
-        sqlite3_close(rm.db);
-        rm.db = nullptr;
+        close_engine();
     }
 } shutdown;
 
@@ -183,6 +184,11 @@ int64_t rm_now_us() {
 }
 
 int rm_exec(const char* sql) { return sqlite3_exec(rm.db, sql, nullptr, nullptr, nullptr); }
+
+int rm_prepare_rc() {
+    int rc = sqlite3_errcode(rm.db);
+    return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+}
 
 int rm_engine_start() {
     if (rm.db) return BS_SUCCESS;
@@ -211,6 +217,8 @@ int rm_engine_start() {
     sqlite3_busy_handler(db, busy_wait, nullptr);
     rm.db = db;
     rm.tran = TR_NONE;
+    rm.dir_locked = false;
+    rm.lock_fd = rm.dir_read_only ? -1 : open(RM_MAIN_FILE, O_RDWR | O_CLOEXEC);
     if (!rm.dir_read_only) rm_clean_super_journals();
     return BS_SUCCESS;
 }
@@ -219,8 +227,40 @@ void rm_engine_stop_if_unused() {
     if (!rm.db || rm.tran != TR_NONE) return;
     for (RmFile* f : rm.files)
         if (f) return;
-    sqlite3_close(rm.db);
-    rm.db = nullptr;
+    close_engine();
+}
+
+void rm_wait_a_little(int n) {
+    if (n == 2 && rm.wait_hook && !rm.waited) {
+        rm.waited = true;
+        rm.wait_hook();
+    }
+    usleep(n < 8 ? 100 << n : 20000);
+}
+
+int rm_dir_lock() {
+    if (rm.dir_locked || rm.lock_fd < 0) return BS_SUCCESS;
+    // A few short tries, then the busy indicator and a wait in the kernel's
+    // queue: polling would let a busy directory's other writers overtake us.
+    for (int n = 0;; n++) {
+        int how = n < 3 ? LOCK_EX | LOCK_NB : LOCK_EX;
+        if (n == 3 && rm.wait_hook && !rm.waited) {
+            rm.waited = true;
+            rm.wait_hook();
+        }
+        if (flock(rm.lock_fd, how) == 0) {
+            rm.dir_locked = true;
+            return BS_SUCCESS;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) return BS_IO_ERROR;
+        if (n < 3) usleep(100 << n);
+    }
+}
+
+void rm_dir_unlock() {
+    if (!rm.dir_locked) return;
+    flock(rm.lock_fd, LOCK_UN);
+    rm.dir_locked = false;
 }
 
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
@@ -374,7 +414,22 @@ int rm_attach(const char* name, RmFile** out) {
     }
     rm.files[slot] = f;
 
+    // The layout and the size are read under one read lock, so that another
+    // process's Create of this file (which empties and shrinks it) cannot
+    // come in between and make the file look damaged.
+    bool own_read = sqlite3_get_autocommit(rm.db) && rm_exec("BEGIN") == SQLITE_OK;
     status = rm_load_layout(rm.db, a.c_str(), &f->layout);
+    if (status == BS_SUCCESS) {
+        // A database shorter than its header says has lost pages.
+        std::string count, size;
+        rc = pragma(f, "page_count", &count);
+        if (rc == SQLITE_OK) rc = pragma(f, "page_size", &size);
+        if (rc != SQLITE_OK) status = rm_status(rc);
+        else if (stat(name, &sb) != 0 || sb.st_size < std::stoll(count) * std::stoll(size))
+            status = BS_IO_ERROR;
+    }
+    if (own_read && rm_exec("COMMIT") != SQLITE_OK && !sqlite3_get_autocommit(rm.db))
+        rm_exec("ROLLBACK");
     // SQLite opens a file it may not write read-only by itself; a directory
     // that cannot be written takes no journal, so nothing in it can change.
     f->read_only = rm.dir_read_only || sqlite3_db_readonly(rm.db, a.c_str()) == 1 ||
@@ -387,25 +442,9 @@ int rm_attach(const char* name, RmFile** out) {
         else if (mode != "delete") status = BS_NOT_RECMAN_FILE;
     }
     if (status == BS_SUCCESS) {
-        // A database shorter than its header says has lost pages.
-        std::string count, size;
-        rc = pragma(f, "page_count", &count);
-        if (rc == SQLITE_OK) rc = pragma(f, "page_size", &size);
-        if (rc != SQLITE_OK) status = rm_status(rc);
-        else if (stat(name, &sb) != 0 || sb.st_size < std::stoll(count) * std::stoll(size))
-            status = BS_IO_ERROR;
-    }
-    if (status == BS_SUCCESS) {
         pragma(f, "synchronous = FULL", nullptr);
         std::string cache = "cache_size = -" + std::to_string(CACHE_KIB);
         pragma(f, cache.c_str(), nullptr);
-    }
-    if (status == BS_SUCCESS && rm.tran == TR_EXPLICIT && !rm.tran_failed && !f->read_only) {
-        // Opened inside Begin/End: its lock comes out of order, so it may not wait long.
-        rm.busy_limit = LATE_LOCK_ATTEMPTS;
-        rc = lock_file(f);
-        rm.busy_limit = -1;
-        if (rc != SQLITE_OK) status = (rc & 0xFF) == SQLITE_BUSY ? BS_FILE_IN_USE : rm_status(rc);
     }
     if (status != BS_SUCCESS) {
         if (rm.tran == TR_EXPLICIT) {
@@ -464,11 +503,18 @@ int rm_write_begin(RmFile* f) {
     if (f->read_only) return BS_ACCESS_DENIED;
     if (rm.tran == TR_EXPLICIT) {
         if (rm.tran_failed) return BS_TRANSACTION_ERROR;
-        return BS_SUCCESS;  // every file took its lock at Begin or at Open
+        // The file joins the transaction's commit with its first write.
+        int rc = lock_file(f);
+        return rc == SQLITE_OK ? BS_SUCCESS : rm_status(rc);
     }
     rm_read_end();
+    int status = rm_dir_lock();
+    if (status) return status;
     int rc = rm_exec("BEGIN");
-    if (rc != SQLITE_OK) return rm_status(rc);
+    if (rc != SQLITE_OK) {
+        rm_dir_unlock();
+        return rm_status(rc);
+    }
     rm.tran = TR_WRITE;
     rc = lock_file(f);
     if (rc != SQLITE_OK) {
@@ -496,7 +542,7 @@ int rm_write_end(int status) {
 int rm_counters(RmFile* f) {
     if (f->counters_loaded) return BS_SUCCESS;
     sqlite3_stmt* st = rm_file_stmt(f, ST_COUNTERS_GET);
-    if (!st) return BS_IO_ERROR;
+    if (!st) return rm_status(rm_prepare_rc());
     sqlite3_reset(st);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
@@ -514,30 +560,17 @@ int rm_begin_tran() {
     int status = rm_engine_start();
     if (status) return status;
     rm_read_end();
+    // The writer lock for the whole transaction; the files take theirs as
+    // they are first written.
+    status = rm_dir_lock();
+    if (status) return status;
     int rc = rm_exec("BEGIN");
-    if (rc != SQLITE_OK) return rm_status(rc);
+    if (rc != SQLITE_OK) {
+        rm_dir_unlock();
+        return rm_status(rc);
+    }
     rm.tran = TR_EXPLICIT;
     rm.tran_failed = false;
-    // Every open file takes its write lock now, in one fixed order, so that
-    // two processes beginning transactions never wait for each other in a circle.
-    RmFile* order[RM_MAX_OPEN_FILES];
-    int n = 0;
-    for (RmFile* f : rm.files)
-        if (f && !f->closing && !f->read_only) order[n++] = f;
-    for (int i = 1; i < n; i++)  // insertion sort by device and inode
-        for (int j = i; j > 0; j--) {
-            const RmFile* a = order[j - 1];
-            const RmFile* b = order[j];
-            if (a->dev < b->dev || (a->dev == b->dev && a->ino < b->ino)) break;
-            std::swap(order[j - 1], order[j]);
-        }
-    for (int i = 0; i < n; i++) {
-        rc = lock_file(order[i]);
-        if (rc != SQLITE_OK) {
-            finish(false);
-            return rm_status(rc);
-        }
-    }
     return BS_SUCCESS;
 }
 

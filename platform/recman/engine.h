@@ -22,8 +22,12 @@
 //                                 duplicates run in insertion order and Next seeks on
 //                                 (kK, sK) instead of walking a run of duplicates
 //   position block                RmCursor: file, key path, current record, place (kK, sK)
-//   transaction                   one SQL transaction over every attached file; the files
-//                                 take their write locks at Begin, in inode order
+//   transaction                   one SQL transaction over every attached file; each file
+//                                 takes its write lock when the transaction first writes
+//                                 it, so only the files it changes join the commit (and the
+//                                 super-journal only when two or more did)
+//   writers of a directory        one at a time: flock on .recman, taken by Begin (for the
+//                                 whole transaction), by a write on its own and by Create
 //   reads between key waits       one implicit read transaction (TR_READ), ended by
 //                                 recman_idle, before any write, or when it grows old
 //
@@ -169,21 +173,37 @@ struct RmEngine {
     bool tran_failed = false;  // SQLite rolled the explicit transaction back by itself
     bool read_fresh = false;   // the read transaction holds no lock yet
     int64_t read_started = 0;  // microseconds
-    int busy_limit = -1;       // busy handler attempts, -1 without limit
     void (*wait_hook)() = nullptr;
     bool waited = false;       // the current call has called wait_hook
+    bool transient = false;    // the current call met a lock or a changed schema (rm_status)
     RmFile* files[RM_MAX_OPEN_FILES] = {};
     // The directory holds no writable .recman and cannot take one: the
     // connection's main database is in memory and nothing can be written.
     bool dir_read_only = false;
+    // .recman opened for the directory's writer lock (flock), -1 for none.
+    int lock_fd = -1;
+    bool dir_locked = false;  // this process holds the writer lock
 };
 
 extern RmEngine rm;
 
 int rm_engine_start();  // 0 or BS_INACTIVE
+// The directory's writer lock: one writer at a time in a data directory (a
+// write on its own, a Create, or a whole Begin/End). A writer takes it before
+// any lock of SQLite's and holds no read lock while it waits, so two writers
+// never wait for each other's file locks. Waits for it under the wait hook;
+// returns a status. rm_dir_unlock gives it back.
+int rm_dir_lock();
+void rm_dir_unlock();
+// The pause of the n-th wait for a lock: a backoff that grows to 20 ms; the
+// wait hook is called once a call has waited a little.
+void rm_wait_a_little(int n);
 void rm_engine_stop_if_unused();
 int64_t rm_now_us();
 int rm_exec(const char* sql);  // SQLite rc
+// The SQLite result of the statement that could not be prepared just now
+// (a lock on the schema, a schema another process changed, ...).
+int rm_prepare_rc();
 
 // Prepared statements of a file, made on first use; nullptr on failure.
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which);

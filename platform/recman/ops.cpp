@@ -11,6 +11,7 @@
 //   Delete and Get Position give 8) but Next and Previous still go on from
 //   where the deleted record stood.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -21,6 +22,8 @@
 namespace {
 
 const uint8_t PB_MAGIC[4] = {'R', 'M', 'p', 'b'};
+// Attempts at a write that met a transient condition: about ten seconds.
+const int WRITE_ATTEMPTS = 500;
 
 std::vector<std::unique_ptr<RmCursor>> cursors;
 uint32_t next_gen = 1;
@@ -174,7 +177,7 @@ int read_step(sqlite3_stmt* st) {
 int rebase(RmCursor* c, int key_num) {
     RmFile* f = c->file;
     sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
-    if (!st) return SQLITE_ERROR;
+    if (!st) return rm_prepare_rc();
     rm_use(f, st);
     sqlite3_bind_int64(st, 1, c->cur);
     int rc = read_step(st);
@@ -229,7 +232,10 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
             sqlite3_stmt* later = rm_nav_stmt(f, key_num, next ? NAV_NEXT : NAV_PREV, key_only);
             sqlite3_stmt* dups =
                 key.dup ? rm_nav_stmt(f, key_num, next ? NAV_NEXT_DUP : NAV_PREV_DUP, key_only) : nullptr;
-            if (!later || (key.dup && !dups)) return BS_IO_ERROR;
+            if (!later || (key.dup && !dups)) {
+                if (rm_read_retry(rm_prepare_rc())) continue;
+                return rm_status(rm_prepare_rc());
+            }
             if (was_live && f->live_owner == me && f->live && (f->live == later || f->live == dups)) {
                 st = f->live;  // still standing on the current record: step on
                 rc = read_step(st);
@@ -261,14 +267,17 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
             default: nav = NAV_EQ; break;  // Equal, and Less or Equal first looks for an equal key
             }
             st = rm_nav_stmt(f, key_num, nav, key_only);
-            if (!st) return BS_IO_ERROR;
+            if (!st) {
+                if (rm_read_retry(rm_prepare_rc())) continue;
+                return rm_status(rm_prepare_rc());
+            }
             rm_use(f, st);
             if (needs_key) sqlite3_bind_blob(st, 1, want, key.len, SQLITE_STATIC);
             rc = read_step(st);
             if (rc == SQLITE_DONE && op == B_GET_LE) {
                 sqlite3_reset(st);
                 st = rm_nav_stmt(f, key_num, NAV_LT, key_only);
-                if (!st) return BS_IO_ERROR;
+                if (!st) return rm_status(rm_prepare_rc());
                 rm_use(f, st);
                 sqlite3_bind_blob(st, 1, want, key.len, SQLITE_STATIC);
                 rc = read_step(st);
@@ -310,7 +319,10 @@ int do_get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key
     if (status) return status;
     for (;;) {
         sqlite3_stmt* st = rm_nav_stmt(f, key_num, NAV_DIRECT, false);
-        if (!st) return BS_IO_ERROR;
+        if (!st) {
+            if (rm_read_retry(rm_prepare_rc())) continue;
+            return rm_status(rm_prepare_rc());
+        }
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, pos);
         int rc = read_step(st);
@@ -379,7 +391,7 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
         f->counters_dirty = true;
         sqlite3_stmt* st = rm_file_stmt(f, ST_INSERT);
         if (!st) {
-            status = BS_IO_ERROR;
+            status = rm_status(rm_prepare_rc());
         } else {
             rm_use(f, st);
             int p = 1;
@@ -426,7 +438,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     rm_drop_live(f);
     // The record's keys as they stand now, under the write lock.
     sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
-    if (!st) status = BS_IO_ERROR;
+    if (!st) status = rm_status(rm_prepare_rc());
     if (status == BS_SUCCESS) {
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, c->cur);
@@ -460,7 +472,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     }
     if (status == BS_SUCCESS) {
         st = rm_update_stmt(f, mask);
-        if (!st) status = BS_IO_ERROR;
+        if (!st) status = rm_status(rm_prepare_rc());
     }
     if (status == BS_SUCCESS) {
         rm_use(f, st);
@@ -497,7 +509,7 @@ int do_delete(RmCursor* c) {
     rm_drop_live(f);
     if (c->seen_valid) {
         sqlite3_stmt* keys = rm_file_stmt(f, ST_ROW_KEYS);
-        status = keys ? BS_SUCCESS : BS_IO_ERROR;
+        status = keys ? BS_SUCCESS : rm_status(rm_prepare_rc());
         if (keys) {
             rm_use(f, keys);
             sqlite3_bind_int64(keys, 1, c->cur);
@@ -506,7 +518,7 @@ int do_delete(RmCursor* c) {
         }
     }
     sqlite3_stmt* st = status == BS_SUCCESS ? rm_file_stmt(f, ST_DELETE) : nullptr;
-    if (status == BS_SUCCESS && !st) status = BS_IO_ERROR;
+    if (status == BS_SUCCESS && !st) status = rm_status(rm_prepare_rc());
     if (st) {
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, c->cur);
@@ -547,9 +559,42 @@ int do_create(const void* data, uint16_t* len, const void* key_buf) {
     if (stat(name.c_str(), &sb) == 0)
         for (RmFile* f : rm.files)
             if (f && f->dev == sb.st_dev && f->ino == sb.st_ino) return BS_FILE_IN_USE;
-    status = rm_create_file(name.c_str(), layout);
+    // A Create is a writer too; inside Begin/End the transaction holds the lock.
+    bool took = !rm.dir_locked;
+    status = rm_dir_lock();
+    if (status == BS_SUCCESS) status = rm_create_file(name.c_str(), layout);
+    if (took) rm_dir_unlock();
     rm_engine_stop_if_unused();
     return status;
+}
+
+int write_once(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
+    switch (op) {
+    case B_INSERT: return do_insert(c, data, len, key_num);
+    case B_UPDATE: return do_update(c, data, len, key_num);
+    default: return do_delete(c);
+    }
+}
+
+// A write on its own that met a lock SQLite would not wait for (it would
+// deadlock) or a schema another process kept changing has been rolled back
+// whole: it runs again after a pause, as a wait for any other lock would.
+// Inside Begin/End the caller's transaction decides.
+int write_call(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
+    uint16_t given = *len;
+    for (int attempt = 0;; attempt++) {
+        rm.transient = false;
+        int status = write_once(op, c, data, len, key_num);
+        if (status == BS_SUCCESS || !rm.transient || rm.tran == TR_EXPLICIT ||
+            attempt >= WRITE_ATTEMPTS)
+            return status;
+        if (attempt == 1 && rm.wait_hook && !rm.waited) {
+            rm.waited = true;
+            rm.wait_hook();
+        }
+        usleep(attempt < 8 ? 1000 << attempt / 2 : 20000);
+        *len = given;
+    }
 }
 
 }  // namespace
@@ -583,9 +628,9 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
     }
     switch (op) {
     case B_CLOSE: free_cursor(c, pos_block); return BS_SUCCESS;
-    case B_INSERT: return do_insert(c, data_buf, data_len, key_num);
-    case B_UPDATE: return do_update(c, data_buf, data_len, key_num);
-    case B_DELETE: return do_delete(c);
+    case B_INSERT:
+    case B_UPDATE:
+    case B_DELETE: return write_call(op, c, data_buf, data_len, key_num);
     case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
     case B_STAT: return do_stat(c, data_buf, data_len);
     case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);

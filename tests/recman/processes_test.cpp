@@ -297,3 +297,52 @@ TEST(Processes, OneProcessNeverMeetsItsOwnChanges) {
     ASSERT_EQ(a.close(), 0);
     ASSERT_EQ(b.close(), 0);
 }
+
+namespace {
+
+// Transactions that read two files and then write both, in the opposite
+// order from the other writer's, with writes on their own in between.
+int crossing_writer(const char* first, const char* second, char id) {
+    Handle a, b;
+    if (a.open(first) || b.open(second)) return 1;
+    const std::string counter("COUNTER\0", 8);
+    for (int i = 0; i < 60; i++) {
+        if (tran(B_BEGIN_TRAN)) return 2;
+        if (a.get(B_GET_EQUAL, 0, counter) || b.get(B_GET_EQUAL, 0, counter)) return 3;
+        int n = counter_of(b.data());
+        if (b.write(B_UPDATE, rec16(counter, "cc", std::to_string(n + 1)))) return 4;
+        if (a.write(B_UPDATE, rec16(counter, "cc", std::to_string(counter_of(a.data()) + 1)))) return 5;
+        if (tran(B_END_TRAN)) return 6;
+        char key[9];
+        snprintf(key, sizeof key, "%c%07d", id, i);
+        if (a.write(B_INSERT, rec16(key, "ll", "lone"))) return 7;
+        recman_idle();
+    }
+    return a.close() || b.close() ? 8 : 0;
+}
+
+}  // namespace
+
+TEST(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
+    enter_temp_dir();
+    Child a = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
+    Child b = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("Y.DAT", "X.DAT", 'B') : 50; });
+    for (const char* name : {"X.DAT", "Y.DAT"}) {
+        ASSERT_EQ(create_file(name, spec16()), 0);
+        Handle h;
+        ASSERT_EQ(h.open(name), 0);
+        ASSERT_EQ(h.write(B_INSERT, rec16(std::string("COUNTER\0", 8), "cc", "0")), 0);
+        ASSERT_EQ(h.close(), 0);
+    }
+    say(a.to_child, 'g');
+    say(b.to_child, 'g');
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+    for (const char* name : {"X.DAT", "Y.DAT"}) {
+        Handle h;
+        ASSERT_EQ(h.open(name), 0);
+        ASSERT_EQ(h.get(B_GET_EQUAL, 0, std::string("COUNTER\0", 8)), 0);
+        EXPECT_EQ(counter_of(h.data()), 120) << name;
+        ASSERT_EQ(h.close(), 0);
+    }
+}
