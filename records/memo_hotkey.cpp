@@ -76,7 +76,13 @@ void memo_hotkey() {
     }
 
     if (memo_edit(memo_link) != KEY_F10) return;
-    // The length word still holds the record's length from the Get Direct.
+    // Another user may have changed the owner while the memorandum was typed:
+    // the link goes into the record as it is stored now, so that neither
+    // their change nor the new memorandum's link is lost.
+    uint8_t link[MEMO_LINK_BYTES];
+    memcpy(link, memo_link, sizeof link);
+    if (reread(owner, size) != 0) return;
+    memcpy(memo_link, link, sizeof link);
     db_call_err(B_UPDATE, owner);
     reread(owner, size);
 }

@@ -94,3 +94,28 @@ TEST(TwoUsers, AnUpdateAfterReadingTheOtherCopysChangeIsSaved) {
     ASSERT_EQ(p.find(padded("ACME", 10).c_str(), 11), 0);
     EXPECT_STREQ(reinterpret_cast<GroupRecord*>(p.buf)->name, "Mine");
 }
+
+// A memorandum typed while the other copy changed its owner: saving it keeps
+// both, the other copy's change and the link to the new memorandum.
+TEST(TwoUsers, AMemoSavedAfterTheOtherCopyChangedItsOwnerIsLinked) {
+    start();
+    put_group("ACME", "First");
+    OtherCopy other;
+    headless_keys({KEY_ALT_M});
+    headless_type("Call before noon");
+    headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
+    headless_keys({KEY_F10});
+    headless_then([] {
+        EXPECT_FALSE(on_screen("Error Message")) << headless_screen();
+    });
+    headless_keys({'E'});
+    group_master();
+    Probe g("GROUP.MST");
+    ASSERT_EQ(g.find(padded("ACME", 10).c_str(), 11), 0);
+    const GroupRecord* rec = reinterpret_cast<const GroupRecord*>(g.buf);
+    EXPECT_STREQ(rec->name, "Theirs") << "the other copy's change stays";
+    uint32_t link;
+    std::memcpy(&link, rec->memo, 4);
+    EXPECT_NE(link, 0u) << "the memorandum is linked";
+    EXPECT_EQ(dump("MEMO.DAT").size(), 1u);
+}
