@@ -215,13 +215,15 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
     }
     in_after_grid = 0;
 
+    uint32_t back = start;
     if (mode == RS_UPDATE || saved) {
-        uint32_t pos = rs_position(f);
-        if (pos == 0) pos = current;
-        if (pos) rs_get_direct(f, pos, vf->record_length, true);
-    } else if (start) {
-        rs_get_direct(f, start, vf->record_length, true);
-    } else {
+        back = rs_position(f);
+        if (back == 0) back = current;
+    }
+    // A record another user deleted meanwhile cannot be read back: the first
+    // stored record shows instead of the typed one.
+    if (!back || (rs_get_direct(f, back, vf->record_length, true) != 0 &&
+                  rs_get(f, B_GET_FIRST, vf->record_length) != 0)) {
         clear_fields(vd->fields);
         *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }

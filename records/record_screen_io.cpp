@@ -35,9 +35,19 @@ int rs_get(DbFile* f, int op, int len) {
 }
 
 int rs_get_direct(DbFile* f, uint32_t pos, int len, bool err) {
+    // The position goes where the record comes; a record that is gone (another
+    // user deleted it) leaves the buffer as it was, not the position's bytes.
+    uint8_t head[sizeof pos];
+    std::memcpy(head, rs_data(f), sizeof head);
+    uint16_t keep = *f->data_len;
     std::memcpy(rs_data(f), &pos, sizeof pos);
     *f->data_len = static_cast<uint16_t>(len);
-    return err ? db_call_err(B_GET_DIRECT, f) : db_call(B_GET_DIRECT, f);
+    int st = err ? db_call_err(B_GET_DIRECT, f) : db_call(B_GET_DIRECT, f);
+    if (st != 0) {
+        std::memcpy(rs_data(f), head, sizeof head);
+        *f->data_len = keep;
+    }
+    return st;
 }
 
 int rs_reposition(DbFile* f, uint32_t pos, int len) {

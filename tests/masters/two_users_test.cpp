@@ -9,12 +9,12 @@ using namespace mt;
 namespace {
 
 // The other copy: a process of its own that, told 'g', renames group ACME to
-// "Theirs" and answers 'D' (or 'F' when that failed).
+// "Theirs" (or deletes it) and answers 'D' (or 'F' when that failed).
 struct OtherCopy {
     pid_t pid = -1;
     int to = -1, from = -1;
 
-    OtherCopy() {
+    explicit OtherCopy(bool remove = false) {
         int down[2], up[2];
         if (pipe(down) != 0 || pipe(up) != 0) return;
         pid = fork();
@@ -25,7 +25,9 @@ struct OtherCopy {
             {
                 Probe p("GROUP.MST");
                 GroupRecord g{};
-                if (p.find(padded("ACME", 10).c_str(), 11) == 0) {
+                if (p.find(padded("ACME", 10).c_str(), 11) == 0 && remove) {
+                    ok = p.call(B_DELETE) == 0;
+                } else if (p.find(padded("ACME", 10).c_str(), 11) == 0) {
                     std::memcpy(&g, p.buf, GR_LEN);
                     put_text_field(g.name, "Theirs");
                     std::memcpy(p.buf, &g, GR_LEN);
@@ -118,4 +120,27 @@ TEST(TwoUsers, AMemoSavedAfterTheOtherCopyChangedItsOwnerIsLinked) {
     std::memcpy(&link, rec->memo, 4);
     EXPECT_NE(link, 0u) << "the memorandum is linked";
     EXPECT_EQ(dump("MEMO.DAT").size(), 1u);
+}
+
+// The record being updated was deleted by the other copy: Esc after the
+// refused save shows a stored record, not the typed one nor stray bytes.
+TEST(TwoUsers, EscAfterTheOtherCopyDeletedTheRecordShowsAStoredOne) {
+    start();
+    put_group("ACME", "First");
+    put_group("ZETA", "Last");
+    OtherCopy other(true);
+    headless_keys({'U', KEY_ENTER, KEY_CTRL_Y});
+    headless_type("Mine");
+    headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
+    headless_keys({KEY_F10});
+    expect_box("BTRIEVE error on status 80.");
+    headless_keys({KEY_ESC});
+    expect_box("BTRIEVE error on status 43.");
+    headless_then([] {
+        EXPECT_EQ(headless_row(11, 26, 10), "ZETA      ") << headless_screen();
+        EXPECT_EQ(shown_name(), "Last      ");
+    });
+    headless_keys({'E'});
+    group_master();
+    EXPECT_EQ(dump("GROUP.MST").size(), 1u);
 }
