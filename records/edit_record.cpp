@@ -102,6 +102,7 @@ int save_record(Editing& e, int mode) {
         GridDesc* g = e.gl->grid;
         *f->data_len = static_cast<uint16_t>(e.gl->fixed_length + g->nrows * g->row_size);
     }
+    clean_fields(e.vd->fields, f->data_buf, *f->data_len);
     Save s{&e, mode};
     if (!save_in_transaction) return write_record(&s);
     return run_in_transaction(write_record, &s);

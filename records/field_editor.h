@@ -128,6 +128,14 @@ int is_exit_key(int key);
 // returns 0. Blanks are always accepted.
 int check_picture(const char* picture, const char* text);
 
+// Gives every text and number of the list that lies in the record of
+// `bytes` bytes at `record` its stored form: its characters, then zero bytes
+// to the end of its field (length + 1 bytes, never past the record). A
+// record saved after this holds nothing of an older value behind a NUL, so
+// keys compare as the values read, also in fields the file held from
+// before and that were not edited now.
+void clean_fields(FieldDesc* const* list, void* record, int bytes);
+
 // Copies the value of f into prev_value (the byte for FT_CHAR, FT_LOGICAL and
 // FT_CHOICE; nothing for FT_MEMO; otherwise the text, prev_value cleared to
 // `length` first), and puts it back.

@@ -91,6 +91,21 @@ void prev_value_restore(FieldDesc* f) {
     memcpy(data, prev_value, stored_len(f) + 1);
 }
 
+void clean_fields(FieldDesc* const* list, void* record, int bytes) {
+    char* begin = static_cast<char*>(record);
+    char* end = begin + (bytes > 0 ? bytes : 0);
+    for (; *list != nullptr; ++list) {
+        const FieldDesc* f = *list;
+        if ((f->type != FT_TEXT && f->type != FT_NUMBER) || f->length <= 0) continue;
+        char* data = static_cast<char*>(f->data);
+        if (data == nullptr || data < begin || data >= end) continue;
+        size_t size = static_cast<size_t>(f->length) + 1;
+        if (size > static_cast<size_t>(end - data)) size = static_cast<size_t>(end - data);
+        size_t n = strnlen(data, size);
+        if (n < size) memset(data + n, 0, size - n);
+    }
+}
+
 void clear_fields(FieldDesc* const* list) {
     for (; *list != nullptr; ++list) {
         FieldDesc* f = *list;

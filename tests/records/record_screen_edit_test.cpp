@@ -227,6 +227,31 @@ TEST(RecordScreen, UpdateChangesTheRecordOnF10) {
     EXPECT_EQ(codes(), std::vector<std::string>({"A001", "B002"}));
 }
 
+// A record a file held with bytes behind a NUL is saved clean, also in the
+// fields that were not edited: "Alpha" is one key, whatever it was before.
+TEST(RecordScreen, SaveWritesEveryTextAndNumberClean) {
+    start();
+    {
+        Probe p("TEST.DAT");
+        TestRecord r{};
+        std::memcpy(r.code, "A001\0old", 9);
+        std::memcpy(r.name, "Alpha\0Ltd", 10);
+        std::memcpy(r.amount, "3\0.50", 6);
+        std::memcpy(p.buf, &r, sizeof r);
+        p.len = TR_LEN;
+        ASSERT_EQ(btrieve_call(B_INSERT, p.f.pos_block, p.buf, &p.len, p.key, 0), 0);
+    }
+    headless_type("UB");  // the code becomes B001; name and amount are not visited
+    headless_keys({KEY_F10, 'E'});
+    run();
+    Probe p("TEST.DAT");
+    ASSERT_EQ(p.call(B_GET_FIRST), 0);
+    const TestRecord* r = reinterpret_cast<const TestRecord*>(p.buf);
+    EXPECT_EQ(std::string(r->code, sizeof r->code), "B001" + std::string(5, '\0'));
+    EXPECT_EQ(std::string(r->name, sizeof r->name), "Alpha" + std::string(6, '\0'));
+    EXPECT_EQ(std::string(r->amount, sizeof r->amount), "3" + std::string(8, '\0'));
+}
+
 TEST(RecordScreen, UpdateMovesBetweenRecordsWithPgDnAndPgUp) {
     start();
     put("A001", "Alpha", "1");
