@@ -12,16 +12,36 @@ namespace {
 
 const int BUSY_COL = 62;
 const int BUSY_ROW = 2;
+const int BUSY_W = 16;        // the box and its shadow
+const int BUSY_H = 4;
 const int BUSY_ATTR = 0x20;   // black on green
 const int MARK_ATTR = 0xA4;   // blinking red on green
 const int RULE_ATTR = 0x02;   // green on black
 const uint8_t MARK = 0xDF;    // cp437 upper half block
 const uint8_t RULE = 0xCD;    // cp437 double horizontal
 
-SavedRect busy_saved = nullptr;
+// The cells under the indicator while it is drawn.
+uint8_t busy_cells[BUSY_W * BUSY_H * 2];
+bool busy_up = false;
+
+// The terminal sees video memory only when it is handed over (video_present),
+// and a db_call that does not wait hands nothing over: drawing the indicator
+// and putting the cells back would be work that never reaches the screen. So
+// db_call draws it when its call starts to wait, the moment the screen is
+// handed over; what the terminal shows, and when, stays the same.
+bool in_call = false;
+bool call_drew = false;
 
 // A call that waits for another process's lock shows the indicator at once.
-void show_waiting() { video_present(); }
+void show_waiting() {
+    if (in_call && !call_drew) {
+        busy_show();
+        call_drew = true;
+    }
+    video_present();
+}
+
+uint8_t* busy_row(int y) { return screen_memory() + (BUSY_ROW + y) * 160 + BUSY_COL * 2; }
 
 // A file opened under a catalogued name must have that file's layout: a
 // file of another kind would take the program's records cut or padded. Such
@@ -50,8 +70,8 @@ int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len,
 }
 
 void busy_show() {
-    free_rect(busy_saved);
-    busy_saved = save_rect(BUSY_COL, BUSY_ROW, 16, 4);
+    for (int y = 0; y < BUSY_H; y++) std::memcpy(busy_cells + y * BUSY_W * 2, busy_row(y), BUSY_W * 2);
+    busy_up = true;
     draw_frame(BUSY_COL, BUSY_ROW, 14, 3, BUSY_ATTR, FRAME_SINGLE, FR_FILL | FR_SHADOW);
     // "▀ ═════════" at (63, 3); its columns 68-70 in green on black.
     put_cell(63, 3, MARK_ATTR, MARK);
@@ -61,17 +81,21 @@ void busy_show() {
 }
 
 void busy_hide() {
-    restore_rect(BUSY_COL, BUSY_ROW, 16, 4, busy_saved);
-    free_rect(busy_saved);
-    busy_saved = nullptr;
+    if (!busy_up) return;
+    for (int y = 0; y < BUSY_H; y++) std::memcpy(busy_row(y), busy_cells + y * BUSY_W * 2, BUSY_W * 2);
+    busy_up = false;
 }
 
 int db_call(int op, DbFile* file) {
     recman_wait_hook(show_waiting);
-    busy_show();
+    in_call = true;
     int status = btrieve_call(op, file->pos_block, file->data_buf, file->data_len, file->key_buf,
                               file->key_num);
-    busy_hide();
+    in_call = false;
+    if (call_drew) {
+        busy_hide();
+        call_drew = false;
+    }
     return status;
 }
 

@@ -28,7 +28,9 @@ int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len,
                  int key_num);
 
 // btrieve_call with the DbFile's fields, under the busy indicator; returns
-// the status.
+// the status. The indicator is drawn (busy_show) when the screen is handed to
+// the terminal during the call, which happens when the call waits for
+// another process; a call that ends first leaves video memory untouched.
 int db_call(int op, DbFile* file);
 
 // db_call; a non-zero status is shown in the error box as

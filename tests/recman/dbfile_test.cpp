@@ -1,11 +1,15 @@
 // The program's record-manager calls: DbFile, the busy indicator and the
 // error box of db_call_err.
+#include <sys/wait.h>
+
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "records/dbfile.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "tests/platform/pty_util.h"
 #include "tests/recman/helpers.h"
 
 namespace {
@@ -114,4 +118,93 @@ TEST_F(DbFileTest, ErrorsAreShownByDbCallErr) {
     EXPECT_EQ(db_call_err(B_CLOSE, &file), BS_FILE_NOT_OPEN);
     EXPECT_TRUE(seen);
     EXPECT_EQ(db_call(B_CLOSE, &file), BS_FILE_NOT_OPEN) << "db_call shows nothing";
+}
+
+// What the terminal is sent around db_call: nothing for a call that does not
+// wait (video memory as it was), and for a call that waits for another
+// process the very bytes of the indicator drawn and presented, then of it
+// taken away, as busy_show and busy_hide around a present send them.
+TEST(DbFileTerminal, TheIndicatorReachesTheTerminalExactlyAsBefore) {
+    enter_temp_dir();
+    int down[2], up[2];
+    ASSERT_EQ(pipe(down), 0);
+    ASSERT_EQ(pipe(up), 0);
+    // Forked before this process touches the record manager: its own connection.
+    pid_t child = fork();
+    if (child == 0) {
+        char ch = 0;
+        if (read(down[0], &ch, 1) != 1) _exit(50);
+        Handle h;
+        if (h.open("BUSY.DAT")) _exit(51);
+        uint16_t no_len = 0;
+        if (recman_call(B_BEGIN_TRAN, nullptr, nullptr, &no_len, nullptr, 0)) _exit(52);
+        if (h.write(B_INSERT, std::string("CHILD\0\0\0blue\0\0\0\0\0\0\0\0", 20))) _exit(53);
+        if (write(up[1], "L", 1) != 1) _exit(54);
+        usleep(400 * 1000);  // the parent's call waits meanwhile
+        if (recman_call(B_END_TRAN, nullptr, nullptr, &no_len, nullptr, 0)) _exit(55);
+        _exit(h.close());
+    }
+
+    TestPty pty;
+    ASSERT_TRUE(pty.open(25, 80));
+    Terminal* t = terminal_open_fds(pty.slave, pty.slave, "xterm-256color");
+    ASSERT_NE(t, nullptr);
+    platform_install(t, nullptr, nullptr);
+    screen_init();
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) put_cell(x, y, (x + y) % 7 * 16 + 1, 'A' + (x + 3 * y) % 26);
+    video_present();
+    pty.take();
+
+    busy_show();
+    video_present();
+    std::string shown = pty.take();
+    busy_hide();
+    video_present();
+    std::string hidden = pty.take();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_FALSE(hidden.empty());
+    std::string before = snapshot();
+
+    Item item{};
+    uint16_t len = 0;
+    char key[KEY_BUF_SIZE] = {};
+    uint8_t block[224] = {};
+    block[0] = sizeof(Item);
+    block[3] = 0x0A;  // page size 2560
+    block[4] = 1;
+    block[16] = 1;
+    block[18] = 8;
+    block[20] = RK_MODIFIABLE;
+    DbFile creator = make_db_file(block, &len, key);
+    len = 32;
+    strcpy(key, "BUSY.DAT");
+    ASSERT_EQ(db_call(B_CREATE, &creator), 0);
+    DbFile file = make_db_file(&item, &len, key);
+    ASSERT_EQ(db_call(B_OPEN, &file), 0);
+    strcpy(item.code, "PARENT");
+    len = sizeof item;
+    ASSERT_EQ(db_call(B_INSERT, &file), 0);
+    EXPECT_EQ(snapshot(), before) << "calls that do not wait leave video memory as it was";
+    video_present();
+    EXPECT_EQ(pty.take(), "") << "and send nothing";
+
+    ASSERT_EQ(write(down[1], "g", 1), 1);
+    char ch = 0;
+    ASSERT_EQ(read(up[0], &ch, 1), 1);
+    ASSERT_EQ(ch, 'L');
+    strcpy(item.code, "WAITER");
+    len = sizeof item;
+    ASSERT_EQ(db_call(B_INSERT, &file), 0) << "let through when the child's transaction ends";
+    EXPECT_EQ(snapshot(), before) << "the indicator is taken away after the call";
+    EXPECT_EQ(pty.take(), shown) << "the waiting call presented the indicator";
+    video_present();
+    EXPECT_EQ(pty.take(), hidden);
+    EXPECT_EQ(db_call(B_CLOSE, &file), 0);
+
+    int st = 0;
+    waitpid(child, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    t->close();
+    delete t;
 }
