@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_fsync.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
 #include "records/layouts/product.h"
@@ -31,18 +32,6 @@
 #include "records/transaction.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
-
-// Every fsync and fdatasync of the process is counted on its way to the
-// kernel (SQLite reaches them through the dynamic linker, so these win).
-static long fsyncs = 0;
-extern "C" int fsync(int fd) {
-    ++fsyncs;
-    return int(syscall(SYS_fsync, fd));
-}
-extern "C" int fdatasync(int fd) {
-    ++fsyncs;
-    return int(syscall(SYS_fdatasync, fd));
-}
 
 namespace {
 
@@ -81,8 +70,8 @@ struct Sample {
 struct Meter {
     double t0;
     long b0, s0;
-    Meter() : t0(now()), b0(written()), s0(fsyncs) {}
-    Sample done() const { return {now() - t0, written() - b0, fsyncs - s0}; }
+    Meter() : t0(now()), b0(written()), s0(bench::fsync_count) {}
+    Sample done() const { return {now() - t0, written() - b0, bench::fsync_count - s0}; }
 };
 
 Sample median(std::vector<Sample> v) {

@@ -3,8 +3,9 @@
 // received quantities, one durable transaction -- and its delete (20
 // reversals, the P/O, the Delete), against raw SQLite doing the same reads
 // and writes with prepared statements in one transaction over the same
-// files (rollback journal, synchronous FULL). Prints the median of each side
-// in milliseconds and their ratio.
+// files (rollback journal, synchronous FULL). Prints for each side the time
+// as median [min-max] of the rounds, the two sides interleaved in each, the
+// fsyncs per commit, and the median [min-max] of the per-round ratios.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
+#include "bench/bench_fsync.h"
 #include "bench/bench_support.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
@@ -201,11 +204,6 @@ void raw_save(Raw& r, int number, bool insert) {
     exec(r.db, "COMMIT");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -222,29 +220,44 @@ int main() {
     Raw raw;
     raw_open(raw);
 
-    std::vector<double> save_ms, delete_ms, raw_save_ms, raw_delete_ms;
+    // Each round: the program's save and delete, and the raw ones, in turning order.
+    Figure ms[4], syncs[4], save_ratio, delete_ratio;
     for (int round = 0; round < ROUNDS; ++round) {
-        make_rr(round + 1);
-        double t0 = now();
-        if (int st = run_in_transaction(save_body, nullptr)) die("save", st);
-        double t1 = now();
-        if (int st = run_in_transaction(delete_body, nullptr)) die("delete", st);
-        double t2 = now();
-        raw_save(raw, round + 1, true);
-        double t3 = now();
-        raw_save(raw, round + 1, false);
-        double t4 = now();
-        save_ms.push_back((t1 - t0) * 1e3);
-        delete_ms.push_back((t2 - t1) * 1e3);
-        raw_save_ms.push_back((t3 - t2) * 1e3);
-        raw_delete_ms.push_back((t4 - t3) * 1e3);
+        double t[4];
+        for (int k = 0; k < 2; ++k) {
+            bool ours = (round + k) % 2 == 0;
+            for (int step = 0; step < 2; ++step) {
+                int i = (ours ? 0 : 2) + step;
+                long s0 = fsync_count;
+                double t0 = now();
+                if (ours) {
+                    if (step == 0) make_rr(round + 1);
+                    if (int st = run_in_transaction(step == 0 ? save_body : delete_body, nullptr))
+                        die(step == 0 ? "save" : "delete", st);
+                } else {
+                    raw_save(raw, round + 1, step == 0);
+                }
+                t[i] = now() - t0;
+                ms[i].add(t[i] * 1e3);
+                syncs[i].add(double(fsync_count - s0));
+            }
+        }
+        save_ratio.add(t[0] / t[2]);
+        delete_ratio.add(t[1] / t[3]);
     }
-    std::printf("bench_receiving in %s: a %d-line R/R, %d rounds, median ms\n", dir, LINES, ROUNDS);
-    std::printf("%-34s %10s %12s %7s\n", "operation", "vantor", "raw SQLite", "ratio");
-    std::printf("%-34s %10.2f %12.2f %7.2f\n", "save (insert, 20 postings, P/O)", median(save_ms),
-                median(raw_save_ms), median(save_ms) / median(raw_save_ms));
-    std::printf("%-34s %10.2f %12.2f %7.2f\n", "delete (20 reversals, P/O)", median(delete_ms),
-                median(raw_delete_ms), median(delete_ms) / median(raw_delete_ms));
+    if (syncs[0].median() < 1) die("the fsync counter saw no fsync", 0);
+    std::printf("bench_receiving in %s: a %d-line R/R, %d rounds, median [min-max]\n", dir, LINES,
+                ROUNDS);
+    const char* what[2] = {"save (insert, 20 postings, P/O)", "delete (20 reversals, P/O)"};
+    Figure* ratio[2] = {&save_ratio, &delete_ratio};
+    for (int step = 0; step < 2; ++step) {
+        std::printf("%s\n", what[step]);
+        std::printf("    %-12s %24s ms  %s fsyncs a commit\n", "vantor", span(ms[step]).c_str(),
+                    span(syncs[step], "%.0f").c_str());
+        std::printf("    %-12s %24s ms  %s fsyncs a commit\n", "raw SQLite",
+                    span(ms[2 + step]).c_str(), span(syncs[2 + step], "%.0f").c_str());
+        std::printf("    ratio %s\n", span(*ratio[step]).c_str());
+    }
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) return 1;
     return 0;

@@ -1,16 +1,25 @@
-// bench_recman: the record manager against raw SQLite doing the same logical
-// work with prepared statements, the same tables and indexes, the same
-// journal mode (rollback journal, synchronous FULL) and the same cache.
+// bench_recman: the record manager against two references doing the same
+// logical work with prepared statements, the same tables and indexes and the
+// same cache:
+//   raw   raw SQLite in the same file layout: one database file a data file,
+//         attached to one connection, rollback journal, synchronous FULL --
+//         the record manager's own overhead;
+//   one   the same tables in a single database file in WAL mode,
+//         synchronous FULL -- the price of keeping one file a data file.
 //
 // PRODUCT.MST: 100,000 records of 620 bytes (380-byte fixed part and five
 // cost layers), four keys: item code (unique), description (duplicates),
 // group code + item code, warehouse + item code. STKCARD.MST: 100,000 stock
-// cards, key item code. Raw SQLite reads inside explicit read transactions,
-// as a careful program would; the record manager shares its implicit one.
+// cards of 0 to 200 entries, key item code. The references read inside
+// explicit read transactions, as a careful program would; the record manager
+// shares its implicit one.
 //
-// Prints, for each operation, the time per operation on both sides and
-// their ratio (record manager / raw SQLite); goal: every ratio at most 1.3
-// and the Get Next scan above 250,000 records a second.
+// Every figure is taken in 5 runs, the three sides interleaved in each run in
+// turning order: time per operation as median [min-max], the ratios
+// recman / raw and recman / one as the median [min-max] of the per-run
+// ratios, and for durable writes the fsyncs per commit. Goals: recman / raw
+// at most 1.2 for every operation, the Get Next scan above 250,000 records a
+// second. A missed goal exits 1.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <time.h>
@@ -23,17 +32,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
+#include "bench/bench_fsync.h"
 #include "platform/recman/recman.h"
 
 namespace {
 
+using bench::Figure;
+using bench::RUNS;
+
 const int RECORDS = 100000;
-const int LOOKUPS = 100000;
-const int UPDATES = 10000;
-const int POSTINGS = 100;  // documents of 20 lines
+const int LOOKUPS = 20000;    // a run
+const int DURABLE = 200;      // durable updates a run
+const int BATCHED = 2000;     // updates in one transaction, a run
+const int POSTINGS = 10;      // documents of 20 lines, a run
 const int LINES = 20;
 const int PRODUCT_LEN = 620;
-const int CARD_LEN = 200;
+const int CARD_HEADER = 31;   // a stock card: its header, then 31 bytes an entry
+const int CARD_ENTRY = 31;
+const int CARD_MAX = 200;
+const int EXTRA_FILES = 10;   // opened beside the two, twelve in all
 
 double now() {
     timespec ts;
@@ -72,8 +90,11 @@ std::vector<uint8_t> product(int i, std::mt19937& rng) {
     return r;
 }
 
+// 0 to 200 entries, spread over the items.
+int card_entries(int i) { return int((unsigned(i) * 2654435761u >> 8) % (CARD_MAX + 1)); }
+
 std::vector<uint8_t> card(int i) {
-    std::vector<uint8_t> r(CARD_LEN, 0);
+    std::vector<uint8_t> r(CARD_HEADER + CARD_ENTRY * card_entries(i), 0);
     put_text(r.data(), 0, 17, code_of(i));
     put_text(r.data(), 17, 14, "10.00");
     return r;
@@ -101,7 +122,7 @@ std::string key_value(const uint8_t* rec, const std::vector<Seg>& segs) {
 
 struct RmFile {
     uint8_t pb[POS_BLOCK_SIZE] = {};
-    std::vector<uint8_t> buf = std::vector<uint8_t>(4096);
+    std::vector<uint8_t> buf = std::vector<uint8_t>(8192);
     uint16_t len = 0;
     uint8_t key[KEY_BUF_SIZE] = {};
 
@@ -169,9 +190,10 @@ void rm_update(RmFile& f) {
     if (f.call(B_UPDATE) != 0) die("update");
 }
 
-// ---- The raw SQLite side ------------------------------------------------------
+// ---- The references ----------------------------------------------------------
 
 struct Raw {
+    bool one = false;  // all tables in one database file
     sqlite3* db = nullptr;
     sqlite3_stmt* insert_p = nullptr;
     sqlite3_stmt* insert_s = nullptr;
@@ -191,51 +213,77 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-sqlite3_stmt* prep(sqlite3* db, const char* sql) {
+// The statement with every {p} and {s} replaced by the schema of the product
+// and card tables.
+std::string schema_sql(const Raw& r, std::string sql) {
+    for (const char* tag : {"{p}", "{s}"}) {
+        const char* name = r.one ? "main" : tag[1] == 'p' ? "p" : "s";
+        for (size_t at; (at = sql.find(tag)) != std::string::npos;) sql.replace(at, 3, name);
+    }
+    return sql;
+}
+
+sqlite3_stmt* prep(Raw& r, const char* text) {
+    std::string sql = schema_sql(r, text);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        die(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v3(r.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK)
+        die(sqlite3_errmsg(r.db));
     return st;
 }
 
 void step_done(sqlite3_stmt* st) {
-    if (sqlite3_step(st) != SQLITE_DONE) die("raw step");
+    if (sqlite3_step(st) != SQLITE_DONE) die(sqlite3_errmsg(sqlite3_db_handle(st)));
     sqlite3_reset(st);
 }
 
-void raw_open(Raw& r, const std::string& product_file, const std::string& card_file) {
-    unlink(product_file.c_str());
-    unlink(card_file.c_str());
-    // A main database beside the files, so that commits over both are atomic.
+// tag names the files: raw.TAG.main, raw.TAG.product, raw.TAG.card, or
+// one.TAG.db for the single file.
+void raw_open(Raw& r, bool one, const std::string& tag) {
+    r.one = one;
+    std::string main_file = one ? "./one." + tag + ".db" : "./raw." + tag + ".main";
+    std::string p_file = "./raw." + tag + ".product", s_file = "./raw." + tag + ".card";
+    unlink(main_file.c_str());
+    if (!one)
+        for (const std::string& f : {p_file, s_file}) unlink(f.c_str());
     // Single-threaded, as the record manager opens its connection.
-    if (sqlite3_open_v2("./raw.main", &r.db,
+    if (sqlite3_open_v2(main_file.c_str(), &r.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         die("raw open");
-    std::string attach = "ATTACH './" + product_file + "' AS p; ATTACH './" + card_file + "' AS s";
-    exec(r.db, attach.c_str());
+    if (one) {
+        exec(r.db,
+             "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -131072;");
+    } else {
+        // A main database beside the files, so that commits over both are atomic.
+        std::string attach = "ATTACH '" + p_file + "' AS p; ATTACH '" + s_file + "' AS s";
+        exec(r.db, attach.c_str());
+        exec(r.db,
+             "PRAGMA p.journal_mode = DELETE; PRAGMA s.journal_mode = DELETE;"
+             "PRAGMA p.synchronous = FULL; PRAGMA s.synchronous = FULL;"
+             "PRAGMA p.cache_size = -65536; PRAGMA s.cache_size = -65536;");
+    }
     exec(r.db,
-         "PRAGMA p.journal_mode = DELETE; PRAGMA s.journal_mode = DELETE;"
-         "PRAGMA p.synchronous = FULL; PRAGMA s.synchronous = FULL;"
-         "PRAGMA p.cache_size = -65536; PRAGMA s.cache_size = -65536;");
-    exec(r.db,
-         "CREATE TABLE p.product(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, k1 BLOB NOT NULL, "
-         "s1 INTEGER NOT NULL, k2 BLOB NOT NULL, s2 INTEGER NOT NULL, k3 BLOB NOT NULL, "
-         "s3 INTEGER NOT NULL, data BLOB NOT NULL);"
-         "CREATE UNIQUE INDEX p.product_k0 ON product(k0);"
-         "CREATE INDEX p.product_k1 ON product(k1, s1);"
-         "CREATE INDEX p.product_k2 ON product(k2, s2);"
-         "CREATE INDEX p.product_k3 ON product(k3, s3);"
-         "CREATE TABLE s.card(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, data BLOB NOT NULL);"
-         "CREATE UNIQUE INDEX s.card_k0 ON card(k0);");
-    r.insert_p = prep(r.db, "INSERT INTO p.product VALUES(?1, ?2, ?3, ?1, ?4, ?1, ?5, ?1, ?6)");
-    r.insert_s = prep(r.db, "INSERT INTO s.card VALUES(?1, ?2, ?3)");
-    r.by_code_p = prep(r.db, "SELECT id, data FROM p.product WHERE k0 = ?1");
-    r.by_code_s = prep(r.db, "SELECT id, data FROM s.card WHERE k0 = ?1");
-    r.by_id_p = prep(r.db, "SELECT data FROM p.product WHERE id = ?1");
-    r.update_p = prep(r.db, "UPDATE p.product SET data = ?2 WHERE id = ?1");
-    r.update_s = prep(r.db, "UPDATE s.card SET data = ?2 WHERE id = ?1");
-    r.scan_k1 = prep(r.db, "SELECT data FROM p.product ORDER BY k1, s1");
+         schema_sql(r,
+                    "CREATE TABLE {p}.product(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, k1 BLOB "
+                    "NOT NULL, s1 INTEGER NOT NULL, k2 BLOB NOT NULL, s2 INTEGER NOT NULL, k3 "
+                    "BLOB NOT NULL, s3 INTEGER NOT NULL, data BLOB NOT NULL);"
+                    "CREATE UNIQUE INDEX {p}.product_k0 ON product(k0);"
+                    "CREATE INDEX {p}.product_k1 ON product(k1, s1);"
+                    "CREATE INDEX {p}.product_k2 ON product(k2, s2);"
+                    "CREATE INDEX {p}.product_k3 ON product(k3, s3);"
+                    "CREATE TABLE {s}.card(id INTEGER PRIMARY KEY, k0 BLOB NOT NULL, data BLOB "
+                    "NOT NULL);"
+                    "CREATE UNIQUE INDEX {s}.card_k0 ON card(k0);")
+             .c_str());
+    r.insert_p = prep(r, "INSERT INTO {p}.product VALUES(?1, ?2, ?3, ?1, ?4, ?1, ?5, ?1, ?6)");
+    r.insert_s = prep(r, "INSERT INTO {s}.card VALUES(?1, ?2, ?3)");
+    r.by_code_p = prep(r, "SELECT id, data FROM {p}.product WHERE k0 = ?1");
+    r.by_code_s = prep(r, "SELECT id, data FROM {s}.card WHERE k0 = ?1");
+    r.by_id_p = prep(r, "SELECT data FROM {p}.product WHERE id = ?1");
+    r.update_p = prep(r, "UPDATE {p}.product SET data = ?2 WHERE id = ?1");
+    r.update_s = prep(r, "UPDATE {s}.card SET data = ?2 WHERE id = ?1");
+    r.scan_k1 = prep(r, "SELECT data FROM {p}.product ORDER BY k1, s1");
 }
 
 void raw_close(Raw& r) {
@@ -243,7 +291,9 @@ void raw_close(Raw& r) {
                      r.update_s, r.scan_k1})
         sqlite3_finalize(st);
     sqlite3_close(r.db);
+    bool one = r.one;
     r = Raw{};
+    r.one = one;
 }
 
 // Reads a row's data into buf; returns its id.
@@ -255,42 +305,53 @@ int64_t raw_fetch(sqlite3_stmt* st, uint8_t* buf, int id_col, int data_col) {
     return id;
 }
 
-// ---- Report -----------------------------------------------------------------------
+// ---- Runs and report -------------------------------------------------------------
 
+enum Side { OURS, RAW, ONE, SIDES };
+
+// One operation's figures: time per operation and fsyncs per commit of
+// each side, and the per-run ratios.
 struct Row {
-    const char* what;
-    int count;
-    double ours, raw;
+    Figure time[SIDES], syncs[SIDES], vs_raw, vs_one;
 };
-std::vector<Row> rows;
 
-void report(const char* what, int count, double ours, double raw) {
-    rows.push_back({what, count, ours, raw});
-    printf("%-44s %10.2f us %10.2f us   %5.2f\n", what, ours / count * 1e6, raw / count * 1e6,
-           ours / raw);
-    fflush(stdout);
+// Runs body(side, run) for RUNS runs, the sides in turning order within a
+// run, so that a machine getting busier or quieter weighs on all alike.
+// count: operations a run; commits: durable commits a run (0: no fsyncs shown).
+template <class Body>
+Row measure(int count, int commits, Body body) {
+    Row row;
+    for (int run = 0; run < RUNS; run++) {
+        double t[SIDES];
+        for (int k = 0; k < SIDES; k++) {
+            int side = (run + k) % SIDES;
+            long s0 = bench::fsync_count;
+            double t0 = now();
+            body(side, run);
+            t[side] = now() - t0;
+            row.time[side].add(t[side] / count);
+            if (commits) row.syncs[side].add(double(bench::fsync_count - s0) / commits);
+        }
+        row.vs_raw.add(t[OURS] / t[RAW]);
+        row.vs_one.add(t[OURS] / t[ONE]);
+    }
+    return row;
 }
 
-// Runs n rounds of both sides, alternating which goes first, so that a
-// machine getting busier or quieter weighs on both alike; total times.
-struct Pair {
-    double ours = 0, raw = 0;
-};
-template <class Ours, class RawSide>
-Pair interleaved(int n, Ours ours, RawSide raw) {
-    Pair p;
-    for (int i = 0; i < n; i++) {
-        for (int side = 0; side < 2; side++) {
-            bool ours_now = (side == 0) == (i % 2 == 0);
-            double t0 = now();
-            if (ours_now)
-                ours(i);
-            else
-                raw(i);
-            (ours_now ? p.ours : p.raw) += now() - t0;
-        }
+std::vector<std::pair<const char*, Row>> rows;
+
+void report(const char* what, const Row& r, bool synced) {
+    rows.push_back({what, r});
+    printf("%s\n", what);
+    const char* names[SIDES] = {"recman", "raw SQLite, same files", "one SQLite file (WAL)"};
+    for (int k = 0; k < SIDES; k++) {
+        printf("    %-24s %28s us", names[k], bench::span(r.time[k], "%.2f", 1e6).c_str());
+        if (synced) printf("  %s fsyncs a commit", bench::span(r.syncs[k], "%.1f").c_str());
+        printf("\n");
     }
-    return p;
+    printf("    ratio recman / raw %26s    recman / one %s\n", bench::span(r.vs_raw).c_str(),
+           bench::span(r.vs_one).c_str());
+    fflush(stdout);
 }
 
 }  // namespace
@@ -298,31 +359,24 @@ Pair interleaved(int n, Ours ours, RawSide raw) {
 int main() {
     char dir[] = "/tmp/bench-recman-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory");
-    printf("bench_recman in %s: %d products of %d bytes, SQLite %s\n", dir, RECORDS, PRODUCT_LEN,
-           sqlite3_libversion());
-    printf("%-44s %13s %13s %7s\n", "operation (time per operation)", "recman", "raw SQLite",
-           "ratio");
+    printf("bench_recman in %s: %d products of %d bytes, %d stock cards of 0-%d entries, "
+           "SQLite %s\n",
+           dir, RECORDS, PRODUCT_LEN, RECORDS, CARD_MAX, sqlite3_libversion());
+    printf("time per operation, median [min-max] of %d runs\n", RUNS);
 
     std::vector<int> order(RECORDS);
     for (int i = 0; i < RECORDS; i++) order[i] = i;
     std::mt19937 shuffle(1);
     std::shuffle(order.begin(), order.end(), shuffle);
 
-    // Bulk insert in one transaction: two rounds, in both orders, the faster
-    // of each side counts (the first files written on a fresh disk are slower).
-    auto rm_bulk = [&](const char* name, RmFile& f) {
-        rm_create(name, 380, PRODUCT_KEYS);
-        rm_open(f, name);
+    // Bulk insert in one transaction, each run into new files; the last
+    // run's files are the ones measured from then on.
+    RmFile prod;
+    Raw raw[SIDES];
+    raw[ONE].one = true;
+    std::string prev_name;
+    auto raw_insert_all = [&](Raw& r) {
         std::mt19937 gen(2);
-        double t0 = now();
-        if (tran(B_BEGIN_TRAN)) die("begin");
-        for (int i : order) rm_insert(f, product(i, gen));
-        if (tran(B_END_TRAN)) die("end");
-        return now() - t0;
-    };
-    auto raw_bulk = [&](Raw& r) {
-        std::mt19937 gen(2);
-        double t0 = now();
         exec(r.db, "BEGIN");
         int64_t id = 0;
         for (int i : order) {
@@ -336,56 +390,87 @@ int main() {
             step_done(r.insert_p);
         }
         exec(r.db, "COMMIT");
-        return now() - t0;
     };
-    RmFile warm;
-    double ours = rm_bulk("WARM.MST", warm);
-    if (warm.call(B_CLOSE)) die("close");
-    unlink("WARM.MST");
-    Raw raw;
-    raw_open(raw, "WARM.RAW", "WARMCARD.RAW");
-    double raw_time = raw_bulk(raw);
-    raw_close(raw);
-    unlink("WARM.RAW");
-    unlink("WARMCARD.RAW");
-    raw_open(raw, "PRODUCT.RAW", "STKCARD.RAW");
-    raw_time = std::min(raw_time, raw_bulk(raw));
-    RmFile prod;
-    ours = std::min(ours, rm_bulk("PRODUCT.MST", prod));
-    report("bulk insert, one transaction", RECORDS, ours, raw_time);
-
-    // Random Get Equal on key 0.
-    std::vector<int> probe(LOOKUPS);
-    std::mt19937 pick(3);
-    for (int& p : probe) p = int(pick() % RECORDS);
-    std::vector<std::string> probe_key(LOOKUPS);
-    for (int i = 0; i < LOOKUPS; i++) {
-        probe_key[i] = code_of(probe[i]);
-        probe_key[i].resize(17, '\0');
-    }
-    Pair r = interleaved(
-        10,
-        [&](int c) {
-            for (int i = c * LOOKUPS / 10; i < (c + 1) * LOOKUPS / 10; i++)
-                rm_get_equal(prod, probe_key[i]);
-            recman_idle();
-        },
-        [&](int c) {
-            exec(raw.db, "BEGIN");
-            uint8_t buf[PRODUCT_LEN];
-            for (int i = c * LOOKUPS / 10; i < (c + 1) * LOOKUPS / 10; i++) {
-                sqlite3_bind_blob(raw.by_code_p, 1, probe_key[i].data(), 17, SQLITE_STATIC);
-                raw_fetch(raw.by_code_p, buf, 0, 1);
+    Row row = measure(RECORDS, 0, [&](int side, int run) {
+        std::string tag = std::to_string(run);
+        if (side == OURS) {
+            if (run > 0) {
+                if (prod.call(B_CLOSE)) die("close");
+                unlink(prev_name.c_str());
             }
-            exec(raw.db, "COMMIT");
-        });
-    report("Get Equal key 0, random", LOOKUPS, r.ours, r.raw);
+            prev_name = "P" + tag + ".MST";
+            rm_create(prev_name.c_str(), 380, PRODUCT_KEYS);
+            rm_open(prod, prev_name.c_str());
+            std::mt19937 gen(2);
+            if (tran(B_BEGIN_TRAN)) die("begin");
+            for (int i : order) rm_insert(prod, product(i, gen));
+            if (tran(B_END_TRAN)) die("end");
+            return;
+        }
+        Raw& r = raw[side];
+        if (run > 0) {
+            raw_close(r);
+            std::string old = std::to_string(run - 1);
+            std::vector<std::string> files = {"raw." + old + ".main", "raw." + old + ".product",
+                                              "raw." + old + ".card"};
+            if (side == ONE) files = {"one." + old + ".db"};
+            for (const std::string& f : files) unlink(f.c_str());
+        }
+        raw_open(r, side == ONE, tag);
+        raw_insert_all(r);
+    });
+    report("bulk insert, one transaction", row, false);
 
-    // Full scans on key 1, twice each.
-    r = interleaved(
-        2,
-        [&](int) {
-            int seen = 0;
+    // The stock cards, not timed.
+    rm_create("STKCARD.MST", CARD_HEADER, CARD_KEYS);
+    RmFile cards;
+    rm_open(cards, "STKCARD.MST");
+    if (tran(B_BEGIN_TRAN)) die("begin");
+    for (int i = 0; i < RECORDS; i++) rm_insert(cards, card(i));
+    if (tran(B_END_TRAN)) die("end");
+    for (int side : {RAW, ONE}) {
+        Raw& r = raw[side];
+        exec(r.db, "BEGIN");
+        for (int i = 0; i < RECORDS; i++) {
+            std::vector<uint8_t> rec = card(i);
+            std::string k = key_value(rec.data(), CARD_KEYS[0]);
+            sqlite3_bind_int64(r.insert_s, 1, i + 1);
+            sqlite3_bind_blob(r.insert_s, 2, k.data(), int(k.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(r.insert_s, 3, rec.data(), int(rec.size()), SQLITE_STATIC);
+            step_done(r.insert_s);
+        }
+        exec(r.db, "COMMIT");
+    }
+
+    // Random Get Equal on key 0, a different slice each run.
+    std::vector<std::string> probe_key(LOOKUPS * RUNS);
+    std::mt19937 pick(3);
+    for (std::string& k : probe_key) {
+        k = code_of(int(pick() % RECORDS));
+        k.resize(17, '\0');
+    }
+    row = measure(LOOKUPS, 0, [&](int side, int run) {
+        int from = run * LOOKUPS, to = from + LOOKUPS;
+        if (side == OURS) {
+            for (int i = from; i < to; i++) rm_get_equal(prod, probe_key[i]);
+            recman_idle();
+            return;
+        }
+        Raw& r = raw[side];
+        exec(r.db, "BEGIN");
+        uint8_t buf[PRODUCT_LEN];
+        for (int i = from; i < to; i++) {
+            sqlite3_bind_blob(r.by_code_p, 1, probe_key[i].data(), 17, SQLITE_STATIC);
+            raw_fetch(r.by_code_p, buf, 0, 1);
+        }
+        exec(r.db, "COMMIT");
+    });
+    report("Get Equal key 0, random", row, false);
+
+    // A full scan on key 1.
+    row = measure(RECORDS, 0, [&](int side, int) {
+        int seen = 0;
+        if (side == OURS) {
             prod.len = uint16_t(prod.buf.size());
             int status = prod.call(B_GET_FIRST, 1);
             while (status == 0) {
@@ -395,146 +480,177 @@ int main() {
             }
             recman_idle();
             if (status != BS_END_OF_FILE || seen != RECORDS) die("scan");
-        },
-        [&](int) {
-            exec(raw.db, "BEGIN");
-            int seen = 0;
-            uint8_t buf[PRODUCT_LEN];
-            while (sqlite3_step(raw.scan_k1) == SQLITE_ROW) {
-                memcpy(buf, sqlite3_column_blob(raw.scan_k1, 0),
-                       sqlite3_column_bytes(raw.scan_k1, 0));
-                seen++;
-            }
-            sqlite3_reset(raw.scan_k1);
-            exec(raw.db, "COMMIT");
-            if (seen != RECORDS) die("raw scan");
-        });
-    report("Get Next scan, key 1", 2 * RECORDS, r.ours, r.raw);
-    double scan_rate = 2 * RECORDS / r.ours;
+            return;
+        }
+        Raw& r = raw[side];
+        exec(r.db, "BEGIN");
+        uint8_t buf[PRODUCT_LEN];
+        while (sqlite3_step(r.scan_k1) == SQLITE_ROW) {
+            memcpy(buf, sqlite3_column_blob(r.scan_k1, 0), sqlite3_column_bytes(r.scan_k1, 0));
+            seen++;
+        }
+        sqlite3_reset(r.scan_k1);
+        exec(r.db, "COMMIT");
+        if (seen != RECORDS) die("raw scan");
+    });
+    report("Get Next scan, key 1", row, false);
+    double scan_rate = 1 / row.time[OURS].median();
 
-    // Update by position: the positions of random records first.
+    // Update by position: the positions of random records first (the ids are
+    // the same in both references).
+    const int UPDATES = BATCHED;
     std::vector<uint32_t> pos(UPDATES);
     std::vector<int64_t> raw_id(UPDATES);
     for (int i = 0; i < UPDATES; i++) {
         rm_get_equal(prod, probe_key[i]);
         uint16_t len = 4;
         if (recman_call(B_GET_POSITION, prod.pb, &pos[i], &len, prod.key, 0)) die("position");
-        sqlite3_bind_blob(raw.by_code_p, 1, probe_key[i].data(), 17, SQLITE_STATIC);
+        sqlite3_bind_blob(raw[RAW].by_code_p, 1, probe_key[i].data(), 17, SQLITE_STATIC);
         uint8_t buf[PRODUCT_LEN];
-        raw_id[i] = raw_fetch(raw.by_code_p, buf, 0, 1);
+        raw_id[i] = raw_fetch(raw[RAW].by_code_p, buf, 0, 1);
     }
     recman_idle();
 
-    const int CHUNK = UPDATES / 10;
-    auto rm_updates = [&](int c, int base) {
-        for (int i = c * CHUNK; i < (c + 1) * CHUNK; i++) {
-            rm_get_direct(prod, pos[i]);
-            touch(prod.buf.data(), base + i);
-            rm_update(prod);
-        }
-    };
-    auto raw_updates = [&](int c, int base) {
+    auto updates = [&](int side, int from, int to, int base) {
         uint8_t buf[PRODUCT_LEN];
-        for (int i = c * CHUNK; i < (c + 1) * CHUNK; i++) {
-            sqlite3_bind_int64(raw.by_id_p, 1, raw_id[i]);
-            raw_fetch(raw.by_id_p, buf, -1, 0);
+        for (int i = from; i < to; i++) {
+            if (side == OURS) {
+                rm_get_direct(prod, pos[i]);
+                touch(prod.buf.data(), base + i);
+                rm_update(prod);
+                continue;
+            }
+            Raw& r = raw[side];
+            sqlite3_bind_int64(r.by_id_p, 1, raw_id[i]);
+            raw_fetch(r.by_id_p, buf, -1, 0);
             touch(buf, base + i);
-            sqlite3_bind_int64(raw.update_p, 1, raw_id[i]);
-            sqlite3_bind_blob(raw.update_p, 2, buf, PRODUCT_LEN, SQLITE_STATIC);
-            step_done(raw.update_p);
+            sqlite3_bind_int64(r.update_p, 1, raw_id[i]);
+            sqlite3_bind_blob(r.update_p, 2, buf, PRODUCT_LEN, SQLITE_STATIC);
+            step_done(r.update_p);
         }
     };
-    r = interleaved(
-        10, [&](int c) { rm_updates(c, 1); }, [&](int c) { raw_updates(c, 1); });
-    report("Update by position, each durable", UPDATES, r.ours, r.raw);
+    row = measure(DURABLE, DURABLE, [&](int side, int run) {
+        updates(side, run * DURABLE % UPDATES, run * DURABLE % UPDATES + DURABLE, 1 + run);
+    });
+    report("Update by position, each durable", row, true);
+    if (row.syncs[OURS].median() < 1) die("the fsync counter saw no fsync");
 
-    // Batched: one transaction of all of them (twice each, in both orders).
-    r = interleaved(
-        2,
-        [&](int round) {
+    row = measure(BATCHED, 1, [&](int side, int run) {
+        if (side == OURS) {
             if (tran(B_BEGIN_TRAN)) die("begin");
-            for (int c = 0; c < 10; c++) rm_updates(c, 20000 * (round + 1));
+        } else {
+            exec(raw[side].db, "BEGIN");
+        }
+        updates(side, 0, BATCHED, 20000 * (run + 1));
+        if (side == OURS) {
             if (tran(B_END_TRAN)) die("end");
-        },
-        [&](int round) {
-            exec(raw.db, "BEGIN");
-            for (int c = 0; c < 10; c++) raw_updates(c, 20000 * (round + 1));
-            exec(raw.db, "COMMIT");
-        });
-    report("Update by position, one transaction", 2 * UPDATES, r.ours, r.raw);
+        } else {
+            exec(raw[side].db, "COMMIT");
+        }
+    });
+    report("Update by position, one transaction", row, true);
 
     // Document posting: 20 lines, each a product and its stock card.
-    rm_create("STKCARD.MST", 31, CARD_KEYS);
-    RmFile cards;
-    rm_open(cards, "STKCARD.MST");
-    if (tran(B_BEGIN_TRAN)) die("begin");
-    for (int i = 0; i < RECORDS; i++) rm_insert(cards, card(i));
-    if (tran(B_END_TRAN)) die("end");
-    exec(raw.db, "BEGIN");
-    for (int i = 0; i < RECORDS; i++) {
-        std::vector<uint8_t> rec = card(i);
-        std::string k = key_value(rec.data(), CARD_KEYS[0]);
-        sqlite3_bind_int64(raw.insert_s, 1, i + 1);
-        sqlite3_bind_blob(raw.insert_s, 2, k.data(), int(k.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(raw.insert_s, 3, rec.data(), int(rec.size()), SQLITE_STATIC);
-        step_done(raw.insert_s);
-    }
-    exec(raw.db, "COMMIT");
-
-    std::vector<std::string> line_key(POSTINGS * LINES);
-    for (auto& k : line_key) {
+    std::vector<std::string> line_key(RUNS * POSTINGS * LINES);
+    for (std::string& k : line_key) {
         k = code_of(int(pick() % RECORDS));
         k.resize(17, '\0');
     }
-    r = interleaved(
-        POSTINGS,
-        [&](int d) {
-            if (tran(B_BEGIN_TRAN)) die("begin");
-            for (int l = 0; l < LINES; l++) {
-                rm_get_equal(prod, line_key[d * LINES + l]);
-                touch(prod.buf.data(), d);
-                rm_update(prod);
+    row = measure(POSTINGS, POSTINGS, [&](int side, int run) {
+        for (int d = run * POSTINGS; d < (run + 1) * POSTINGS; d++) {
+            if (side == OURS) {
+                if (tran(B_BEGIN_TRAN)) die("begin");
+                for (int l = 0; l < LINES; l++) {
+                    rm_get_equal(prod, line_key[d * LINES + l]);
+                    touch(prod.buf.data(), d);
+                    rm_update(prod);
+                }
+                for (int l = 0; l < LINES; l++) {
+                    rm_get_equal(cards, line_key[d * LINES + l]);
+                    put_text(cards.buf.data(), 17, 14, std::to_string(d) + ".00");
+                    rm_update(cards);
+                }
+                if (tran(B_END_TRAN)) die("end");
+                continue;
             }
+            Raw& r = raw[side];
+            exec(r.db, "BEGIN");
+            static uint8_t buf[CARD_HEADER + CARD_ENTRY * CARD_MAX];
             for (int l = 0; l < LINES; l++) {
-                rm_get_equal(cards, line_key[d * LINES + l]);
-                put_text(cards.buf.data(), 17, 14, std::to_string(d) + ".00");
-                rm_update(cards);
-            }
-            if (tran(B_END_TRAN)) die("end");
-        },
-        [&](int d) {
-            exec(raw.db, "BEGIN");
-            uint8_t buf[PRODUCT_LEN];
-            for (int l = 0; l < LINES; l++) {
-                sqlite3_bind_blob(raw.by_code_p, 1, line_key[d * LINES + l].data(), 17,
+                sqlite3_bind_blob(r.by_code_p, 1, line_key[d * LINES + l].data(), 17,
                                   SQLITE_STATIC);
-                int64_t rid = raw_fetch(raw.by_code_p, buf, 0, 1);
+                int64_t rid = raw_fetch(r.by_code_p, buf, 0, 1);
                 touch(buf, d);
-                sqlite3_bind_int64(raw.update_p, 1, rid);
-                sqlite3_bind_blob(raw.update_p, 2, buf, PRODUCT_LEN, SQLITE_STATIC);
-                step_done(raw.update_p);
+                sqlite3_bind_int64(r.update_p, 1, rid);
+                sqlite3_bind_blob(r.update_p, 2, buf, PRODUCT_LEN, SQLITE_STATIC);
+                step_done(r.update_p);
             }
             for (int l = 0; l < LINES; l++) {
-                sqlite3_bind_blob(raw.by_code_s, 1, line_key[d * LINES + l].data(), 17,
+                sqlite3_bind_blob(r.by_code_s, 1, line_key[d * LINES + l].data(), 17,
                                   SQLITE_STATIC);
-                int64_t rid = raw_fetch(raw.by_code_s, buf, 0, 1);
+                if (sqlite3_step(r.by_code_s) != SQLITE_ROW) die("raw card");
+                int64_t rid = sqlite3_column_int64(r.by_code_s, 0);
+                int len = sqlite3_column_bytes(r.by_code_s, 1);
+                memcpy(buf, sqlite3_column_blob(r.by_code_s, 1), len);
+                sqlite3_reset(r.by_code_s);
                 put_text(buf, 17, 14, std::to_string(d) + ".00");
-                sqlite3_bind_int64(raw.update_s, 1, rid);
-                sqlite3_bind_blob(raw.update_s, 2, buf, CARD_LEN, SQLITE_STATIC);
-                step_done(raw.update_s);
+                sqlite3_bind_int64(r.update_s, 1, rid);
+                sqlite3_bind_blob(r.update_s, 2, buf, len, SQLITE_STATIC);
+                step_done(r.update_s);
             }
-            exec(raw.db, "COMMIT");
-        });
-    report("20-line posting over two files, durable", POSTINGS, r.ours, r.raw);
+            exec(r.db, "COMMIT");
+        }
+    });
+    report("20-line posting over two files, durable", row, true);
 
-    printf("Get Next scan: %.0f records a second (goal above 250000)\n", scan_rate);
-    bool met = scan_rate > 250000;
-    for (const Row& r : rows) met = met && r.ours / r.raw <= 1.3;
-    printf("%s\n", met ? "goal met: every ratio at most 1.3" : "GOAL MISSED");
+    // A transaction that changes one file, with twelve files open, against
+    // a lone durable write of the same record (the record manager alone).
+    std::vector<RmFile> extra(EXTRA_FILES);
+    for (int n = 0; n < EXTRA_FILES; n++) {
+        std::string name = "EXTRA" + std::to_string(n) + ".DAT";
+        rm_create(name.c_str(), 31, CARD_KEYS);
+        rm_open(extra[n], name.c_str());
+        rm_insert(extra[n], card(n));
+    }
+    Figure lone_t, lone_s, tran_t, tran_s;
+    const int ONE_FILE = 20;
+    for (int run = 0; run < RUNS; run++) {
+        for (int k = 0; k < 2; k++) {
+            bool in_tran = (run + k) % 2;
+            long s0 = bench::fsync_count;
+            double t0 = now();
+            for (int i = 0; i < ONE_FILE; i++) {
+                if (in_tran && tran(B_BEGIN_TRAN)) die("begin");
+                rm_get_direct(prod, pos[i]);
+                touch(prod.buf.data(), 90000 + run * 100 + i);
+                rm_update(prod);
+                if (in_tran && tran(B_END_TRAN)) die("end");
+            }
+            double t = (now() - t0) / ONE_FILE;
+            double syncs = double(bench::fsync_count - s0) / ONE_FILE;
+            (in_tran ? tran_t : lone_t).add(t);
+            (in_tran ? tran_s : lone_s).add(syncs);
+        }
+    }
+    printf("one-record write, twelve files open (recman)\n");
+    printf("    %-24s %28s us  %s fsyncs a commit\n", "lone durable write",
+           bench::span(lone_t, "%.2f", 1e6).c_str(), bench::span(lone_s, "%.1f").c_str());
+    printf("    %-24s %28s us  %s fsyncs a commit\n", "Begin, Update, End",
+           bench::span(tran_t, "%.2f", 1e6).c_str(), bench::span(tran_s, "%.1f").c_str());
+    printf("    (the same fsyncs once Begin no longer takes the lock of every open file)\n");
 
+    printf("Get Next scan: %.0f records a second\n", scan_rate);
+    bench::goal(scan_rate > 250000, "Get Next scan above 250000 records a second");
+    for (const auto& [what, r] : rows)
+        bench::goal(r.vs_raw.median() <= 1.2, "%s: recman / raw SQLite %.2f, at most 1.2", what,
+                    r.vs_raw.median());
+
+    for (RmFile& f : extra)
+        if (f.call(B_CLOSE)) die("close");
     if (prod.call(B_CLOSE) || cards.call(B_CLOSE)) die("close");
-    raw_close(raw);
+    raw_close(raw[RAW]);
+    raw_close(raw[ONE]);
     std::string cleanup = std::string("rm -rf ") + dir;
-    if (system(cleanup.c_str()) != 0) return 0;
-    return 0;
+    if (system(cleanup.c_str()) != 0) return 1;
+    return bench::goals_status();
 }
