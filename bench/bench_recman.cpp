@@ -51,7 +51,7 @@ const int PRODUCT_LEN = 620;
 const int CARD_HEADER = 31;   // a stock card: its header, then 31 bytes an entry
 const int CARD_ENTRY = 31;
 const int CARD_MAX = 200;
-const int EXTRA_FILES = 10;   // opened beside the two, twelve in all
+const int EXTRA_FILES = RM_MAX_OPEN_FILES - 2;  // beside the two: as many as may be open
 
 double now() {
     timespec ts;
@@ -603,7 +603,8 @@ int main() {
     });
     report("20-line posting over two files, durable", row, true);
 
-    // A transaction that changes one file, with twelve files open, against
+    // A transaction that changes one file, with ten files open (the most a
+    // process may have), against
     // a lone durable write of the same record (the record manager alone).
     std::vector<RmFile> extra(EXTRA_FILES);
     for (int n = 0; n < EXTRA_FILES; n++) {
@@ -632,7 +633,7 @@ int main() {
             (in_tran ? tran_s : lone_s).add(syncs);
         }
     }
-    printf("one-record write, twelve files open (recman)\n");
+    printf("one-record write, %d files open (recman)\n", RM_MAX_OPEN_FILES);
     printf("    %-24s %28s us  %s fsyncs a commit\n", "lone durable write",
            bench::span(lone_t, "%.2f", 1e6).c_str(), bench::span(lone_s, "%.1f").c_str());
     printf("    %-24s %28s us  %s fsyncs a commit\n", "Begin, Update, End",
