@@ -2,12 +2,17 @@
 // the D/O screen does -- the Insert, 20 stock walks, 20 issues taken across
 // five cost layers each, 20 stock card entries and the shipping against 5
 // open bookings, in one durable transaction; the Delete takes all of it
-// back. Against the same writes (the same records read and rewritten) as
-// raw SQLite statements in one transaction, rollback journal, synchronous
-// FULL, over the same four files.
+// back; the files open are those of the D/O screen, the stock cards hold 0
+// to 200 entries. Against two references doing the same writes (the same
+// records read and rewritten) in one transaction: raw SQLite statements over
+// the same four files (rollback journal, synchronous FULL), and the same
+// tables in one database file (WAL, synchronous FULL), the price of keeping
+// a file a data file.
 //
-// Prints, for the save and the delete, the median time, the bytes written
-// and the fsyncs per operation on both sides, and the time ratio.
+// Prints, for the save and the delete, on each side the time, the bytes
+// written and the fsyncs per commit as median [min-max] of the rounds, the
+// sides interleaved in turning order, and the medians [min-max] of the
+// per-round time ratios.
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -22,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "bench/bench_fsync.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
@@ -74,16 +80,15 @@ struct Meter {
     Sample done() const { return {now() - t0, written() - b0, bench::fsync_count - s0}; }
 };
 
-Sample median(std::vector<Sample> v) {
-    std::sort(v.begin(), v.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
-    return v[v.size() / 2];
-}
 
 template <size_t N>
 void put(char (&field)[N], const char* text) {
     memset(field, 0, N);
     memcpy(field, text, std::min(strlen(text), N - 1));
 }
+
+// 0 to 200 entries over the items.
+int card_entries(int i) { return i * SC_MAX_ENTRIES / (ITEMS - 1); }
 
 void code_of(char* out, int i) { snprintf(out, 17, "ITEM%02d          ", i); }
 
@@ -122,7 +127,14 @@ void setup_files() {
         if (db_call(B_INSERT, &product_file) != 0) die("item");
         memset(&stock_card, 0, sizeof stock_card);
         memcpy(stock_card.code, product_rec.code, sizeof stock_card.code);
-        stock_card_len = SC_HEADER_LEN;
+        int entries = card_entries(i);
+        for (int e = 0; e < entries; ++e) {
+            StockEntry& s = stock_card.entries[e];
+            snprintf(s.date, sizeof s.date, "26/01/%02d", 1 + e % 28);
+            put(s.document, "R00001");
+            put(s.quantity, "1.00");
+        }
+        stock_card_len = uint16_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries);
         if (db_call(B_INSERT, &stock_file) != 0) die("card");
     }
     // Open bookings of C1, each with 30 of every item: a D/O line of 150 ships
@@ -173,6 +185,7 @@ int delete_body(void*) {
 // ---- The raw side ----------------------------------------------------------------
 
 struct Raw {
+    bool one = false;  // every table in one database file
     sqlite3* db = nullptr;
     sqlite3_stmt *get[4], *put[4], *ins_do, *del_do;
 };
@@ -191,37 +204,53 @@ sqlite3_stmt* prep(sqlite3* db, const char* sql) {
 
 const char* const raw_tables[] = {"p", "s", "o", "i"};  // product, card, booking, D/O
 
-void raw_open(Raw& r) {
-    if (sqlite3_open_v2("./raw.main", &r.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+// The table of each kind: t in its own file, or X_t in the one file.
+std::string table(const Raw& r, int k) {
+    return r.one ? std::string("main.") + raw_tables[k] + "_t" : std::string(raw_tables[k]) + ".t";
+}
+
+void raw_open(Raw& r, bool one) {
+    r.one = one;
+    if (sqlite3_open_v2(one ? "./one.db" : "./raw.main", &r.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         die("raw open");
-    for (const char* t : raw_tables) {
+    if (one) exec(r.db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    for (int k = 0; k < 4; ++k) {
+        const char* t = raw_tables[k];
         char sql[512];
-        snprintf(sql, sizeof sql,
-                 "ATTACH './RAW_%s.DB' AS %s; PRAGMA %s.journal_mode = DELETE; "
-                 "PRAGMA %s.synchronous = FULL; CREATE TABLE %s.t(id INTEGER PRIMARY KEY, "
-                 "k BLOB NOT NULL, data BLOB NOT NULL); CREATE INDEX %s.t_k ON t(k);",
-                 t, t, t, t, t, t);
+        if (one)
+            snprintf(sql, sizeof sql,
+                     "CREATE TABLE %s_t(id INTEGER PRIMARY KEY, k BLOB NOT NULL, data BLOB NOT "
+                     "NULL); CREATE INDEX %s_t_k ON %s_t(k);",
+                     t, t, t);
+        else
+            snprintf(sql, sizeof sql,
+                     "ATTACH './RAW_%s.DB' AS %s; PRAGMA %s.journal_mode = DELETE; "
+                     "PRAGMA %s.synchronous = FULL; CREATE TABLE %s.t(id INTEGER PRIMARY KEY, "
+                     "k BLOB NOT NULL, data BLOB NOT NULL); CREATE INDEX %s.t_k ON t(k);",
+                     t, t, t, t, t, t);
         exec(r.db, sql);
     }
     for (int k = 0; k < 4; ++k) {
-        char sql[128];
-        snprintf(sql, sizeof sql, "SELECT data FROM %s.t WHERE id = ?1", raw_tables[k]);
-        r.get[k] = prep(r.db, sql);
-        snprintf(sql, sizeof sql, "UPDATE %s.t SET data = ?2 WHERE id = ?1", raw_tables[k]);
-        r.put[k] = prep(r.db, sql);
+        std::string sql = "SELECT data FROM " + table(r, k) + " WHERE id = ?1";
+        r.get[k] = prep(r.db, sql.c_str());
+        sql = "UPDATE " + table(r, k) + " SET data = ?2 WHERE id = ?1";
+        r.put[k] = prep(r.db, sql.c_str());
     }
-    r.ins_do = prep(r.db, "INSERT INTO i.t(k, data) VALUES(?1, ?2)");
-    r.del_do = prep(r.db, "DELETE FROM i.t WHERE k = ?1");
+    r.ins_do = prep(r.db, ("INSERT INTO " + table(r, 3) + "(k, data) VALUES(?1, ?2)").c_str());
+    r.del_do = prep(r.db, ("DELETE FROM " + table(r, 3) + " WHERE k = ?1").c_str());
     std::vector<uint8_t> blob(OR_MAX_LEN);
     exec(r.db, "BEGIN");
     for (int k = 0; k < 3; ++k) {
         int n = k == 2 ? BOOKINGS : ITEMS;
-        int len = k == 0 ? PR_MAX_LEN : k == 1 ? SC_HEADER_LEN : OR_MAX_LEN;
         for (int i = 1; i <= n; ++i) {
-            char sql[128];
-            snprintf(sql, sizeof sql, "INSERT INTO %s.t VALUES(%d, x'%02x', zeroblob(%d))",
-                     raw_tables[k], i, i, len);
+            int len = k == 0   ? PR_MAX_LEN
+                      : k == 1 ? SC_HEADER_LEN + SC_ENTRY_LEN * card_entries(i - 1)
+                               : OR_MAX_LEN;
+            char sql[160];
+            snprintf(sql, sizeof sql, "INSERT INTO %s VALUES(%d, x'%02x', zeroblob(%d))",
+                     table(r, k).c_str(), i, i, len);
             exec(r.db, sql);
         }
     }
@@ -268,10 +297,29 @@ void raw_save(Raw& r, int n, bool save) {
     exec(r.db, "COMMIT");
 }
 
-void line(const char* what, const Sample& ours, const Sample& raw) {
-    printf("%-22s %9.2f ms %9ld B %4ld fsyncs | %9.2f ms %9ld B %4ld fsyncs | %5.2f\n", what,
-           ours.seconds * 1e3, ours.bytes, ours.syncs, raw.seconds * 1e3, raw.bytes, raw.syncs,
-           ours.seconds / raw.seconds);
+const char* const SIDE_NAMES[3] = {"program", "raw SQLite, same files", "one SQLite file (WAL)"};
+
+// One operation of the three sides: their samples and the per-round ratios.
+struct Op {
+    std::vector<Sample> side[3];
+    bench::Figure vs_raw, vs_one;
+};
+
+void line(const char* what, const Op& op) {
+    printf("%s\n", what);
+    for (int k = 0; k < 3; ++k) {
+        bench::Figure t, b, s;
+        for (const Sample& x : op.side[k]) {
+            t.add(x.seconds * 1e3);
+            b.add(double(x.bytes));
+            s.add(double(x.syncs));
+        }
+        printf("    %-24s %26s ms %28s B  %s fsyncs a commit\n", SIDE_NAMES[k],
+               bench::span(t).c_str(), bench::span(b, "%.0f").c_str(),
+               bench::span(s, "%.0f").c_str());
+    }
+    printf("    ratio program / raw %s    program / one file %s\n", bench::span(op.vs_raw).c_str(),
+           bench::span(op.vs_one).c_str());
 }
 
 }  // namespace
@@ -284,35 +332,44 @@ int main() {
     setup_files();
     doc_command = RS_APPEND;
 
-    std::vector<Sample> save, del;
+    Raw raw[2];
+    raw_open(raw[0], false);
+    raw_open(raw[1], true);
+    Op save, del;
     for (int round = 0; round < ROUNDS; ++round) {
-        fill_do(round + 1);
-        Meter m;
-        if (run_in_transaction(save_body, nullptr) != 0) die("save");
-        save.push_back(m.done());
-        Meter d;
-        if (run_in_transaction(delete_body, nullptr) != 0) die("delete");
-        del.push_back(d.done());
+        double t[3][2];
+        for (int k = 0; k < 3; ++k) {
+            int side = (round + k) % 3;
+            Meter m;
+            if (side == 0) {
+                fill_do(round + 1);
+                if (run_in_transaction(save_body, nullptr) != 0) die("save");
+            } else {
+                raw_save(raw[side - 1], round + 1, true);
+            }
+            save.side[side].push_back(m.done());
+            Meter d;
+            if (side == 0) {
+                if (run_in_transaction(delete_body, nullptr) != 0) die("delete");
+            } else {
+                raw_save(raw[side - 1], round + 1, false);
+            }
+            del.side[side].push_back(d.done());
+            t[side][0] = save.side[side].back().seconds;
+            t[side][1] = del.side[side].back().seconds;
+        }
+        save.vs_raw.add(t[0][0] / t[1][0]);
+        save.vs_one.add(t[0][0] / t[2][0]);
+        del.vs_raw.add(t[0][1] / t[1][1]);
+        del.vs_one.add(t[0][1] / t[2][1]);
     }
+    for (Raw& r : raw) sqlite3_close(r.db);
+    if (save.side[0].back().syncs < 1) die("the fsync counter saw no fsync");
 
-    Raw raw;
-    raw_open(raw);
-    std::vector<Sample> raw_save_s, raw_del_s;
-    for (int round = 0; round < ROUNDS; ++round) {
-        Meter m;
-        raw_save(raw, round + 1, true);
-        raw_save_s.push_back(m.done());
-        Meter d;
-        raw_save(raw, round + 1, false);
-        raw_del_s.push_back(d.done());
-    }
-    sqlite3_close(raw.db);
-
-    printf("bench_invoice: a %d-line D/O, %d open bookings, medians of %d rounds\n", ITEMS,
-           BOOKINGS, ROUNDS);
-    printf("%-22s %35s | %35s | %5s\n", "operation", "program", "raw SQLite, same writes", "ratio");
-    line("save (post + ship)", median(save), median(raw_save_s));
-    line("delete (reverse)", median(del), median(raw_del_s));
+    printf("bench_invoice: a %d-line D/O, %d open bookings, median [min-max] of %d rounds\n",
+           ITEMS, BOOKINGS, ROUNDS);
+    line("save (post + ship)", save);
+    line("delete (reverse)", del);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return 0;

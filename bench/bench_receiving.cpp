@@ -1,15 +1,20 @@
 // bench_receiving: the save of a 20-line receiving report as the screen does
 // it -- the Insert, 20 postings (item record and stock card each), the P/O's
 // received quantities, one durable transaction -- and its delete (20
-// reversals, the P/O, the Delete), against raw SQLite doing the same reads
-// and writes with prepared statements in one transaction over the same
-// files (rollback journal, synchronous FULL). Prints for each side the time
+// reversals, the P/O, the Delete), with the files the R/R screen has open
+// (RECEIVE.TRN, PRODUCT.MST, STKCARD.MST, VENDOR.MST, PURCHASE.TRN) and
+// stock cards of 0 to 200 entries. Against two references doing the same
+// reads and writes with prepared statements in one transaction: raw SQLite
+// over the same files (rollback journal, synchronous FULL), and the same
+// tables in one database file (WAL, synchronous FULL), the price of keeping
+// a file a data file. Prints for each side the time
 // as median [min-max] of the rounds, the two sides interleaved in each, the
 // fsyncs per commit, and the median [min-max] of the per-round ratios.
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <regex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +39,9 @@ constexpr int LINES = DOC_MAX_LINES;
 constexpr int ROUNDS = 40;
 
 NullTerminal terminal;
+
+// Stock cards of 0 to 200 entries, spread over the items.
+int card_entries(int i) { return int((unsigned(i) * 2654435761u >> 8) % (SC_MAX_ENTRIES + 1)); }
 
 // ---- The program's side -------------------------------------------------------
 
@@ -83,6 +91,7 @@ int delete_body(void*) {
 // ---- Raw SQLite ---------------------------------------------------------------------
 
 struct Raw {
+    bool one = false;  // every table in one database file
     sqlite3* db = nullptr;
     sqlite3_stmt *insert_r, *delete_r, *by_code_p, *update_p, *by_code_s, *update_s, *by_code_o,
         *update_o;
@@ -96,10 +105,22 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-sqlite3_stmt* prep(sqlite3* db, const char* sql) {
+// The statement for r: the schemas p, s, o and r are the main database when
+// every table is in one file.
+std::string in_schema(const Raw& r, const char* sql) {
+    if (!r.one) return sql;
+    static const std::regex schema(R"(\b[psor]\.)");
+    return std::regex_replace(sql, schema, "main.");
+}
+
+void exec(Raw& r, const char* sql) { exec(r.db, in_schema(r, sql).c_str()); }
+
+sqlite3_stmt* prep(Raw& r, const char* text) {
+    std::string sql = in_schema(r, text);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        die(sqlite3_errmsg(db), 0);
+    if (sqlite3_prepare_v3(r.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK)
+        die(sqlite3_errmsg(r.db), 0);
     return st;
 }
 
@@ -110,18 +131,23 @@ void done(sqlite3_stmt* st) {
 
 // The files as the record manager would hold them: one table a file, an
 // index a key.
-void raw_open(Raw& r) {
-    if (sqlite3_open_v2("./raw.main", &r.db,
+void raw_open(Raw& r, bool one) {
+    r.one = one;
+    if (sqlite3_open_v2(one ? "./one.db" : "./raw.main", &r.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         die("raw open", 0);
-    exec(r.db,
-         "ATTACH './raw.product' AS p; ATTACH './raw.card' AS s; ATTACH './raw.po' AS o;"
-         "ATTACH './raw.rr' AS r;"
-         "PRAGMA p.journal_mode = DELETE; PRAGMA s.journal_mode = DELETE;"
-         "PRAGMA o.journal_mode = DELETE; PRAGMA r.journal_mode = DELETE;"
-         "PRAGMA p.synchronous = FULL; PRAGMA s.synchronous = FULL;"
-         "PRAGMA o.synchronous = FULL; PRAGMA r.synchronous = FULL;"
+    if (one)
+        exec(r.db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    else
+        exec(r.db,
+             "ATTACH './raw.product' AS p; ATTACH './raw.card' AS s; ATTACH './raw.po' AS o;"
+             "ATTACH './raw.rr' AS r;"
+             "PRAGMA p.journal_mode = DELETE; PRAGMA s.journal_mode = DELETE;"
+             "PRAGMA o.journal_mode = DELETE; PRAGMA r.journal_mode = DELETE;"
+             "PRAGMA p.synchronous = FULL; PRAGMA s.synchronous = FULL;"
+             "PRAGMA o.synchronous = FULL; PRAGMA r.synchronous = FULL;");
+    exec(r,
          "CREATE TABLE p.product(id INTEGER PRIMARY KEY, k0 BLOB, k1 BLOB, k2 BLOB, k3 BLOB,"
          " data BLOB);"
          "CREATE UNIQUE INDEX p.p0 ON product(k0); CREATE INDEX p.p1 ON product(k1, id);"
@@ -135,9 +161,9 @@ void raw_open(Raw& r) {
          "CREATE UNIQUE INDEX r.r0 ON rr(k0); CREATE INDEX r.r1 ON rr(k1, id);"
          "CREATE INDEX r.r2 ON rr(k2, id); CREATE INDEX r.r3 ON rr(k3, id);");
     exec(r.db, "BEGIN");
-    sqlite3_stmt* ip = prep(r.db, "INSERT INTO p.product VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
-    sqlite3_stmt* is = prep(r.db, "INSERT INTO s.card VALUES(NULL, ?1, ?2)");
-    std::vector<uint8_t> rec(PR_MAX_LEN, 'x'), card(SC_HEADER_LEN + SC_ENTRY_LEN * 40, 'y');
+    sqlite3_stmt* ip = prep(r, "INSERT INTO p.product VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
+    sqlite3_stmt* is = prep(r, "INSERT INTO s.card VALUES(NULL, ?1, ?2)");
+    std::vector<uint8_t> rec(PR_MAX_LEN, 'x'), card(SC_MAX_LEN, 'y');
     for (int i = 0; i < ITEMS; ++i) {
         char code[17] = {};
         std::snprintf(code, sizeof code, "IT%08d      ", i);
@@ -146,21 +172,22 @@ void raw_open(Raw& r) {
         sqlite3_bind_blob(ip, 5, rec.data(), PR_FIXED_LEN + 2 * PR_LAYER_LEN, SQLITE_STATIC);
         done(ip);
         sqlite3_bind_blob(is, 1, code, 17, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(is, 2, card.data(), int(card.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(is, 2, card.data(), SC_HEADER_LEN + SC_ENTRY_LEN * card_entries(i),
+                          SQLITE_STATIC);
         done(is);
     }
-    exec(r.db, "INSERT INTO o.po VALUES(NULL, CAST('000001' AS BLOB), 'd', 'v', zeroblob(1521))");
+    exec(r, "INSERT INTO o.po VALUES(NULL, CAST('000001' AS BLOB), 'd', 'v', zeroblob(1521))");
     exec(r.db, "COMMIT");
     sqlite3_finalize(ip);
     sqlite3_finalize(is);
-    r.insert_r = prep(r.db, "INSERT INTO r.rr VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
-    r.delete_r = prep(r.db, "DELETE FROM r.rr WHERE k0 = ?1");
-    r.by_code_p = prep(r.db, "SELECT id, data FROM p.product WHERE k0 = ?1");
-    r.update_p = prep(r.db, "UPDATE p.product SET data = ?2 WHERE id = ?1");
-    r.by_code_s = prep(r.db, "SELECT id, data FROM s.card WHERE k0 = ?1");
-    r.update_s = prep(r.db, "UPDATE s.card SET data = ?2 WHERE id = ?1");
-    r.by_code_o = prep(r.db, "SELECT id, data FROM o.po WHERE k0 = ?1");
-    r.update_o = prep(r.db, "UPDATE o.po SET data = ?2 WHERE id = ?1");
+    r.insert_r = prep(r, "INSERT INTO r.rr VALUES(NULL, ?1, ?2, ?3, ?4, ?5)");
+    r.delete_r = prep(r, "DELETE FROM r.rr WHERE k0 = ?1");
+    r.by_code_p = prep(r, "SELECT id, data FROM p.product WHERE k0 = ?1");
+    r.update_p = prep(r, "UPDATE p.product SET data = ?2 WHERE id = ?1");
+    r.by_code_s = prep(r, "SELECT id, data FROM s.card WHERE k0 = ?1");
+    r.update_s = prep(r, "UPDATE s.card SET data = ?2 WHERE id = ?1");
+    r.by_code_o = prep(r, "SELECT id, data FROM o.po WHERE k0 = ?1");
+    r.update_o = prep(r, "UPDATE o.po SET data = ?2 WHERE id = ?1");
 }
 
 // Reads the row of key into buf and writes it back one layer (or entry) longer
@@ -211,52 +238,56 @@ int main() {
     screen_init();
     char dir[] = "/tmp/bench-receiving-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory", 0);
-    build_items(ITEMS, [](int) { return 40; });
-    for (int f : {FS_PURCHASE, FS_RECEIVE})
+    build_items(ITEMS, card_entries);
+    for (int f : {FS_VENDOR, FS_PURCHASE, FS_RECEIVE})
         if (create_file(&file_specs[f]) != 0) die("create", f);
-    if (open_file(&purchase_file, "PURCHASE.TRN") || open_file(&receive_file, "RECEIVE.TRN"))
+    if (open_file(&vendor_file, "VENDOR.MST") || open_file(&purchase_file, "PURCHASE.TRN") ||
+        open_file(&receive_file, "RECEIVE.TRN"))
         die("open", 0);
     make_po();
-    Raw raw;
-    raw_open(raw);
+    Raw raw[2];
+    raw_open(raw[0], false);
+    raw_open(raw[1], true);
 
-    // Each round: the program's save and delete, and the raw ones, in turning order.
-    Figure ms[4], syncs[4], save_ratio, delete_ratio;
+    // Each round: the save and the delete of each side, the sides in turning
+    // order. Side 0 the program, 1 raw SQLite over the same files, 2 one file.
+    const char* side_name[3] = {"vantor", "raw SQLite, same files", "one SQLite file (WAL)"};
+    Figure ms[3][2], syncs[3][2], vs_raw[2], vs_one[2];
     for (int round = 0; round < ROUNDS; ++round) {
-        double t[4];
-        for (int k = 0; k < 2; ++k) {
-            bool ours = (round + k) % 2 == 0;
+        double t[3][2];
+        for (int k = 0; k < 3; ++k) {
+            int side = (round + k) % 3;
             for (int step = 0; step < 2; ++step) {
-                int i = (ours ? 0 : 2) + step;
                 long s0 = fsync_count;
                 double t0 = now();
-                if (ours) {
+                if (side == 0) {
                     if (step == 0) make_rr(round + 1);
                     if (int st = run_in_transaction(step == 0 ? save_body : delete_body, nullptr))
                         die(step == 0 ? "save" : "delete", st);
                 } else {
-                    raw_save(raw, round + 1, step == 0);
+                    raw_save(raw[side - 1], round + 1, step == 0);
                 }
-                t[i] = now() - t0;
-                ms[i].add(t[i] * 1e3);
-                syncs[i].add(double(fsync_count - s0));
+                t[side][step] = now() - t0;
+                ms[side][step].add(t[side][step] * 1e3);
+                syncs[side][step].add(double(fsync_count - s0));
             }
         }
-        save_ratio.add(t[0] / t[2]);
-        delete_ratio.add(t[1] / t[3]);
+        for (int step = 0; step < 2; ++step) {
+            vs_raw[step].add(t[0][step] / t[1][step]);
+            vs_one[step].add(t[0][step] / t[2][step]);
+        }
     }
-    if (syncs[0].median() < 1) die("the fsync counter saw no fsync", 0);
+    if (syncs[0][0].median() < 1) die("the fsync counter saw no fsync", 0);
     std::printf("bench_receiving in %s: a %d-line R/R, %d rounds, median [min-max]\n", dir, LINES,
                 ROUNDS);
     const char* what[2] = {"save (insert, 20 postings, P/O)", "delete (20 reversals, P/O)"};
-    Figure* ratio[2] = {&save_ratio, &delete_ratio};
     for (int step = 0; step < 2; ++step) {
         std::printf("%s\n", what[step]);
-        std::printf("    %-12s %24s ms  %s fsyncs a commit\n", "vantor", span(ms[step]).c_str(),
-                    span(syncs[step], "%.0f").c_str());
-        std::printf("    %-12s %24s ms  %s fsyncs a commit\n", "raw SQLite",
-                    span(ms[2 + step]).c_str(), span(syncs[2 + step], "%.0f").c_str());
-        std::printf("    ratio %s\n", span(*ratio[step]).c_str());
+        for (int side = 0; side < 3; ++side)
+            std::printf("    %-24s %26s ms  %s fsyncs a commit\n", side_name[side],
+                        span(ms[side][step]).c_str(), span(syncs[side][step], "%.0f").c_str());
+        std::printf("    ratio vantor / raw %s    vantor / one file %s\n",
+                    span(vs_raw[step]).c_str(), span(vs_one[step]).c_str());
     }
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) return 1;
