@@ -623,7 +623,7 @@ int main() {
             for (int i = 0; i < ONE_FILE; i++) {
                 if (in_tran && tran(B_BEGIN_TRAN)) die("begin");
                 rm_get_direct(prod, pos[i]);
-                touch(prod.buf.data(), 90000 + run * 100 + i);
+                touch(prod.buf.data(), 90000 + run * 100 + (in_tran ? 50 : 0) + i);  // a change each time
                 rm_update(prod);
                 if (in_tran && tran(B_END_TRAN)) die("end");
             }
