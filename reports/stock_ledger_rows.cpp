@@ -51,7 +51,10 @@ void ledger_build_rows() {
             put_value2(r.issued, q);
             balance -= q;
         }
-        put_value2(r.balance, balance);
+        // A balance too wide for its text keeps its value in exponent form,
+        // which shows as too wide rather than as another number.
+        if (!put_value2(r.balance, balance))
+            std::snprintf(r.balance, sizeof r.balance, "%.3e", balance);
         const char* texts[3] = {r.received, r.issued, r.balance};
         for (int k = 0; k < 3; k++)
             if (texts[k][0] != '\0')

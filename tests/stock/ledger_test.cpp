@@ -153,6 +153,19 @@ TEST(StockLedger, BalanceThatComesToNothingHasNoSign) {
     close_stock_files();
 }
 
+// A running balance too wide for its text shows as too wide, never cut to
+// another number.
+TEST(StockLedger, BalanceTooWideShowsAsSuch) {
+    set_up_item("9999999999.99", {{"93/01/10", "000001", "1.00", SC_IN}});
+    headless_then([] {
+        EXPECT_EQ(headless_row(14, 3, 73),
+                  "│ 01/10/93 │   000001   │          1.00 │               │ ************* │");
+    });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    close_stock_files();
+}
+
 // ---- The printout -----------------------------------------------------------------------
 
 
