@@ -102,8 +102,9 @@ bool delete_in_transaction(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* 
     if (!d.ran || d.refused) return false;
     if (st == 0) {
         after_delete(vf, vd, gl);
-    } else if (d.deleted && pos) {
-        // The End failed: the record is back; so is the buffer.
+    } else if ((d.deleted || st == BS_RECORD_CHANGED) && pos) {
+        // The End failed: the record is back; so is the buffer. Or another
+        // user changed it: the stored record shows.
         rs_get_direct(f, pos, vf->record_length, true);
     }
     return true;
@@ -196,8 +197,12 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         case RS_DELETE:
             if (save_in_transaction) break;  // done above
             {
+                uint32_t pos = rs_position(f);
                 Deletion d{vf, vd, memo};
-                if (delete_body(d, false) == 0) after_delete(vf, vd, gl);
+                int st = delete_body(d, false);
+                if (st == 0) after_delete(vf, vd, gl);
+                // Another user changed the record: the stored one shows.
+                else if (st == BS_RECORD_CHANGED && pos) rs_get_direct(f, pos, vf->record_length, true);
             }
             break;
         case RS_NEXT: move_to(vf, B_GET_NEXT, "No more next record."); break;

@@ -144,3 +144,20 @@ TEST(TwoUsers, EscAfterTheOtherCopyDeletedTheRecordShowsAStoredOne) {
     group_master();
     EXPECT_EQ(dump("GROUP.MST").size(), 1u);
 }
+
+// A Delete refused because the other copy changed the record shows the
+// stored record, so that the next Delete, knowing it, goes through.
+TEST(TwoUsers, ARefusedDeleteShowsTheStoredRecordAndTheNextOneDeletes) {
+    start();
+    put_group("ACME", "First");
+    OtherCopy other;
+    headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
+    headless_keys({'D', 'D'});
+    expect_box("BTRIEVE error on status 80.");
+    headless_then([] { EXPECT_EQ(shown_name(), "Theirs    ") << headless_screen(); });
+    headless_keys({'D', 'D'});
+    headless_then([] { EXPECT_FALSE(on_screen("Error Message")) << headless_screen(); });
+    headless_keys({'E'});
+    group_master();
+    EXPECT_TRUE(dump("GROUP.MST").empty());
+}
