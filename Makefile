@@ -34,7 +34,9 @@ test: deps
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@# Every benchmark runs; one that missed a goal (exit status not 0) fails the whole.
+	@failed=""; for b in build-bench/bench/bench_*; do echo "== $$b"; $$b || failed="$$failed $${b##*/}"; done; \
+	    if [ -n "$$failed" ]; then echo "make bench: goal missed or failure in:$$failed"; exit 1; fi
 
 # Applies .clang-format to every C++ file of the repository; format-check
 # names every file that is not formatted so, and fails.

@@ -1,13 +1,16 @@
 // bench_view: the View of the inventory master as the program runs it -- the
 // sentence box, a condition no item meets, so that the scan reads every
-// record through db_call, copies the query fields (four of them worked out
-// per item) into the result row and tests the condition -- against the bare
-// cursor scan of the same file on the same key (Get First, Get Next straight
-// to the record manager). 50,000 items of 0-5 cost layers.
+// record through db_call, fills in the columns the condition tests and tests
+// it -- against the bare cursor scan of the same file on the same key (Get
+// First, Get Next straight to the record manager). Two Views: one whose
+// condition tests a stored column (Item Code#), one whose condition tests a
+// column worked out per item (Ending QTY., from the cost layers). 50,000
+// items of 0-5 cost layers.
 //
-// Time per record as median [min-max] of 5 runs, the two interleaved in each
-// run; the ratio is the median of the per-run ratios. Goal: the View scan
-// within 1.5 times the bare scan. A missed goal exits 1.
+// Time per record as median [min-max] of 5 runs, the three interleaved in
+// turning order in each run; a ratio is the median of the per-run ratios.
+// Goal: the View on a stored column within 1.5 times the bare scan. A
+// missed goal exits 1.
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,13 +33,17 @@ constexpr int ITEMS = 50000;
 
 int no_entries(int) { return 0; }
 
-// One View: Specify search conditions, Item Code# = "ZZZZ", no more
-// conditions, Execute; the scan ends in "No close-match found.", whose Esc
-// stops the clock. Returns the seconds from the start to that box.
-double run_view(ViewFile* vf) {
+// One View: Specify search conditions, the query field `field` (its index in
+// the list) = value, no more conditions, Execute; the scan ends in "No
+// close-match found.", whose Esc stops the clock. Returns the seconds from the
+// start to that box.
+double run_view(ViewFile* vf, int field, const char* value) {
     double t1 = 0;
-    headless_keys({KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER, KEY_ENTER, 'Z', 'Z', 'Z', 'Z',
-                   KEY_ENTER, KEY_ENTER, KEY_HOME, KEY_ENTER});
+    headless_keys({KEY_DOWN, KEY_DOWN, KEY_ENTER});
+    for (int i = 0; i < field; ++i) headless_keys({KEY_DOWN});
+    headless_keys({KEY_ENTER, KEY_ENTER});  // the field, "="
+    for (const char* c = value; *c; ++c) headless_keys({*c});
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_HOME, KEY_ENTER});
     bool seen = false;
     headless_then([&] {
         t1 = now();
@@ -50,6 +57,9 @@ double run_view(ViewFile* vf) {
     if (headless_pending() != 0) die("keys left over", headless_pending());
     return t1 - t0;
 }
+
+constexpr int FIELD_CODE = 0;
+constexpr int FIELD_ENDING_QTY = 18;
 
 double bare_scan() {
     uint8_t pos[POS_BLOCK_SIZE];
@@ -79,26 +89,30 @@ int main() {
     recman_idle();
     ViewFile vf = {"PRODUCT.MST", PR_MAX_LEN, &product_file, nullptr, &inventory_query};
 
-    Figure view, bare, ratio;
-    run_view(&vf);  // the file in the cache for both
+    Figure view, view_worked, bare, ratio, ratio_worked;
+    run_view(&vf, FIELD_CODE, "ZZZZ");  // the file in the cache for all
     for (int run = 0; run < RUNS; ++run) {
-        double v, b;
-        if (run % 2) {
-            b = bare_scan();
-            v = run_view(&vf);
-        } else {
-            v = run_view(&vf);
-            b = bare_scan();
+        double t[3];
+        for (int k = 0; k < 3; ++k) {
+            int which = (run + k) % 3;
+            t[which] = which == 0   ? run_view(&vf, FIELD_CODE, "ZZZZ")
+                       : which == 1 ? run_view(&vf, FIELD_ENDING_QTY, "99999999")
+                                    : bare_scan();
         }
-        view.add(v / ITEMS);
-        bare.add(b / ITEMS);
-        ratio.add(v / b);
+        view.add(t[0] / ITEMS);
+        view_worked.add(t[1] / ITEMS);
+        bare.add(t[2] / ITEMS);
+        ratio.add(t[0] / t[2]);
+        ratio_worked.add(t[1] / t[2]);
     }
     std::printf("bench_view: %d items, time a record, median [min-max] of %d runs\n", ITEMS, RUNS);
-    std::printf("%-40s %s us\n", "View scan (inventory master, no match)",
+    std::printf("%-44s %s us\n", "View, Item Code# = \"ZZZZ\" (no match)",
                 span(view, "%.2f", 1e6).c_str());
-    std::printf("%-40s %s us\n", "bare cursor scan (Get Next)", span(bare, "%.2f", 1e6).c_str());
-    std::printf("%-40s %s\n", "ratio View / bare", span(ratio).c_str());
+    std::printf("%-44s %s us\n", "View, Ending QTY. = 99999999 (no match)",
+                span(view_worked, "%.2f", 1e6).c_str());
+    std::printf("%-44s %s us\n", "bare cursor scan (Get Next)", span(bare, "%.2f", 1e6).c_str());
+    std::printf("%-44s %s\n", "ratio View on Item Code# / bare", span(ratio).c_str());
+    std::printf("%-44s %s\n", "ratio View on Ending QTY. / bare", span(ratio_worked).c_str());
     goal(ratio.median() <= 1.5, "View scan / bare scan %.2f, at most 1.5", ratio.median());
     db_call(B_CLOSE, &stock_file);
     db_call(B_CLOSE, &product_file);

@@ -189,30 +189,52 @@ int build_query(QueryDesc* q) {
 struct Scan {
     std::vector<int> offset;       // of each column in a result row
     std::vector<const void*> at;   // each column's value in the row being tested
+    std::vector<int> tested;       // the columns a condition tests, once each
+    std::vector<uint8_t> is_tested;
     int row_size = 0;
     int capacity = 0;
     uint8_t* rows = nullptr;
     int kept = 0;
 };
 
-// Copies the record in the buffer into the next result row and keeps it when
-// the conditions hold.
-void take_record(Scan& s, QueryDesc* q) {
-    FieldDesc* const* columns = q->grid->columns;
-    uint8_t* row = s.rows + static_cast<size_t>(s.kept) * s.row_size;
-    for (size_t i = 0; i < s.offset.size(); ++i) {
-        const FieldDesc* col = columns[i];
-        uint8_t* place = row + s.offset[i];
-        int size = query_field_size(col);
-        if (col->data) {
-            std::memcpy(place, col->data, size);
-        } else {
-            std::memset(place, 0, size);
-            if (q->column_value) q->column_value(static_cast<int>(i), reinterpret_cast<char*>(place));
-        }
-        s.at[i] = place;
+// Copies column i of the record in the buffer into its place in row.
+void fill_column(Scan& s, QueryDesc* q, uint8_t* row, size_t i) {
+    const FieldDesc* col = q->grid->columns[i];
+    uint8_t* place = row + s.offset[i];
+    int size = query_field_size(col);
+    if (col->data) {
+        std::memcpy(place, col->data, size);
+    } else {
+        std::memset(place, 0, size);
+        if (q->column_value) q->column_value(static_cast<int>(i), reinterpret_cast<char*>(place));
     }
-    if (conditions_hold(query_conditions, columns, s.at.data())) ++s.kept;
+}
+
+// The columns the conditions test: the only ones a record must have filled
+// in before it is known to be kept.
+void find_tested(Scan& s) {
+    s.is_tested.assign(s.offset.size(), 0);
+    s.tested.clear();
+    for (const Condition* c = query_conditions; c; c = c->next) {
+        size_t i = static_cast<size_t>(c->field);
+        if (i < s.is_tested.size() && !s.is_tested[i]) {
+            s.is_tested[i] = 1;
+            s.tested.push_back(c->field);
+        }
+    }
+}
+
+// Copies the record in the buffer into the next result row and keeps it when
+// the conditions hold. The tested columns come first, so that a record that
+// fails costs only those (a worked-out column is worked out only when needed).
+void take_record(Scan& s, QueryDesc* q) {
+    uint8_t* row = s.rows + static_cast<size_t>(s.kept) * s.row_size;
+    for (size_t i = 0; i < s.offset.size(); ++i) s.at[i] = row + s.offset[i];
+    for (int i : s.tested) fill_column(s, q, row, static_cast<size_t>(i));
+    if (!conditions_hold(query_conditions, q->grid->columns, s.at.data())) return;
+    for (size_t i = 0; i < s.offset.size(); ++i)
+        if (!s.is_tested[i]) fill_column(s, q, row, i);
+    ++s.kept;
 }
 
 // The bytes the result rows may take: free memory less the reserve, at most
@@ -239,6 +261,7 @@ int scan(ViewFile* vf, Scan& s, uint32_t home) {
         return 0;
     }
 
+    find_tested(s);
     wait_box_open();
     bool full = false;
     int st = query_scope == QS_ALL ? rs_get(f, B_GET_FIRST, vf->record_length)

@@ -184,6 +184,28 @@ TEST(QueryView, ConditionOnAComputedNumberColumn) {
     run();
 }
 
+// A condition on a stored column: the worked-out column is worked out for the
+// records kept only, and they show it.
+TEST(QueryView, AColumnNoConditionTestsIsWorkedOutForKeptRecordsOnly) {
+    start();
+    five_records();
+    headless_keys({'V', KEY_DOWN, KEY_DOWN, KEY_ENTER});
+    headless_keys({KEY_ENTER});                                // Code
+    headless_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER});  // >
+    headless_type("C");
+    headless_keys({KEY_ENTER, KEY_ENTER});  // No more condition
+    execute();
+    headless_then([] {
+        EXPECT_EQ(listed(), std::vector<std::string>({"C003", "D004", "E005"}));
+        EXPECT_TRUE(on_screen("6.00"));
+        EXPECT_TRUE(on_screen("8.00"));
+        EXPECT_TRUE(on_screen("10.00"));
+        EXPECT_EQ(doubles_worked_out, 3);
+    });
+    headless_keys({KEY_ESC, 'E'});
+    run();
+}
+
 TEST(QueryView, EscInTheConditionsDropsThemAndKeepsTheScope) {
     start();
     five_records();

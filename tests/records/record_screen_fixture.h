@@ -85,8 +85,11 @@ inline const char* const q_footer[] = {"+----------+------------+----------+----
 inline const int16_t q_widths[] = {11, 13, 11, 13};
 inline GridDesc q_grid = {4,  5, 49, 15, q_header, "|          |            |          |            |",
                           q_footer, q_widths, 4, 0, 0, 9 + 11 + 9 + 11, nullptr, q_columns};
+inline int doubles_worked_out = 0;
 inline void double_amount(int column, char* out) {
-    if (column == 3) std::snprintf(out, 11, "%.2f", 2 * std::strtod(rec.amount, nullptr));
+    if (column != 3) return;
+    ++doubles_worked_out;
+    std::snprintf(out, 11, "%.2f", 2 * std::strtod(rec.amount, nullptr));
 }
 inline QueryDesc query = {&q_names, &q_grid, double_amount};
 
