@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/recman/engine.h"
+#include "platform/recman/pg_engine.h"
 
 namespace {
 
@@ -601,6 +602,7 @@ int write_call(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
 
 int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
                 int key_num) {
+    if (pg_selected()) return pg_recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
     uint16_t no_len = 0;
     if (!data_len) data_len = &no_len;
     rm.waited = false;
@@ -647,9 +649,13 @@ void rm_tran_settled(bool kept) {
 }
 
 void recman_idle() {
+    if (pg_selected()) return pg_idle();
     if (rm.db) rm_read_end();
 }
 
-int recman_in_transaction() { return rm.tran == TR_EXPLICIT; }
+int recman_in_transaction() { return pg_selected() ? pg_in_transaction() : rm.tran == TR_EXPLICIT; }
 
-void recman_wait_hook(void (*hook)()) { rm.wait_hook = hook; }
+void recman_wait_hook(void (*hook)()) {
+    rm.wait_hook = hook;
+    pg_wait_hook(hook);
+}

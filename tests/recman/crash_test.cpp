@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <random>
 
-#include "tests/recman/helpers.h"
+#include "tests/recman/engines.h"
 
 namespace {
 
@@ -82,7 +82,9 @@ void read_file(const char* name, std::vector<std::string>* recs, int* count) {
 
 }  // namespace
 
-TEST(Crash, KilledTransactionsAreAllOrNothing) {
+class Crash : public EngineTest {};
+
+TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
     enter_temp_dir();
     Block blk = make_block(8, RF_VARIABLE, 1, {{1, 8, RK_MODIFIABLE}});
     for (const char* name : {"A.DAT", "B.DAT"}) {
@@ -161,3 +163,5 @@ TEST(Crash, KilledTransactionsAreAllOrNothing) {
     EXPECT_EQ(out.find("-mj"), std::string::npos) << out;
     EXPECT_EQ(out.find("-journal"), std::string::npos) << out;
 }
+
+ON_BOTH_ENGINES(Crash);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <random>
 
-#include "tests/recman/helpers.h"
+#include "tests/recman/engines.h"
 
 namespace {
 
@@ -60,6 +60,9 @@ struct Model {
     std::map<uint32_t, MRec> saved;
     uint32_t saved_pos = 0;
     int64_t saved_seq = 0;
+    // Whether an Abort gives back the positions and sequence numbers it took
+    // (SQLite's counters are rows of the file; a PostgreSQL sequence never goes back).
+    bool counters_roll_back = true;
 
     using Spot = std::pair<std::string, int64_t>;
     Spot spot(const MRec& r, int k) const { return {key_of(r.data, k), DUP[k] ? r.seq[k] : 0}; }
@@ -159,6 +162,17 @@ struct Model {
         return 0;
     }
 
+    // The record just inserted through cursor ci is at position pos instead;
+    // the positions after it follow from there.
+    void relocate(int ci, uint32_t pos) {
+        uint32_t old = cur[ci].cur;
+        if (old == pos) return;
+        recs[pos] = recs[old];
+        recs.erase(old);
+        cur[ci].cur = pos;
+        next_pos = pos + 1;
+    }
+
     int update(int ci, const std::string& data, int k) {
         MCursor& c = cur[ci];
         if (!c.cur) return BS_INVALID_POSITIONING;
@@ -209,8 +223,10 @@ struct Model {
         in_tran = false;
         if (!commit) {
             recs = saved;
-            next_pos = saved_pos;
-            next_seq = saved_seq;
+            if (counters_roll_back) {
+                next_pos = saved_pos;
+                next_seq = saved_seq;
+            }
         }
         return 0;
     }
@@ -225,7 +241,13 @@ struct Runner {
     Handle h[2];
     std::vector<uint32_t> seen;  // positions ever committed, deleted ones too
 
-    explicit Runner(unsigned seed) : rng(seed) {}
+    // On PostgreSQL positions come from a sequence: a position handed out is
+    // never handed out again, not even after an Abort or a refused Insert.
+    bool sequence = false;
+
+    Runner(unsigned seed, bool from_sequence) : rng(seed), sequence(from_sequence) {
+        model.counters_roll_back = !from_sequence;
+    }
 
     int pick(int n) { return int(rng() % unsigned(n)); }
     char from(const char* set) { return set[pick(int(strlen(set)))]; }
@@ -283,10 +305,15 @@ struct Runner {
                             " key " + std::to_string(k);
         if (what < 18) {
             std::string rec = random_record();
+            uint32_t before = model.next_pos;
             int expect = model.insert(ci, rec, k);
             ASSERT_EQ(h[ci].write(B_INSERT, rec, k), expect) << where << " insert";
             if (expect == 0) {
                 uint32_t pos = h[ci].position();
+                if (sequence) {
+                    ASSERT_GE(pos, before) << where;
+                    model.relocate(ci, pos);
+                }
                 ASSERT_EQ(pos, model.cur[ci].cur) << where;
                 for (uint32_t p : seen) ASSERT_NE(p, pos) << where << " position reused";
                 seen.push_back(pos);
@@ -341,7 +368,7 @@ struct Runner {
             uint16_t len = 0;
             ASSERT_EQ(recman_call(op, h[0].pb, nullptr, &len, nullptr, 0), expect) << where << " tran " << op;
             // Positions of records that never committed may be handed out again.
-            if (op == B_ABORT_TRAN && expect == 0)
+            if (op == B_ABORT_TRAN && expect == 0 && !sequence)
                 std::erase_if(seen, [&](uint32_t p) { return p >= model.next_pos; });
         }
     }
@@ -385,12 +412,16 @@ struct Runner {
 
 }  // namespace
 
-TEST(Model, RandomRunsMatchTheModel) {
+class RecmanModel : public EngineTest {};
+
+TEST_P(RecmanModel, RandomRunsMatchTheModel) {
     enter_temp_dir();
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Runner runner(seed);
+        Runner runner(seed, on_pg());
         runner.run(4000);
         if (HasFatalFailure()) return;
     }
 }
+
+ON_BOTH_ENGINES(RecmanModel);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "tests/recman/helpers.h"
+#include "tests/recman/engines.h"
 
 namespace {
 
@@ -115,7 +115,9 @@ int worker(char id) {
 
 }  // namespace
 
-TEST(Processes, TwoWritersLoseNothing) {
+class Processes : public EngineTest {};
+
+TEST_P(Processes, TwoWritersLoseNothing) {
     enter_temp_dir();
     Child a = spawn([](int in, int) { return hear(in) == 'g' ? worker('A') : 50; });
     Child b = spawn([](int in, int) { return hear(in) == 'g' ? worker('B') : 50; });
@@ -148,16 +150,20 @@ TEST(Processes, TwoWritersLoseNothing) {
     EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
-TEST(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
+// On SQLite the lock is the file's; on PostgreSQL it is the row's, so there
+// the child inserts the key the parent's transaction has just inserted, and
+// once that commits finds it taken.
+TEST_P(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
     enter_temp_dir();
+    static bool row_locks = on_pg();
     Child c = spawn([](int in, int out) {
         if (hear(in) != 'g') return 50;
         wait_fd = out;
         recman_wait_hook(tell_waiting);
         Handle h;
         if (h.open("LOCK.DAT")) return 51;
-        int status = h.write(B_INSERT, rec16("CHILD", "cc", "x"));
-        char done = status == 0 ? 'D' : 'F';
+        int status = h.write(B_INSERT, rec16(row_locks ? "PARENT" : "CHILD", "cc", "x"));
+        char done = status == (row_locks ? BS_DUPLICATE_KEY : 0) ? 'D' : 'F';
         if (write(out, &done, 1) != 1) return 52;
         return h.close();
     });
@@ -172,12 +178,15 @@ TEST(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
     ASSERT_EQ(tran(B_END_TRAN), 0);
     EXPECT_EQ(hear(c.from_child), 'D') << "and is let through when it ends";
     EXPECT_EQ(finish(c), 0);
-    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), 0);
+    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), on_pg() ? BS_KEY_NOT_FOUND : 0);
     EXPECT_EQ(h.get(B_GET_EQUAL, 0, "PARENT"), 0);
+    EXPECT_EQ(h.data(), rec16("PARENT", "pp", "x"));
     ASSERT_EQ(h.close(), 0);
 }
 
-TEST(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
+// SQLite's readers hold writers back until the idle; PostgreSQL lets the
+// write through at once, and the reads go on in their snapshot until the idle.
+TEST_P(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
     enter_temp_dir();
     Child c = spawn([](int in, int out) {
         if (hear(in) != 'g') return 50;
@@ -196,9 +205,15 @@ TEST(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
     ASSERT_EQ(h.write(B_INSERT, rec16("PARENT2", "pp", "x")), 0) << "never in the way of our own writes";
     ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
     say(c.to_child, 'g');
-    EXPECT_EQ(heard_within(c.from_child, 300), "") << "the child's commit waits for our reads";
-    recman_idle();  // as before every wait for a key
-    EXPECT_EQ(hear(c.from_child), 'D');
+    if (on_pg()) {
+        EXPECT_EQ(hear(c.from_child), 'D') << "the child's commit goes through";
+        EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), BS_KEY_NOT_FOUND) << "unseen in our snapshot";
+        recman_idle();
+    } else {
+        EXPECT_EQ(heard_within(c.from_child, 300), "") << "the child's commit waits for our reads";
+        recman_idle();  // as before every wait for a key
+        EXPECT_EQ(hear(c.from_child), 'D');
+    }
     EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), 0) << "its commit is seen after the idle";
     EXPECT_EQ(finish(c), 0);
     ASSERT_EQ(h.close(), 0);
@@ -247,7 +262,7 @@ static int changed_elsewhere(char theirs, int mine) {
 
 // Another process changes the record between this position block's read and
 // its write: the write is refused, and goes through once the record is read again.
-TEST(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
+TEST_P(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
     struct Case {
         char theirs;  // 'u' update, 'd' delete
         int mine;     // B_UPDATE or B_DELETE
@@ -272,7 +287,7 @@ TEST(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
 
 // Within one process nothing changes: another position block's write, and a
 // write of this block that an Abort took back, do not make the record "changed".
-TEST(Processes, OneProcessNeverMeetsItsOwnChanges) {
+TEST_P(Processes, OneProcessNeverMeetsItsOwnChanges) {
     enter_temp_dir();
     ASSERT_EQ(create_file("SAME.DAT", spec16()), 0);
     Handle a, b;
@@ -323,7 +338,7 @@ int crossing_writer(const char* first, const char* second, char id) {
 
 }  // namespace
 
-TEST(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
+TEST_P(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
     enter_temp_dir();
     Child a = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
     Child b = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("Y.DAT", "X.DAT", 'B') : 50; });
@@ -346,3 +361,5 @@ TEST(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
         ASSERT_EQ(h.close(), 0);
     }
 }
+
+ON_BOTH_ENGINES(Processes);

@@ -29,6 +29,10 @@
 //   1 20 AAAA\x00\x00xxxx012345678901
 //
 // Output of check: "ok: N records" on success.
+//
+// With VANTOR_DATABASE set (a PostgreSQL connection string, VANTOR_SCHEMA the
+// schema, default vantor) FILE is a data file of the schema, by its file name
+// or by its table name.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -39,15 +43,13 @@
 #include <vector>
 
 #include "platform/recman/engine.h"
-
-namespace {
+#include "platform/recman/tool/recutil.h"
 
 const char* file_name = "";
 
-int fail(const char* what) {
-    fprintf(stderr, "recutil: %s: %s\n", file_name, what);
-    return 1;
-}
+namespace {
+
+int fail(const char* what) { return recutil_fail(what); }
 
 int fail_sql(sqlite3* db, const char* doing) {
     std::string m = std::string(doing) + ": " + sqlite3_errmsg(db);
@@ -87,7 +89,6 @@ std::string flag_words(const RmKey& k) {
 }
 
 int cmd_stat(Db& d) {
-    const RmLayout& sp = d.layout;
     sqlite3_stmt* st = nullptr;
     long long count = -1;
     if (sqlite3_prepare_v2(d.db, "SELECT count(*) FROM rec", -1, &st, nullptr) == SQLITE_OK &&
@@ -95,6 +96,12 @@ int cmd_stat(Db& d) {
         count = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     if (count < 0) return fail_sql(d.db, "damaged file");
+    return recutil_print_stat(d.layout, count);
+}
+
+}  // namespace
+
+int recutil_print_stat(const RmLayout& sp, long long count) {
     printf("file: %s\n", file_name);
     printf("record length: %d\n", sp.rec_len);
     printf("page size: %d\n", sp.page_size);
@@ -114,12 +121,19 @@ int cmd_stat(Db& d) {
     return 0;
 }
 
-void print_bytes(const uint8_t* p, int n) {
+void recutil_print_bytes(const uint8_t* p, int n) {
     for (int i = 0; i < n; i++) {
         if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '\\') putchar(p[i]);
         else printf("\\x%02X", p[i]);
     }
 }
+
+int recutil_fail(const char* what) {
+    fprintf(stderr, "recutil: %s: %s\n", file_name, what);
+    return 1;
+}
+
+namespace {
 
 int cmd_dump(Db& d, int key) {
     const RmLayout& sp = d.layout;
@@ -138,7 +152,7 @@ int cmd_dump(Db& d, int key) {
         const uint8_t* p = static_cast<const uint8_t*>(sqlite3_column_blob(st, 1));
         int n = sqlite3_column_bytes(st, 1);
         printf("%lld %d ", sqlite3_column_int64(st, 0), n);
-        print_bytes(p, n);
+        recutil_print_bytes(p, n);
         putchar('\n');
     }
     sqlite3_finalize(st);
@@ -262,6 +276,7 @@ int main(int argc, char** argv) {
         return usage();
     }
     if (cmd != "stat" && cmd != "dump" && cmd != "check") return usage();
+    if (const char* dsn = getenv("VANTOR_DATABASE"); dsn && *dsn) return recutil_pg(cmd, dsn, key);
     Db d;
     if (int status = open_file(file_name, &d)) return status;
     if (cmd == "stat") return cmd_stat(d);

@@ -1,0 +1,106 @@
+// Inside the PostgreSQL engine: its connection, files, position blocks and
+// the helpers its three parts share (pg_conn.cpp, pg_files.cpp, pg_ops.cpp).
+#pragma once
+
+#include <libpq-fe.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/recman/engine.h"
+#include "platform/recman/pg_engine.h"
+
+inline constexpr const char* PG_CATALOGUE = "vantor_files";
+inline constexpr const char* PG_DEFAULT_SCHEMA = "vantor";
+
+struct PgFile {
+    int64_t id = 0;
+    std::string name;
+    std::string table;  // quoted and qualified
+    std::string seq;    // the sequence as a quoted literal, for nextval()
+    RmLayout layout{};
+    int refs = 0;
+};
+
+struct PgCursor {
+    bool used = false;
+    uint32_t gen = 0;
+    PgFile* file = nullptr;
+    int path = -1;
+    int64_t cur = 0;
+    bool placed = false;
+    uint8_t place_key[KEY_BUF_SIZE];
+    int64_t place_seq = 0;
+    // The record as this position block last read or wrote it, with its row version.
+    std::vector<uint8_t> seen;
+    int64_t seen_ver = 0;  // 0: nothing seen
+    bool seen_in_tran = false;
+};
+
+enum : int { PG_NONE, PG_READ, PG_EXPLICIT };
+
+struct PgEngine {
+    PGconn* conn = nullptr;
+    pid_t pid = 0;               // the process that made conn
+    bool ever_connected = false;
+    std::string schema;          // quoted identifier
+    std::string schema_name;     // as given
+    int tran = PG_NONE;
+    bool tran_failed = false;    // the server transaction of Begin/End is gone
+    void (*wait_hook)() = nullptr;
+    bool waited = false;
+    std::unordered_set<std::string> prepared;  // statement names on this connection
+    std::vector<PgFile*> files;
+};
+
+extern PgEngine pg;
+
+// A bound value: bytes (bytea or text) or a 64-bit integer, sent in binary.
+struct PgArg {
+    enum Kind { BYTES, INT8, TEXT } kind;
+    const void* data;
+    int len;
+    int64_t num;
+    static PgArg bytes(const void* p, int n) { return {BYTES, p, n, 0}; }
+    static PgArg int8(int64_t v) { return {INT8, nullptr, 8, v}; }
+    static PgArg text(const std::string& s) { return {TEXT, s.c_str(), int(s.size()), 0}; }
+};
+
+// Connects when not connected; status (20 when the first connection fails, 2 later).
+int pg_connect();
+// Closes the connection when no file is open and no transaction runs.
+void pg_disconnect_if_unused();
+// Runs prepared statement `name` (prepared from sql on first use on this
+// connection) with binary results; nullptr when the connection is lost. The
+// caller clears the result.
+PGresult* pg_run(const std::string& name, const std::string& sql, const std::vector<PgArg>& args);
+// Runs plain SQL text made only of fixed words and quoted identifiers; status.
+int pg_exec(const std::string& sql);
+// The status of a result (0 for success); a lost connection is 2.
+int pg_status(const PGresult* res);
+// The status of a failed statement, and what it does to a Begin/End: its
+// server transaction is rolled back and later writes are 36.
+int pg_failed(PGresult* res);
+int64_t pg_int8(const PGresult* res, int row, int col);
+
+// Quotes an identifier: "..." with inner quotes doubled.
+std::string pg_ident(const std::string& name);
+
+// Transactions.
+int pg_read_begin();   // the read snapshot, unless Begin/End runs
+void pg_read_end();
+int pg_write_begin();  // ends the snapshot; 36 after a failed Begin/End
+int pg_begin_tran();
+int pg_end_tran();
+int pg_abort_tran();
+void pg_tran_settled(bool kept);  // pg_ops.cpp
+
+// Files (pg_files.cpp).
+int pg_open_file(const std::string& name, PgFile** out);
+void pg_release(PgFile* f);
+int pg_create_file(const std::string& name, const RmLayout& layout);
+// The table name of catalogue entry id for file name.
+std::string pg_table_name(int64_t id, const std::string& name);
