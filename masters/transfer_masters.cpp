@@ -187,9 +187,10 @@ int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool
         }
     }
     // As on the screen, the value follows once a cost or quantity is given.
-    if (p.cost[0] || p.begin_qty[0]) {
-        std::memset(p.begin_value, 0, sizeof p.begin_value);
-        put_value2(p.begin_value, qty * cost);
+    if ((p.cost[0] || p.begin_qty[0]) && !put_value2(p.begin_value, qty * cost)) {
+        *reason = "Number too large.";
+        *column = "beginning_quantity";
+        return 0;
     }
     if (qty == 0) {
         *length = PR_FIXED_LEN;
@@ -204,10 +205,18 @@ int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool
         std::strcpy(layer.document, "BEGENT");
         layer.kind = CL_BEGIN;
     }
-    std::memset(layer.quantity, 0, sizeof layer.quantity);
-    std::memset(layer.unit_cost, 0, sizeof layer.unit_cost);
-    put_value2(layer.quantity, qty);
-    put_value4(layer.unit_cost, cost);
+    // The lot holds its figures with 2 and 4 decimals: a quantity or cost the
+    // text field took may still be too wide for it.
+    if (!put_value2(layer.quantity, qty)) {
+        *reason = "Number too large.";
+        *column = "beginning_quantity";
+        return 0;
+    }
+    if (!put_value4(layer.unit_cost, cost)) {
+        *reason = "Number too large.";
+        *column = "cost_per_unit";
+        return 0;
+    }
     *length = PR_FIXED_LEN + PR_LAYER_LEN;
     return 1;
 }

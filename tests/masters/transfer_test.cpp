@@ -194,6 +194,7 @@ TEST(Transfer, EveryRefusalNamesItsPlaceAndWritesNothing) {
         {"ITEM2,FOOD,-1,2\r\n", "in.csv:2:12: may not be negative"},
         {"ITEM2,FOOD,1.234,2\r\n", "in.csv:2:12: more than 2 decimal places"},
         {"ITEM2,FOOD,99999999999.99,99999999999.99\r\n", "in.csv:2:27: Number too large."},
+        {"ITEM2,FOOD,0.01,9999999999999\r\n", "in.csv:2:17: Number too large."},
         {"ITEM2,NONE,1,1\r\n", "in.csv:2:7: group 'NONE' is not on file"},
         {"ITEM1,FOOD,1,1\r\n", "in.csv:2:1: code 'ITEM1' is on file already"},
         {"ITEM2,FOOD,1,1\r\nitem2,FOOD,1,1\r\n", "in.csv:3:1: code 'item2' is given twice"},
