@@ -262,6 +262,15 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     return status;
 }
 
+int do_stat(PgCursor* c, void* data, uint16_t* len) {
+    const RmLayout& sp = c->file->layout;
+    int room = data ? *len : 0;
+    int n = sp.block_len < room ? sp.block_len : room;
+    if (n > 0) memcpy(data, sp.block, n);
+    *len = uint16_t(n);
+    return n < sp.block_len ? BS_DATA_BUFFER_SHORT : BS_SUCCESS;
+}
+
 int do_get_position(PgCursor* c, void* data, uint16_t* len) {
     int room = *len;
     *len = 0;
@@ -467,7 +476,7 @@ int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_le
     }
     bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
                  (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
-                 op == B_GET_DIRECT;
+                 op == B_GET_DIRECT || op == B_STAT;
     if (!known) return BS_INVALID_OP;
     PgCursor* c = cursor_of(pos_block);
     if (!c) {
@@ -480,6 +489,7 @@ int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_le
     case B_UPDATE: return do_update(c, data_buf, data_len, key_num);
     case B_DELETE: return do_delete(c);
     case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
+    case B_STAT: return do_stat(c, data_buf, data_len);
     case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);
     default: return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
     }

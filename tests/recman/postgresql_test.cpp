@@ -105,9 +105,14 @@ TEST_P(OnPostgreSQL, ARoleThatMayOnlyReadGets46ForEveryWrite) {
 }
 
 TEST_P(OnPostgreSQL, RecutilFindsAFileByItsNameOrItsTable) {
-    ASSERT_EQ(create_file("PRODUCT.MST", block10()), 0);
+    Block b = block10();
+    ASSERT_EQ(create_file("PRODUCT.MST", b), 0);
     Handle h;
     ASSERT_EQ(h.open("PRODUCT.MST"), 0);
+    uint8_t block[64] = {};
+    uint16_t len = sizeof block;
+    ASSERT_EQ(recman_call(B_STAT, h.pb, block, &len, h.key, 0), 0) << "the creation block back";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), len), std::string(reinterpret_cast<char*>(b.bytes), b.len));
     ASSERT_EQ(h.write(B_INSERT, rec10("AB\\\x01")), 0);
     ASSERT_EQ(h.close(), 0);
     std::string table = sql(dsn_, "SELECT tbl FROM \"" + schema_ + "\".vantor_files WHERE name = 'PRODUCT.MST'");
