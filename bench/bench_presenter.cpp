@@ -2,13 +2,15 @@
 // the end of the screen update, and how many bytes go to the terminal, for a
 // typical keystroke (a pull-down highlight moving one item down), for a
 // change of every cell (the About screen over the menu), and for a screen
-// that did not change.
+// that did not change. 5 runs of each; a run's figure is the median of its
+// updates; shown as median [min-max] of the runs, with the bytes an update.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "platform/backend.h"
 #include "platform/keys.h"
 #include "tests/platform/pty_util.h"
@@ -55,12 +57,23 @@ struct Figures {
     size_t bytes = 0;
 };
 
-void report(const char* what, Figures& f) {
-    std::sort(f.us.begin(), f.us.end());
-    size_t n = f.us.size();
-    std::printf("%-28s n=%-5zu median %7.1f us  p95 %7.1f us  max %7.1f us  %7.1f bytes/update\n",
-                what, n, f.us[n / 2], f.us[n * 95 / 100], f.us[n - 1],
-                static_cast<double>(f.bytes) / n);
+// The figures of every run of one kind of update.
+struct Runs {
+    bench::Figure median_us, p95_us, bytes;
+    void add(Figures& f) {
+        std::sort(f.us.begin(), f.us.end());
+        size_t n = f.us.size();
+        median_us.add(f.us[n / 2]);
+        p95_us.add(f.us[n * 95 / 100]);
+        bytes.add(static_cast<double>(f.bytes) / n);
+        f = Figures{};
+    }
+};
+
+void report(const char* what, const Runs& r) {
+    std::printf("%-28s median %22s us  p95 %22s us  %s bytes/update\n", what,
+                bench::span(r.median_us, "%.1f").c_str(), bench::span(r.p95_us, "%.1f").c_str(),
+                bench::span(r.bytes, "%.1f").c_str());
 }
 
 double since_us(Steady::time_point t0) {
@@ -87,53 +100,64 @@ int main() {
     t->present(image);
     pty.take();
 
-    // A keystroke: Down moves the highlight from one 20-cell item row to the next.
-    Figures step;
+    Runs step_runs, full_runs, same_runs;
     int row = 0;
     paint(screen, 10, 2 + row, 20, 0x0F);
     t->present(image);
     pty.take();
-    for (int i = 0; i < 2000; ++i) {
-        Steady::time_point t0 = Steady::now();
-        pty.send("\x1b[B");
-        int key = t->read_key(-1);
-        if (key != KEY_DOWN) {
-            std::fprintf(stderr, "bench_presenter: read 0x%X instead of Down\n", key);
+    for (int run = 0; run < bench::RUNS; ++run) {
+        // A keystroke: Down moves the highlight from one 20-cell item row to the next.
+        Figures step;
+        for (int i = 0; i < 2000; ++i) {
+            Steady::time_point t0 = Steady::now();
+            pty.send("\x1b[B");
+            int key = t->read_key(-1);
+            if (key != KEY_DOWN) {
+                std::fprintf(stderr, "bench_presenter: read 0x%X instead of Down\n", key);
+                return 1;
+            }
+            paint(screen, 10, 2 + row, 20, 0x20);
+            row = (row + 1) % 10;
+            paint(screen, 10, 2 + row, 20, 0x0F);
+            t->present(image);
+            step.us.push_back(since_us(t0));
+        }
+        step.bytes = pty.take().size();
+        step_runs.add(step);
+
+        // Every cell changes: the About screen over the menu, and back.
+        Figures full;
+        for (int i = 0; i < 400; ++i) {
+            Steady::time_point t0 = Steady::now();
+            pty.send("\r");
+            if (t->read_key(-1) != KEY_ENTER) return 1;
+            std::memcpy(screen, (i & 1) ? menu : about, sizeof screen);
+            t->present(image);
+            full.us.push_back(since_us(t0));
+        }
+        full.bytes = pty.take().size();
+        full_runs.add(full);
+
+        // Nothing changed: nothing is sent.
+        Figures same;
+        for (int i = 0; i < 2000; ++i) {
+            Steady::time_point t0 = Steady::now();
+            t->present(image);
+            same.us.push_back(since_us(t0));
+        }
+        same.bytes = pty.take().size();
+        if (same.bytes != 0) {
+            std::fprintf(stderr, "bench_presenter: an unchanged screen sent bytes\n");
             return 1;
         }
-        paint(screen, 10, 2 + row, 20, 0x20);
-        row = (row + 1) % 10;
-        paint(screen, 10, 2 + row, 20, 0x0F);
-        t->present(image);
-        step.us.push_back(since_us(t0));
+        same_runs.add(same);
     }
-    step.bytes = pty.take().size();
-    report("keystroke (highlight moves)", step);
-
-    // Every cell changes: the About screen over the menu, and back.
-    Figures full;
-    for (int i = 0; i < 400; ++i) {
-        Steady::time_point t0 = Steady::now();
-        pty.send("\r");
-        if (t->read_key(-1) != KEY_ENTER) return 1;
-        std::memcpy(screen, (i & 1) ? menu : about, sizeof screen);
-        t->present(image);
-        full.us.push_back(since_us(t0));
-    }
-    full.bytes = pty.take().size();
-    report("full screen change", full);
-
-    // Nothing changed: nothing is sent.
-    Figures same;
-    for (int i = 0; i < 2000; ++i) {
-        Steady::time_point t0 = Steady::now();
-        t->present(image);
-        same.us.push_back(since_us(t0));
-    }
-    same.bytes = pty.take().size();
-    report("unchanged screen", same);
+    std::printf("bench_presenter: %d runs, median [min-max] of the runs\n", bench::RUNS);
+    report("keystroke (highlight moves)", step_runs);
+    report("full screen change", full_runs);
+    report("unchanged screen", same_runs);
 
     t->close();
     delete t;
-    return same.bytes == 0 ? 0 : 1;
+    return 0;
 }
