@@ -190,8 +190,9 @@ void raw_open(Raw& r, bool one) {
     r.update_o = prep(r, "UPDATE o.po SET data = ?2 WHERE id = ?1");
 }
 
-// Reads the row of key into buf and writes it back one layer (or entry) longer
-// or shorter.
+// Reads the row of key into buf and writes it back changed, one layer (or
+// entry) longer or shorter. (SQLite leaves a page unwritten when a row is
+// written back as it was, so the change is needed for a like commit.)
 void raw_rewrite(sqlite3_stmt* get, sqlite3_stmt* put, const void* key, int key_len, int grow) {
     static uint8_t buf[8192];
     sqlite3_bind_blob(get, 1, key, key_len, SQLITE_STATIC);
@@ -201,6 +202,7 @@ void raw_rewrite(sqlite3_stmt* get, sqlite3_stmt* put, const void* key, int key_
     std::memcpy(buf, sqlite3_column_blob(get, 1), size_t(len));
     sqlite3_reset(get);
     len = std::max(0, std::min(int(sizeof buf), len + grow));
+    if (len > 0) buf[0] ^= 1;  // a change each time, as the program's received quantities
     sqlite3_bind_int64(put, 1, id);
     sqlite3_bind_blob(put, 2, buf, len, SQLITE_STATIC);
     done(put);

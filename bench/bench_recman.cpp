@@ -19,7 +19,9 @@
 // recman / raw and recman / one as the median [min-max] of the per-run
 // ratios, and for durable writes the fsyncs per commit. Goals: recman / raw
 // at most 1.2 for every operation, the Get Next scan above 250,000 records a
-// second. A missed goal exits 1.
+// second, and a transaction that changes one file, with as many files open
+// as a process may have, no more fsyncs than a lone write. A missed goal
+// exits 1.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <time.h>
@@ -638,10 +640,13 @@ int main() {
            bench::span(lone_t, "%.2f", 1e6).c_str(), bench::span(lone_s, "%.1f").c_str());
     printf("    %-24s %28s us  %s fsyncs a commit\n", "Begin, Update, End",
            bench::span(tran_t, "%.2f", 1e6).c_str(), bench::span(tran_s, "%.1f").c_str());
-    printf("    (the same fsyncs once Begin no longer takes the lock of every open file)\n");
 
     printf("Get Next scan: %.0f records a second\n", scan_rate);
     bench::goal(scan_rate > 250000, "Get Next scan above 250000 records a second");
+    bench::goal(tran_s.median() <= lone_s.median(),
+                "a transaction that changes one file with %d files open: %.1f fsyncs, a lone "
+                "write %.1f",
+                RM_MAX_OPEN_FILES, tran_s.median(), lone_s.median());
     for (const auto& [what, r] : rows)
         bench::goal(r.vs_raw.median() <= 1.2, "%s: recman / raw SQLite %.2f, at most 1.2", what,
                     r.vs_raw.median());
