@@ -3,6 +3,7 @@
 //   vanaux pdf PRINTFILE -o OUT.pdf     a captured printer file as a PDF
 //   vanaux export FILE [-o OUT.csv]     a data file as CSV (standard output by default)
 //   vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]
+//   vanaux copy --to|--from CONNECTION [--schema S]   data files to or from PostgreSQL
 //
 // Exit status 0 on success, 1 on bad data or a failing file (one message on
 // standard error), 2 on a wrong command line.
@@ -15,6 +16,7 @@
 #include "masters/transfer_masters.h"
 #include "platform/escp.h"
 #include "records/transfer.h"
+#include "shell/vanaux_copy.h"
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "1.0.0"
@@ -30,6 +32,7 @@ const char* const main_help =
     "  pdf PRINTFILE -o OUT.pdf   render a captured printer file (e.g. PRINTER.PRN) as PDF\n"
     "  export FILE [-o OUT.csv]   write a data file (PRODUCT.MST, GROUP.MST, ...) as CSV\n"
     "  import FILE IN.csv [...]   load groups, customers, vendors or inventory items from CSV\n"
+    "  copy --to|--from CONNECTION [--schema S]  the data files to or from a PostgreSQL schema\n"
     "\n"
     "  vanaux COMMAND --help      what a command takes\n"
     "  vanaux --version           the version\n";
@@ -174,5 +177,6 @@ int main(int argc, char** argv) {
     if (cmd == "pdf") return cmd_pdf(argc, argv);
     if (cmd == "export") return cmd_export(argc, argv);
     if (cmd == "import") return cmd_import(argc, argv);
+    if (cmd == "copy") return vanaux_copy(argc, argv);
     return usage(("unknown command " + cmd).c_str());
 }
