@@ -45,7 +45,26 @@ int run(const std::string& cmd, std::string* out) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// On PostgreSQL the child's session is named, so that the parent can wait
+// for the server to finish with it: a COMMIT sent just before the kill is
+// still carried out after the client is gone.
+std::string child_session;
+
+bool session_gone(const std::string& dsn) {
+    PGconn* c = PQconnectdb(dsn.c_str());
+    std::string sql = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + child_session + "'";
+    PGresult* r = PQexec(c, sql.c_str());
+    bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
+    PQclear(r);
+    PQfinish(c);
+    return gone;
+}
+
 [[noreturn]] void child(int fd) {
+    if (!child_session.empty()) {
+        std::string dsn = std::string(getenv("VANTOR_DATABASE")) + " application_name=" + child_session;
+        setenv("VANTOR_DATABASE", dsn.c_str(), 1);
+    }
     Handle a, b;
     if (a.open("A.DAT") || b.open("B.DAT")) _exit(10);
     if (a.get(B_GET_EQUAL, 0, std::string("COUNT\0\0\0", 8))) _exit(11);
@@ -86,6 +105,7 @@ class Crash : public EngineTest {};
 
 TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
     enter_temp_dir();
+    if (on_pg()) child_session = "vantor_crash_" + std::to_string(getpid());
     Block blk = make_block(8, RF_VARIABLE, 1, {{1, 8, RK_MODIFIABLE}});
     for (const char* name : {"A.DAT", "B.DAT"}) {
         ASSERT_EQ(create_file(name, blk), 0);
@@ -116,6 +136,7 @@ TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
         kill(pid, SIGKILL);
         int st = 0;
         waitpid(pid, &st, 0);
+        for (int waited = 0; on_pg() && !session_gone(dsn_) && waited < 10000; waited += 10) usleep(10000);
         ASSERT_TRUE(WIFSIGNALED(st)) << "child ended by itself, status " << WEXITSTATUS(st);
         while (read(fds[0], &t, sizeof t) == sizeof t) last = t;
         close(fds[0]);
