@@ -221,7 +221,7 @@ int pg_read_begin() {
     int status = pg_connect();
     if (status) return status;
     status = pg_exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    if (status == BS_SUCCESS) pg.tran = PG_READ;
+    if (status == BS_SUCCESS) pg.tran = PG_READ, pg.snapshot++;
     return status;
 }
 

@@ -25,6 +25,12 @@ struct PgFile {
     int refs = 0;
 };
 
+// A row read ahead by a Get Next or Get Previous.
+struct PgRow {
+    int64_t pos, seq, ver;
+    std::vector<uint8_t> bytes;  // the record, or the key value in the key-only form
+};
+
 struct PgCursor {
     bool used = false;
     uint32_t gen = 0;
@@ -38,6 +44,12 @@ struct PgCursor {
     std::vector<uint8_t> seen;
     int64_t seen_ver = 0;  // 0: nothing seen
     bool seen_in_tran = false;
+    // The rows after the current one on the path, read in snapshot ahead_snap
+    // by the same kind of Get; served until the snapshot ends.
+    std::vector<PgRow> ahead;
+    size_t ahead_at = 0;
+    uint64_t ahead_snap = 0;
+    int ahead_op = -1;
 };
 
 enum : int { PG_NONE, PG_READ, PG_EXPLICIT };
@@ -49,6 +61,7 @@ struct PgEngine {
     std::string schema;          // quoted identifier
     std::string schema_name;     // as given
     int tran = PG_NONE;
+    uint64_t snapshot = 0;       // counts the read snapshots begun
     bool tran_failed = false;    // the server transaction of Begin/End is gone
     void (*wait_hook)() = nullptr;
     bool waited = false;

@@ -128,16 +128,23 @@ std::string nav_sql(const PgFile* f, int k, int nav, bool key_only) {
     return sql + " LIMIT 1";
 }
 
+// Rows a Get Next or Get Previous reads at once inside a read snapshot: the
+// calls after it are answered from them, as the snapshot cannot change.
+const int READ_AHEAD = 64;
+
 // A read inside Begin/End locks the record it finds until the transaction
 // ends, as SQLite's transaction holds its files: a read, change and write of
 // a record runs whole before another session's can read it.
 bool locking_read() { return pg.tran == PG_EXPLICIT && !pg.tran_failed; }
 
-PGresult* run_nav(const PgFile* f, int k, int nav, bool key_only, const std::vector<PgArg>& args) {
+PGresult* run_nav(const PgFile* f, int k, int nav, bool key_only, const std::vector<PgArg>& args,
+                  bool ahead = false) {
     bool lock = locking_read();
     std::string name = "n" + id_of(f) + "_" + std::to_string(k) + "_" + std::to_string(nav) +
-                       (key_only ? "k" : "d") + (lock ? "l" : "");
-    return pg_run(name, nav_sql(f, k, nav, key_only) + (lock ? " FOR UPDATE" : ""), args);
+                       (key_only ? "k" : "d") + (lock ? "l" : "") + (ahead ? "a" : "");
+    std::string sql = nav_sql(f, k, nav, key_only);
+    if (ahead) sql = sql.substr(0, sql.size() - 1) + std::to_string(READ_AHEAD);
+    return pg_run(name, sql + (lock ? " FOR UPDATE" : ""), args);
 }
 
 // The record's version and every key value (kK, sK ...), by position.
@@ -149,18 +156,16 @@ PGresult* run_row(const PgFile* f, int64_t pos) {
     return pg_run("r" + id_of(f), sql, {PgArg::int8(pos)});
 }
 
-// Makes row 0 of r (pos, sK, ver, data or kK) current on key path `path`.
-int take_row(PgCursor* c, PGresult* r, int path, bool key_only, void* data, uint16_t* len, int room,
-             void* key_buf) {
+// Makes a row (pos, sK, ver, then the record or the key value in col, n)
+// current on key path `path`.
+int take(PgCursor* c, int64_t pos, int64_t seq, int64_t ver, const uint8_t* col, int n, int path,
+         bool key_only, void* data, uint16_t* len, int room, void* key_buf) {
     const RmLayout& sp = c->file->layout;
     const RmKey& key = sp.key[path];
-    c->cur = pg_int8(r, 0, 0);
+    c->cur = pos;
     c->path = path;
     c->placed = true;
-    c->place_seq = pg_int8(r, 0, 1);
-    int64_t ver = pg_int8(r, 0, 2);
-    const uint8_t* col = reinterpret_cast<const uint8_t*>(PQgetvalue(r, 0, 3));
-    int n = PQgetlength(r, 0, 3);
+    c->place_seq = seq;
     if (key_only) {
         c->seen_ver = 0;
         if (n == key.len) memcpy(c->place_key, col, key.len);
@@ -184,6 +189,13 @@ int take_row(PgCursor* c, PGresult* r, int path, bool key_only, void* data, uint
     return BS_SUCCESS;
 }
 
+int take_row(PgCursor* c, PGresult* r, int row, int path, bool key_only, void* data, uint16_t* len,
+             int room, void* key_buf) {
+    return take(c, pg_int8(r, row, 0), pg_int8(r, row, 1), pg_int8(r, row, 2),
+                reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 3)), PQgetlength(r, row, 3), path,
+                key_only, data, len, room, key_buf);
+}
+
 int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf, int key_num) {
     PgFile* f = c->file;
     int room = *len;
@@ -201,6 +213,16 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     if (scan && !c->placed) return BS_INVALID_POSITIONING;
     int status = pg_read_begin();
     if (status) return status;
+    int kind = op * 2 + key_only;
+    if (scan && pg.tran == PG_READ && c->path == key_num && c->ahead_op == kind &&
+        c->ahead_snap == pg.snapshot && c->ahead_at < c->ahead.size()) {
+        const PgRow& row = c->ahead[c->ahead_at++];
+        return take(c, row.pos, row.seq, row.ver, row.bytes.data(), int(row.bytes.size()), key_num,
+                    key_only, data, len, room, key_buf);
+    }
+    bool ahead = scan && pg.tran == PG_READ;
+    c->ahead.clear();
+    c->ahead_op = -1;
     if (scan && c->path != key_num) {
         if (!c->cur) return BS_INVALID_POSITIONING;
         PGresult* r = run_row(f, c->cur);
@@ -229,7 +251,7 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     default: nav = NAV_EQ; break;  // Equal, and Less or Equal first looks for an equal key
     }
     if (needs_key) args.push_back(PgArg::bytes(want, key.len));
-    PGresult* r = run_nav(f, key_num, nav, key_only, args);
+    PGresult* r = run_nav(f, key_num, nav, key_only, args, ahead);
     if ((status = pg_status(r))) return pg_failed(r);
     if (PQntuples(r) == 0 && op == B_GET_LE) {
         PQclear(r);
@@ -240,7 +262,17 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
         PQclear(r);
         return op == B_GET_EQUAL ? BS_KEY_NOT_FOUND : BS_END_OF_FILE;
     }
-    status = take_row(c, r, key_num, key_only, data, len, room, key_buf);
+    status = take_row(c, r, 0, key_num, key_only, data, len, room, key_buf);
+    if (ahead && PQntuples(r) > 1) {
+        for (int i = 1; i < PQntuples(r); i++) {
+            const uint8_t* v = reinterpret_cast<const uint8_t*>(PQgetvalue(r, i, 3));
+            c->ahead.push_back({pg_int8(r, i, 0), pg_int8(r, i, 1), pg_int8(r, i, 2),
+                                std::vector<uint8_t>(v, v + PQgetlength(r, i, 3))});
+        }
+        c->ahead_at = 0;
+        c->ahead_snap = pg.snapshot;
+        c->ahead_op = kind;
+    }
     PQclear(r);
     return status;
 }
@@ -257,7 +289,7 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     PGresult* r = run_nav(c->file, key_num, NAV_DIRECT, false, {PgArg::int8(pos)});
     if ((status = pg_status(r))) return pg_failed(r);
     if (PQntuples(r) == 0) return PQclear(r), BS_INVALID_ADDRESS;
-    status = take_row(c, r, key_num, false, data, len, room, key_buf);
+    status = take_row(c, r, 0, key_num, false, data, len, room, key_buf);
     PQclear(r);
     return status;
 }
@@ -483,6 +515,8 @@ int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_le
         if (op >= B_GET_EQUAL) *data_len = 0;
         return BS_FILE_NOT_OPEN;
     }
+    // Anything else done through the block moves it off its read-ahead rows.
+    if (op != B_GET_NEXT && op != B_GET_PREVIOUS) c->ahead.clear(), c->ahead_op = -1;
     switch (op) {
     case B_CLOSE: free_cursor(c, pos_block); return BS_SUCCESS;
     case B_INSERT: return do_insert(c, data_buf, data_len, key_num);
