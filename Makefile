@@ -26,7 +26,7 @@ run: build
 	@if [ ! -e demo/PRODUCT.MST ] && [ -x build/demoset ]; then cd demo && ../build/demoset; fi
 	@cd demo && ../build/vantor
 
-test: deps
+test: deps format-check
 	@cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON -DVANTOR_TESTS=ON >/dev/null
 	@cmake --build build-test -j $(JOBS)
 	@cd build-test && ctest --output-on-failure -j $(JOBS)

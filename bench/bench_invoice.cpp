@@ -31,9 +31,9 @@
 #include "bench/bench_fsync.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "records/transaction.h"
 #include "shell/screen.h"
@@ -79,7 +79,6 @@ struct Meter {
     Meter() : t0(now()), b0(written()), s0(bench::fsync_count) {}
     Sample done() const { return {now() - t0, written() - b0, bench::fsync_count - s0}; }
 };
-
 
 template <size_t N>
 void put(char (&field)[N], const char* text) {
@@ -366,8 +365,8 @@ int main() {
     for (Raw& r : raw) sqlite3_close(r.db);
     if (save.side[0].back().syncs < 1) die("the fsync counter saw no fsync");
 
-    printf("bench_invoice: a %d-line D/O, %d open bookings, median [min-max] of %d rounds\n",
-           ITEMS, BOOKINGS, ROUNDS);
+    printf("bench_invoice: a %d-line D/O, %d open bookings, median [min-max] of %d rounds\n", ITEMS,
+           BOOKINGS, ROUNDS);
     line("save (post + ship)", save);
     line("delete (reverse)", del);
     std::error_code ignored;

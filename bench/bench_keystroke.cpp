@@ -45,7 +45,7 @@ double now_us() {
 
 // The program on its own pty.
 class Program {
-public:
+   public:
     Program(const std::string& binary, const std::string& dir) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) die("no pty");
@@ -101,7 +101,8 @@ public:
     }
 
     void send(const std::string& keys) {
-        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) die("write");
+        if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            die("write");
     }
 
     // One keystroke: its bytes and its key-to-last-byte time.
@@ -118,7 +119,7 @@ public:
         bytes->push_back(static_cast<double>(n));
     }
 
-private:
+   private:
     int master_ = -1;
     pid_t pid_ = -1;
 };

@@ -8,8 +8,8 @@
 // clients saving such documents at once, each on items of its own, for two
 // seconds: saves a second for each engine. Figures only, no goals.
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -139,12 +139,15 @@ void client(int id, int clients, double seconds) {
     open(ledger, "LEDGER.DAT");
     int done = 0;
     double end = now() + seconds;
-    while (now() < end) post(items, ledger, id * 1000 + (done * LINES) % 900, (clients * 10 + id) * 10000 + done), done++;
+    while (now() < end)
+        post(items, ledger, id * 1000 + (done * LINES) % 900, (clients * 10 + id) * 10000 + done),
+            done++;
     printf("%d\n", done);
 }
 
 // Runs body in a child with the engine's environment; its standard output.
-std::string in_child(bool pg, const std::string& dsn, const std::string& where, void (*body)(int), int arg) {
+std::string in_child(bool pg, const std::string& dsn, const std::string& where, void (*body)(int),
+                     int arg) {
     int fds[2];
     if (pipe(fds) != 0) return "";
     fflush(stdout);
@@ -152,8 +155,10 @@ std::string in_child(bool pg, const std::string& dsn, const std::string& where, 
     if (pid == 0) {
         dup2(fds[1], 1);
         close(fds[0]);
-        if (pg) setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", where.c_str(), 1);
-        else if (chdir(where.c_str()) != 0) _exit(1);
+        if (pg)
+            setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", where.c_str(), 1);
+        else if (chdir(where.c_str()) != 0)
+            _exit(1);
         body(arg);
         fflush(stdout);
         _exit(0);
@@ -189,8 +194,10 @@ int main() {
     while (!dsn.empty() && dsn.back() == '\n') dsn.pop_back();
     int status = 0;
     double sq[3] = {}, pq[3] = {};
-    std::string a = in_child(false, dsn, files, [](int) { single(); }, 0);
-    std::string b = in_child(true, dsn, "bench", [](int) { single(); }, 0);
+    std::string a = in_child(
+        false, dsn, files, [](int) { single(); }, 0);
+    std::string b = in_child(
+        true, dsn, "bench", [](int) { single(); }, 0);
     if (a.empty() || b.empty() || sscanf(a.c_str(), "%lf %lf %lf", &sq[0], &sq[1], &sq[2]) != 3 ||
         sscanf(b.c_str(), "%lf %lf %lf", &pq[0], &pq[1], &pq[2]) != 3) {
         fprintf(stderr, "bench_postgresql: a run failed\n");
@@ -212,8 +219,11 @@ int main() {
                     pids[c] = fork();
                     if (pids[c] == 0) {
                         dup2(fds[c][1], 1);
-                        if (e) setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", "bench", 1);
-                        else if (chdir(files.c_str()) != 0) _exit(1);
+                        if (e)
+                            setenv("VANTOR_DATABASE", dsn.c_str(), 1),
+                                setenv("VANTOR_SCHEMA", "bench", 1);
+                        else if (chdir(files.c_str()) != 0)
+                            _exit(1);
                         client(c, clients, 2.0);
                         fflush(stdout);
                         _exit(0);
@@ -226,8 +236,10 @@ int main() {
                     close(fds[c][0]);
                     int st = 0;
                     waitpid(pids[c], &st, 0);
-                    if (n <= 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0) status = 1;
-                    else rate[e] += atof(buf) / 2.0;
+                    if (n <= 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
+                        status = 1;
+                    else
+                        rate[e] += atof(buf) / 2.0;
                 }
             }
             printf("%7d   %14.1f   %18.1f\n", clients, rate[0], rate[1]);

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <regex>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 

@@ -44,13 +44,13 @@ using bench::Figure;
 using bench::RUNS;
 
 const int RECORDS = 100000;
-const int LOOKUPS = 20000;    // a run
-const int DURABLE = 200;      // durable updates a run
-const int BATCHED = 2000;     // updates in one transaction, a run
-const int POSTINGS = 10;      // documents of 20 lines, a run
+const int LOOKUPS = 20000;  // a run
+const int DURABLE = 200;    // durable updates a run
+const int BATCHED = 2000;   // updates in one transaction, a run
+const int POSTINGS = 10;    // documents of 20 lines, a run
 const int LINES = 20;
 const int PRODUCT_LEN = 620;
-const int CARD_HEADER = 31;   // a stock card: its header, then 31 bytes an entry
+const int CARD_HEADER = 31;  // a stock card: its header, then 31 bytes an entry
 const int CARD_ENTRY = 31;
 const int CARD_MAX = 200;
 const int EXTRA_FILES = RM_MAX_OPEN_FILES - 2;  // beside the two: as many as may be open
@@ -361,9 +361,10 @@ void report(const char* what, const Row& r, bool synced) {
 int main() {
     char dir[] = "/tmp/bench-recman-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory");
-    printf("bench_recman in %s: %d products of %d bytes, %d stock cards of 0-%d entries, "
-           "SQLite %s\n",
-           dir, RECORDS, PRODUCT_LEN, RECORDS, CARD_MAX, sqlite3_libversion());
+    printf(
+        "bench_recman in %s: %d products of %d bytes, %d stock cards of 0-%d entries, "
+        "SQLite %s\n",
+        dir, RECORDS, PRODUCT_LEN, RECORDS, CARD_MAX, sqlite3_libversion());
     printf("time per operation, median [min-max] of %d runs\n", RUNS);
 
     std::vector<int> order(RECORDS);
@@ -625,7 +626,8 @@ int main() {
             for (int i = 0; i < ONE_FILE; i++) {
                 if (in_tran && tran(B_BEGIN_TRAN)) die("begin");
                 rm_get_direct(prod, pos[i]);
-                touch(prod.buf.data(), 90000 + run * 100 + (in_tran ? 50 : 0) + i);  // a change each time
+                touch(prod.buf.data(),
+                      90000 + run * 100 + (in_tran ? 50 : 0) + i);  // a change each time
                 rm_update(prod);
                 if (in_tran && tran(B_END_TRAN)) die("end");
             }

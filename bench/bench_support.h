@@ -12,10 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "records/layouts/product.h"
 #include "platform/backend.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "records/layouts/product.h"
 #include "stock/stock.h"
 
 namespace bench {

@@ -72,15 +72,22 @@ void check(bool ok, const char* what) {
 void bind_value(sqlite3_stmt* st, int col, Input& in, size_t want) {
     // Mostly a blob of the expected length; sometimes another length or type.
     switch (in.byte() & 7) {
-    case 1: sqlite3_bind_int64(st, col, in.wide()); return;
-    case 2: {
-        std::string t = in.bytes(in.byte() % 40);
-        sqlite3_bind_text(st, col, t.data(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case 3: want = in.word() % 600; break;
-    case 4: want = in.byte() % 8; break;
-    default: break;
+        case 1:
+            sqlite3_bind_int64(st, col, in.wide());
+            return;
+        case 2: {
+            std::string t = in.bytes(in.byte() % 40);
+            sqlite3_bind_text(st, col, t.data(), int(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case 3:
+            want = in.word() % 600;
+            break;
+        case 4:
+            want = in.byte() % 8;
+            break;
+        default:
+            break;
     }
     std::string b = in.bytes(want);
     sqlite3_bind_blob(st, col, b.data(), int(b.size()), SQLITE_TRANSIENT);
@@ -126,8 +133,10 @@ void store(Input& in, const RmLayout& made, const std::string& block) {
 
     uint8_t meta = in.byte();
     st = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE meta SET magic = ?1, version = ?2, block = ?3, next_pos = ?4, "
-                       "next_seq = ?5 WHERE id = 1", -1, &st, nullptr);
+    sqlite3_prepare_v2(db,
+                       "UPDATE meta SET magic = ?1, version = ?2, block = ?3, next_pos = ?4, "
+                       "next_seq = ?5 WHERE id = 1",
+                       -1, &st, nullptr);
     if (st) {
         sqlite3_bind_text(st, 1, (meta & 1) ? "VANTOR-RECMAX" : RM_MAGIC, -1, SQLITE_STATIC);
         sqlite3_bind_int(st, 2, (meta & 2) ? 2 : RM_VERSION);
@@ -158,10 +167,12 @@ void read_all(Input& in) {
         uint16_t room = (in.byte() & 1) ? uint16_t(in.byte()) : uint16_t(RM_MAX_RECORD);
         int key_only = (in.byte() & 1) ? B_KEY_ONLY : 0;
         int steps = 0;
-        for (int st = call(B_GET_FIRST + key_only, room, key); (st == 0 || st == BS_DATA_BUFFER_SHORT) && steps < 40; ++steps)
+        for (int st = call(B_GET_FIRST + key_only, room, key);
+             (st == 0 || st == BS_DATA_BUFFER_SHORT) && steps < 40; ++steps)
             st = call(B_GET_NEXT + key_only, room, key);
         steps = 0;
-        for (int st = call(B_GET_LAST + key_only, room, key); (st == 0 || st == BS_DATA_BUFFER_SHORT) && steps < 40; ++steps)
+        for (int st = call(B_GET_LAST + key_only, room, key);
+             (st == 0 || st == BS_DATA_BUFFER_SHORT) && steps < 40; ++steps)
             st = call(B_GET_PREVIOUS + key_only, room, key);
         for (int op = B_GET_EQUAL; op <= B_GET_LE; ++op) {
             if (op == B_GET_NEXT || op == B_GET_PREVIOUS) continue;
@@ -192,7 +203,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static std::string path = made;
     std::atexit([] {
         std::string cmd = "rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "fuzz_recman: %s left behind\n", path.c_str());
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "fuzz_recman: %s left behind\n", path.c_str());
     });
     return 0;
 }
@@ -204,12 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     // The block as the program would hand it to Create.
     RmLayout layout;
-    int parsed = rm_parse_block(reinterpret_cast<const uint8_t*>(block.data()), int(block.size()), &layout);
+    int parsed =
+        rm_parse_block(reinterpret_cast<const uint8_t*>(block.data()), int(block.size()), &layout);
     if (parsed == 0) {
         check(layout.min_len >= 1 && layout.min_len <= layout.max_len, "record lengths");
         check(layout.keys_len <= RM_MAX_KEYS * KEY_BUF_SIZE, "key lengths");
         for (int s = 0; s < layout.nseg; ++s)
-            check(layout.seg[s].pos >= 1 && layout.seg[s].pos + layout.seg[s].len - 1 <= layout.rec_len,
+            check(layout.seg[s].pos >= 1 &&
+                      layout.seg[s].pos + layout.seg[s].len - 1 <= layout.rec_len,
                   "segment outside the record");
     }
 
@@ -217,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     // default one), and its stored block may then be replaced by the input's.
     std::string made_block = (parsed == 0 && !(mode & 1)) ? block : default_block();
     RmLayout made;
-    if (rm_parse_block(reinterpret_cast<const uint8_t*>(made_block.data()), int(made_block.size()), &made) != 0)
+    if (rm_parse_block(reinterpret_cast<const uint8_t*>(made_block.data()), int(made_block.size()),
+                       &made) != 0)
         std::abort();
     std::memset(pos_block, 0, sizeof pos_block);
     std::memset(key_buf, 0, sizeof key_buf);

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "documents/documents.h"
-#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/field_editor.h"
+#include "records/layouts/product.h"
 #include "reports/amount_in_words.h"
 
 double doc_total = 0;

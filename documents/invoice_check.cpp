@@ -8,8 +8,8 @@
 #include "documents/invoice.h"
 #include "documents/shipment.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/dates.h"
+#include "records/layouts/product.h"
 #include "records/pick_list.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
@@ -110,8 +110,7 @@ int check_item(FieldDesc* f, int row, int* key) {
         std::memset(l.unit_cost, 0, sizeof l.unit_cost);
     } else {
         if (!doc_check_item_code(f, key, 0)) return 0;
-        if (doc_item_elsewhere(l.item_code, row, do_grid.nrows, &invoice_rec.lines[0],
-                               IV_LINE_LEN))
+        if (doc_item_elsewhere(l.item_code, row, do_grid.nrows, &invoice_rec.lines[0], IV_LINE_LEN))
             return refuse_with(f, "Duplicate item code number");
         copy_field_text(l.description, product_rec.description);
         copy_field_text(doc_unit[row], product_rec.unit);
@@ -121,7 +120,8 @@ int check_item(FieldDesc* f, int row, int* key) {
     }
     doc_total -= text_value(doc_amount[row]);
     doc_amount[row][0] = '\0';
-    if (doc_blank_code(l.item_code)) doc_set_row_amount(row, compute_line_amount("1", l.price, l.discount));
+    if (doc_blank_code(l.item_code))
+        doc_set_row_amount(row, compute_line_amount("1", l.price, l.discount));
     show_totals(h.tax_rate);
     return 1;
 }
@@ -236,16 +236,19 @@ int do_check_field(int* index, void* value, int* key) {
     if (!field_changed && !f2) return 1;
     FieldDesc* f = list[i];
     switch (i) {
-    case DF_DO_NO:
-        if (check_duplicate_key(&invoice_file, h.do_no, 0, IV_MAX_LEN, "Duplicated document number"))
-            return refuse_with(f, nullptr);
-        return 1;
-    case DF_PO_NO: return *key == KEY_F2 ? take_booking(list, key) : 1;
-    case DF_CUSTOMER:
-        if (!doc_check_party(f, key, customer_lookup)) return 0;
-        customer_chosen(list[DF_DUE_DATE]);
-        return 1;
-    default: return 1;
+        case DF_DO_NO:
+            if (check_duplicate_key(&invoice_file, h.do_no, 0, IV_MAX_LEN,
+                                    "Duplicated document number"))
+                return refuse_with(f, nullptr);
+            return 1;
+        case DF_PO_NO:
+            return *key == KEY_F2 ? take_booking(list, key) : 1;
+        case DF_CUSTOMER:
+            if (!doc_check_party(f, key, customer_lookup)) return 0;
+            customer_chosen(list[DF_DUE_DATE]);
+            return 1;
+        default:
+            return 1;
     }
 }
 
@@ -254,24 +257,30 @@ int do_check_row(void* value, int row, int col, int pos, int* key) {
     (void)pos;
     InvoiceLine& l = invoice_rec.lines[row];
     switch (*key) {
-    case KEY_CTRL_Y:
-        doc_total -= text_value(doc_amount[row]);
-        show_totals(h.tax_rate);
-        return 1;
-    case KEY_CTRL_N: return 1;
-    case KEY_F3: return take_booking_line(row);
-    case KEY_F4:
-        shipment_window(l.item_code);
-        return 1;
-    default: break;
+        case KEY_CTRL_Y:
+            doc_total -= text_value(doc_amount[row]);
+            show_totals(h.tax_rate);
+            return 1;
+        case KEY_CTRL_N:
+            return 1;
+        case KEY_F3:
+            return take_booking_line(row);
+        case KEY_F4:
+            shipment_window(l.item_code);
+            return 1;
+        default:
+            break;
     }
     if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return 1;
     FieldDesc* f = do_grid.columns[col];
     switch (col) {
-    case DC_ITEM: return check_item(f, row, key);
-    case DC_QTY:
-    case DC_PRICE:
-    case DC_DISCOUNT: return check_value(f, row, col);
-    default: return 1;
+        case DC_ITEM:
+            return check_item(f, row, key);
+        case DC_QTY:
+        case DC_PRICE:
+        case DC_DISCOUNT:
+            return check_value(f, row, col);
+        default:
+            return 1;
     }
 }

@@ -26,7 +26,8 @@ struct Remaining {
     int n;
     double q[IV_MAX_LINES];
     Remaining(const InvoiceRecord& doc, int lines) : d(doc), n(lines) {
-        for (int i = 0; i < n; ++i) q[i] = do_line_posted(d.lines[i]) ? text_value(d.lines[i].qty) : 0;
+        for (int i = 0; i < n; ++i)
+            q[i] = do_line_posted(d.lines[i]) ? text_value(d.lines[i].qty) : 0;
     }
     // The first line of the item, or -1.
     int line_of(const char* item) const {

@@ -7,9 +7,9 @@
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/company.h"
 #include "records/data_screen.h"
+#include "records/layouts/product.h"
 #include "records/pick_list.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
@@ -42,8 +42,8 @@ FieldDesc f_tax_rate = {FT_NUMBER, 1, 19, 21, 5, 2, nullptr, h.tax_rate};
 FieldDesc f_shipping = {FT_NUMBER, 1, 50, 21, 14, 2, "$99,999,999.99", h.shipping};
 }  // namespace
 
-FieldDesc* do_fields[10] = {&f_do_no,     &f_date,     &f_customer, &f_due_date, &f_pay_terms,
-                       &f_po_no,     &f_salesman, &f_tax_rate, &f_shipping, nullptr};
+FieldDesc* do_fields[10] = {&f_do_no, &f_date,     &f_customer, &f_due_date, &f_pay_terms,
+                            &f_po_no, &f_salesman, &f_tax_rate, &f_shipping, nullptr};
 
 namespace {
 
@@ -71,10 +71,9 @@ FieldDesc* key2[] = {&f_customer, nullptr};
 FieldDesc** key_fields[] = {key0, key1, key2};
 KeyChoice keys = {&key_names, key_fields};
 
-const char* const query_items[] = {"D/O No.",   "Date",    "Customer Code",
-                                   "Customer Name", "Due Date", "Pay Terms",
-                                   "P/O No.",   "Salesman", "Amount",
-                                   nullptr};
+const char* const query_items[] = {"D/O No.",  "Date",      "Customer Code", "Customer Name",
+                                   "Due Date", "Pay Terms", "P/O No.",       "Salesman",
+                                   "Amount",   nullptr};
 PopupList query_names = {40, 2, 15, 11, query_items, all_on};
 FieldDesc q_do_no = {FT_TEXT, 0, 0, 0, 6, 6, "999999", h.do_no};
 FieldDesc q_date = {FT_DATE, 0, 0, 0, 8, 8, nullptr, h.date};
@@ -89,17 +88,18 @@ FieldDesc* q_columns[] = {&q_do_no,     &q_date,  &q_customer, &q_name,   &q_due
                           &q_pay_terms, &q_po_no, &q_salesman, &q_amount, nullptr};
 enum : int { QC_NAME = 3, QC_AMOUNT = 8 };
 const int16_t q_widths[] = {10, 11, 16, 43, 11, 15, 10, 33, 21};
-char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX],
-    q_blank[GRID_LINE_MAX], q_bottom[GRID_LINE_MAX];
+char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
+    q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
-GridDesc q_grid = {3,        5, 72, 15, q_header, q_blank, q_footer, q_widths,
-                   9,        0, 0,  7 + 9 + 13 + 41 + 9 + 13 + 7 + 31 + 19, nullptr, q_columns};
+GridDesc q_grid = {3,        5,        72, 15, q_header, q_blank,
+                   q_footer, q_widths, 9,  0,  0,        7 + 9 + 13 + 41 + 9 + 13 + 7 + 31 + 19,
+                   nullptr,  q_columns};
 QueryDesc query = {&query_names, &q_grid, do_list_column};
 
 ViewFile view_file = {"INVOICE.TRN", IV_MAX_LEN, &invoice_file, &keys, &query};
-ViewDesc view = {do_draw_screen,  do_before_command, do_after_command,
-                 do_check_field,  DO_SPLIT,          do_fields};
+ViewDesc view = {do_draw_screen, do_before_command, do_after_command,
+                 do_check_field, DO_SPLIT,          do_fields};
 GridLink grid_link = {IV_HEADER_LEN, &do_grid};
 
 void build_lines() {
@@ -152,8 +152,8 @@ void show_amounts() {
 
 DbFile invoice_file = make_db_file(&invoice_rec, &invoice_len, invoice_key);
 
-GridDesc do_grid = {0,       8, 80, 15, nullptr, nullptr, nullptr, nullptr, 7, IV_MAX_LINES, 0,
-                    IV_LINE_LEN, do_check_row, g_columns};
+GridDesc do_grid = {0,       8, 80,           15, nullptr,     nullptr,      nullptr,
+                    nullptr, 7, IV_MAX_LINES, 0,  IV_LINE_LEN, do_check_row, g_columns};
 
 void do_draw_screen() {
     build_lines();
@@ -172,20 +172,22 @@ void do_draw_screen() {
 
 int do_before_command(int command) {
     switch (command) {
-    case RS_APPEND:
-    case RS_UPDATE:
-        remember_position(&invoice_file);
-        doc_command = command;
-        if (command == RS_APPEND) {
-            new_record();
-        } else {
-            do_before = invoice_rec;
-            do_before_lines = invoice_line_count(invoice_len);
-        }
-        clear_unused_lines(invoice_line_count(invoice_len));
-        return 1;
-    case RS_DELETE: return do_reverse_for_delete();
-    default: return 1;
+        case RS_APPEND:
+        case RS_UPDATE:
+            remember_position(&invoice_file);
+            doc_command = command;
+            if (command == RS_APPEND) {
+                new_record();
+            } else {
+                do_before = invoice_rec;
+                do_before_lines = invoice_line_count(invoice_len);
+            }
+            clear_unused_lines(invoice_line_count(invoice_len));
+            return 1;
+        case RS_DELETE:
+            return do_reverse_for_delete();
+        default:
+            return 1;
     }
 }
 
@@ -217,9 +219,8 @@ void do_list_column(int column, char* out) {
 }
 
 int commercial_invoice() {
-    static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_BOOKING,
-                                               &LG_ANALYSIS, &LG_CONFIRM, &LG_CANCEL,
-                                               &LG_PRINT,   nullptr};
+    static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_BOOKING, &LG_ANALYSIS,
+                                               &LG_CONFIRM, &LG_CANCEL, &LG_PRINT,   nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_do}, {0, nullptr}};
     static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
                                        {&stock_file, "STKCARD.MST"},

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "documents/order_internal.h"
-#include "records/layouts/product.h"
 #include "records/form_editor.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

@@ -2,12 +2,12 @@
 // item, quantity and price of a row, which shipped goods lock.
 #include <cstring>
 
-#include "documents/order_internal.h"
 #include "documents/documents.h"
+#include "documents/order_internal.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/form_editor.h"
+#include "records/layouts/product.h"
 #include "shell/keyboard.h"
 
 namespace {

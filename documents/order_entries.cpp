@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "documents/order_internal.h"
 #include "documents/documents.h"
+#include "documents/order_internal.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/data_screen.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -51,7 +51,7 @@ FieldDesc g_balance = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", ord_balance[0
 FieldDesc* g_columns[] = {&g_item,  &g_description, &g_qty,     &g_unit,
                           &g_price, &g_shipped,     &g_balance, nullptr};
 const int16_t g_widths[] = {19, 43, 16, 18, 17, 16, 16};
-const char* const g_titles[] = {"Item Code#", "Description",  "Order QTY.", "Unit",
+const char* const g_titles[] = {"Item Code#",  "Description",  "Order QTY.", "Unit",
                                 "Order Price", "Shipped QTY.", "Balance"};
 char g_top[GRID_LINE_MAX], g_title[GRID_LINE_MAX], g_rule[GRID_LINE_MAX], g_blank[GRID_LINE_MAX],
     g_bottom[GRID_LINE_MAX];
@@ -82,8 +82,8 @@ FieldDesc* key7[] = {&f_due_in, &f_customer, &f_date, nullptr};
 FieldDesc** key_fields[] = {key0, key1, key2, key3, key4, key5, key6, key7};
 KeyChoice keys = {&key_names, key_fields};
 
-const char* const query_items[] = {"Date",    "Customer Code", "Customer Name",
-                                   "P/O No.", "Delivery",      "Due In", nullptr};
+const char* const query_items[] = {"Date",     "Customer Code", "Customer Name", "P/O No.",
+                                   "Delivery", "Due In",        nullptr};
 PopupList query_names = {40, 2, 15, 8, query_items, all_on};
 FieldDesc q_date = {FT_DATE, 0, 0, 0, 8, 8, nullptr, h.date};
 FieldDesc q_customer = {FT_TEXT, 0, 0, 0, 12, 12, "!!!!!!!!!!!!", h.customer_code};
@@ -91,15 +91,15 @@ FieldDesc q_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, nullptr};
 FieldDesc q_po_no = {FT_TEXT, 0, 0, 0, 6, 6, "999999", h.cust_po_no};
 FieldDesc q_delivery = {FT_DATE, 0, 0, 0, 8, 8, nullptr, h.delivery};
 FieldDesc q_due_in = {FT_LOGICAL, 0, 0, 0, 1, 1, nullptr, &h.due_in};
-FieldDesc* q_columns[] = {&q_date,  &q_customer, &q_name, &q_po_no,
-                          &q_delivery, &q_due_in, nullptr};
+FieldDesc* q_columns[] = {&q_date, &q_customer, &q_name, &q_po_no, &q_delivery, &q_due_in, nullptr};
 const int16_t q_widths[] = {11, 16, 43, 10, 11, 9};
 char q_top[GRID_LINE_MAX], q_title[GRID_LINE_MAX], q_rule[GRID_LINE_MAX], q_blank[GRID_LINE_MAX],
     q_bottom[GRID_LINE_MAX];
 const char* q_header[] = {q_top, q_title, q_rule, nullptr};
 const char* q_footer[] = {q_bottom, nullptr};
-GridDesc q_grid = {3,        5, 72, 15, q_header, q_blank,      q_footer,
-                   q_widths, 6, 0,  0,  9 + 13 + 41 + 7 + 9 + 1, nullptr, q_columns};
+GridDesc q_grid = {3,        5,        72, 15, q_header, q_blank,
+                   q_footer, q_widths, 6,  0,  0,        9 + 13 + 41 + 7 + 9 + 1,
+                   nullptr,  q_columns};
 QueryDesc query = {&query_names, &q_grid, ord_list_column};
 
 ViewFile view_file = {"ORDER.TRN", OR_MAX_LEN, &order_file, &keys, &query};
@@ -138,8 +138,8 @@ DbFile order_file = make_db_file(&order_rec, &order_len, order_key);
 FieldDesc* order_fields[OF_COUNT + 1] = {&f_date, &f_customer, &f_po_no, &f_delivery,
                                          &f_note, &f_due_in,   nullptr};
 
-GridDesc order_grid = {0, 7, 80, 16, g_header, g_blank, g_footer, g_widths, 7, OR_MAX_LINES, 0,
-                       OR_LINE_LEN, ord_check_row, g_columns};
+GridDesc order_grid = {0,        7, 80,           16, g_header,    g_blank,       g_footer,
+                       g_widths, 7, OR_MAX_LINES, 0,  OR_LINE_LEN, ord_check_row, g_columns};
 
 int order_due(const OrderRecord& r, int n) {
     for (int i = 0; i < n; ++i)
@@ -181,27 +181,28 @@ void ord_fill_row(int i) {
 
 int ord_before_command(int command) {
     switch (command) {
-    case RS_APPEND:
-        remember_position(&order_file);
-        clear_fields(order_fields);
-        h.due_in = 1;
-        order_len = OR_HEADER_LEN;
-        order_grid.nrows = 0;
-        [[fallthrough]];
-    case RS_UPDATE:
-        clear_unused_lines(order_line_count(order_len));
-        return 1;
-    case RS_SEARCH:
-        f_due_in.editable = 1;
-        return 1;
-    case RS_DELETE:
-        for (int i = 0; i < order_line_count(order_len); ++i)
-            if (text_value(order_rec.lines[i].shipped) != 0) {
-                error_box("Already shipped as booking");
-                return 0;
-            }
-        return 1;
-    default: return 1;
+        case RS_APPEND:
+            remember_position(&order_file);
+            clear_fields(order_fields);
+            h.due_in = 1;
+            order_len = OR_HEADER_LEN;
+            order_grid.nrows = 0;
+            [[fallthrough]];
+        case RS_UPDATE:
+            clear_unused_lines(order_line_count(order_len));
+            return 1;
+        case RS_SEARCH:
+            f_due_in.editable = 1;
+            return 1;
+        case RS_DELETE:
+            for (int i = 0; i < order_line_count(order_len); ++i)
+                if (text_value(order_rec.lines[i].shipped) != 0) {
+                    error_box("Already shipped as booking");
+                    return 0;
+                }
+            return 1;
+        default:
+            return 1;
     }
 }
 
@@ -224,11 +225,10 @@ void ord_list_column(int column, char* out) {
 }
 
 int order_entries() {
-    static const LegendItem* const legend[] = {&LG_HELP, &LG_PICK, &LG_CONFIRM, &LG_CANCEL,
-                                               &LG_MEMO, nullptr};
-    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
-                                       {&customer_file, "CUSTOMER.MST"},
-                                       {nullptr, nullptr}};
+    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK, &LG_CONFIRM,
+                                               &LG_CANCEL, &LG_MEMO, nullptr};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"}, {&customer_file, "CUSTOMER.MST"}, {nullptr, nullptr}};
     static const DataScreen screen = {
         .window = {0, 1, 78, 22},
         .file = &view_file,

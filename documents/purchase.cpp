@@ -6,9 +6,9 @@
 
 #include "documents/purchase_internal.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/company.h"
 #include "records/data_screen.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

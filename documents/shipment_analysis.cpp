@@ -1,17 +1,16 @@
 // The shipment analysis window: the item's due booking lines, oldest booking
 // first, with the balance of each and the stock projected to remain.
-#include "documents/shipment.h"
-
 #include <cstring>
 
 #include "documents/documents.h"
 #include "documents/orders.h"
+#include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/inventory_internal.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "records/data_screen.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -42,19 +41,19 @@ FieldDesc g_delivery = {FT_DATE, 1, 0, 0, 8, 8, nullptr, rows[0].delivery};
 FieldDesc g_price = {FT_NUMBER, 1, 0, 0, 14, 2, "$99,999,999.99", rows[0].price};
 FieldDesc g_balance = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", shipment_balance[0]};
 FieldDesc g_onhand = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", shipment_projected[0]};
-FieldDesc* g_columns[] = {&g_date,  &g_customer, &g_name,    &g_po_no, &g_delivery,
-                          &g_price, &g_balance,  &g_onhand,  nullptr};
+FieldDesc* g_columns[] = {&g_date,  &g_customer, &g_name,   &g_po_no, &g_delivery,
+                          &g_price, &g_balance,  &g_onhand, nullptr};
 const int16_t g_widths[] = {13, 16, 43, 10, 12, 17, 16, 16};
 // The titles as the system has always shown them, "Dellivery" included.
 const char g_title[] =
     "\xB3 Order Date \xB3 Customer Code \xB3               Customer Name              "
     "\xB3 P/O No. \xB3 Dellivery \xB3   Order Price  \xB3    Balance    \xB3     Onhand    \xB3";
-char g_top[GRID_LINE_MAX], g_rule[GRID_LINE_MAX], g_blank[GRID_LINE_MAX],
-    g_bottom[GRID_LINE_MAX];
+char g_top[GRID_LINE_MAX], g_rule[GRID_LINE_MAX], g_blank[GRID_LINE_MAX], g_bottom[GRID_LINE_MAX];
 const char* g_header[] = {g_top, g_title, g_rule, nullptr};
 const char* g_footer[] = {g_bottom, nullptr};
-GridDesc grid = {4,        10, 71, 10, g_header, g_blank, g_footer,
-                 g_widths, 8,  SH_MAX_ROWS, 0, sizeof(ShipmentRow), nullptr, g_columns};
+GridDesc grid = {4,        10,       71, 10,          g_header, g_blank,
+                 g_footer, g_widths, 8,  SH_MAX_ROWS, 0,        sizeof(ShipmentRow),
+                 nullptr,  g_columns};
 
 // Search and Order over the inventory master's keys.
 const uint8_t all_on[] = {1, 1, 1, 1};

@@ -1,8 +1,9 @@
 // Column tables of the four document files for CSV export.
+#include "documents/transfer_documents.h"
+
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
-#include "documents/transfer_documents.h"
 #include "records/transfer.h"
 
 namespace {
@@ -31,8 +32,9 @@ const TransferField po_line_fields[] = {
     {"received", TF_NUMBER, 0, FIELD(PurchaseLine, received), 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout po_layout = {"PURCHASE.TRN", po_fields, PO_FIXED_LEN, po_line_fields,
-                                  PO_LINE_LEN, DOC_MAX_LINES, 7, nullptr, nullptr};
+const TransferLayout po_layout = {
+    "PURCHASE.TRN", po_fields, PO_FIXED_LEN, po_line_fields, PO_LINE_LEN,
+    DOC_MAX_LINES,  7,         nullptr,      nullptr};
 
 const TransferField rr_fields[] = {
     {"rr_no", TF_TEXT, 0, FIELD(ReceiveHeader, rr_no), 0, nullptr},
@@ -50,8 +52,9 @@ const TransferField rr_line_fields[] = {
     {"discount", TF_TEXT, 0, FIELD(ReceiveLine, discount), 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout rr_layout = {"RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields,
-                                  RR_LINE_LEN, DOC_MAX_LINES, 7, nullptr, nullptr};
+const TransferLayout rr_layout = {
+    "RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields, RR_LINE_LEN,
+    DOC_MAX_LINES, 7,         nullptr,      nullptr};
 
 const TransferField order_fields[] = {
     {"date", TF_DATE, 0, FIELD(OrderHeader, date), 0, nullptr},
@@ -69,8 +72,9 @@ const TransferField order_line_fields[] = {
     {"shipped", TF_NUMBER, 0, FIELD(OrderLine, shipped), 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout order_layout = {"ORDER.TRN", order_fields, OR_HEADER_LEN, order_line_fields,
-                                     OR_LINE_LEN, OR_MAX_LINES, 0, nullptr, nullptr};
+const TransferLayout order_layout = {
+    "ORDER.TRN", order_fields, OR_HEADER_LEN, order_line_fields, OR_LINE_LEN, OR_MAX_LINES,
+    0,           nullptr,      nullptr};
 
 const TransferField invoice_fields[] = {
     {"do_no", TF_TEXT, 0, FIELD(InvoiceHeader, do_no), 0, nullptr},
@@ -93,9 +97,9 @@ const TransferField invoice_line_fields[] = {
     {"unit_cost", TF_NUMBER, 0, FIELD(InvoiceLine, unit_cost), 4, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout invoice_layout = {"INVOICE.TRN", invoice_fields, IV_HEADER_LEN,
-                                       invoice_line_fields, IV_LINE_LEN, IV_MAX_LINES, 7, nullptr,
-                                       nullptr};
+const TransferLayout invoice_layout = {
+    "INVOICE.TRN", invoice_fields, IV_HEADER_LEN, invoice_line_fields, IV_LINE_LEN, IV_MAX_LINES, 7,
+    nullptr,       nullptr};
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 #include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
+#include "records/memo_file.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "shell/screen.h"
 
 GroupRecord group_rec;
@@ -124,10 +124,11 @@ int group_add_new(const char* code) {
         .code = &f_code,
         .check = field_check,
         .shown = nullptr,
-        .insert = [] {
-            group_len = GR_LEN;
-            return int(db_call_err(B_INSERT, &group_file) == 0);
-        },
+        .insert =
+            [] {
+                group_len = GR_LEN;
+                return int(db_call_err(B_INSERT, &group_file) == 0);
+            },
     };
     return add_new_form(form, code);
 }

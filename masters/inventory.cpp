@@ -6,13 +6,13 @@
 
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
-#include "records/layouts/product.h"
 #include "records/data_screen.h"
 #include "records/dates.h"
 #include "records/form_editor.h"
+#include "records/layouts/product.h"
+#include "records/memo_file.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 
@@ -119,8 +119,10 @@ ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory
                  inventory_fields};
 
 void stock_ledger_key() {
-    if (inventory_ledger_hook) inventory_ledger_hook();
-    else beep();
+    if (inventory_ledger_hook)
+        inventory_ledger_hook();
+    else
+        beep();
 }
 
 // The Insert of a new item and its stock card, as one.

@@ -7,8 +7,8 @@
 #include "masters/group.h"
 #include "masters/inventory_internal.h"
 #include "records/data_screen.h"
-#include "records/layouts/product.h"
 #include "records/dates.h"
+#include "records/layouts/product.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
@@ -27,7 +27,7 @@ void show(int index) {
 int check_code() {
     uint16_t keep = product_len;
     int unique = unique_code(&product_file, inventory_fields[IF_CODE], PR_MAX_LEN,
-                                    "Duplicate item code or product code");
+                             "Duplicate item code or product code");
     product_len = keep;
     return unique;
 }

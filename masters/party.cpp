@@ -8,9 +8,9 @@
 #include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
+#include "records/memo_file.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "shell/screen.h"
 
 CustomerRecord customer_rec;
@@ -126,11 +126,9 @@ ViewFile view_file = {nullptr, CU_LEN, nullptr, &keys, &query};
 
 void build_lines() {
     if (q_top[0] != '\0') return;
-    grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank,
-                      q_bottom);
+    grid_lines(q_widths, 4, customer_queries, q_top, customer_title, q_rule, q_blank, q_bottom);
     char scratch[GRID_LINE_MAX];  // the frame lines are the customer's
-    grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch,
-                      scratch);
+    grid_lines(q_widths, 4, vendor_queries, scratch, vendor_title, scratch, scratch, scratch);
 }
 
 void bind(Party* p) {
@@ -208,10 +206,11 @@ int add_new(Party* p, const char* code, int open_memo) {
         .code = &f_code,
         .check = field_check,
         .shown = nullptr,
-        .insert = [] {
-            *party->len = CU_LEN;
-            return int(db_call_err(B_INSERT, party->file) == 0);
-        },
+        .insert =
+            [] {
+                *party->len = CU_LEN;
+                return int(db_call_err(B_INSERT, party->file) == 0);
+            },
     };
     Party* keep_party = party;
     bind(p);

@@ -2,15 +2,16 @@
 // profile, the memoranda and the yearly summary, and what an import of an
 // inventory item writes besides the item: its opening cost layer and its
 // stock card, as the inventory master makes them.
+#include "masters/transfer_masters.h"
+
 #include <cstddef>
 #include <cstring>
 
 #include "masters/group.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
-#include "masters/transfer_masters.h"
 #include "records/company.h"
 #include "records/dates.h"
+#include "records/layouts/product.h"
 #include "records/transfer.h"
 #include "stock/stock.h"
 
@@ -35,31 +36,33 @@ const TransferField group_fields[] = {
 };
 const ImportRules group_rules = {nullptr, nullptr, nullptr};
 const TransferLayout group_layout = {"GROUP.MST", group_fields, sizeof(GroupRecord), nullptr, 0, 0,
-                                     11, nullptr, &group_rules};
+                                     11,          nullptr,      &group_rules};
 
 // ---- Customers and vendors ------------------------------------------------------
 
-#define PARTY_FIELDS(code_name)                                                              \
-    {                                                                                        \
-        {code_name, TF_CODE, TF_KEY, offsetof(CustomerRecord, code), 13, 0, code12},         \
-        {"name", TF_TEXT, 0, offsetof(CustomerRecord, name), 41, 0, nullptr},                \
-        {"address1", TF_TEXT, 0, offsetof(CustomerRecord, address), 36, 0, nullptr},         \
-        {"address2", TF_TEXT, 0, offsetof(CustomerRecord, address) + 36, 36, 0, nullptr},    \
-        {"address3", TF_TEXT, 0, offsetof(CustomerRecord, address) + 72, 36, 0, nullptr},    \
-        {"telephone", TF_CODE, 0, offsetof(CustomerRecord, telephone), 31, 0, phone},        \
-        {"fax", TF_CODE, 0, offsetof(CustomerRecord, fax), 15, 0, fax},                      \
-        {"contact", TF_TEXT, 0, offsetof(CustomerRecord, contact), 31, 0, nullptr},          \
-        {"credit_days", TF_NUMBER, TF_UNSIGNED, offsetof(CustomerRecord, credit), 4, 0, nullptr}, \
-        {"memo", TF_MEMO, 0, offsetof(CustomerRecord, memo), 4, 0, nullptr},                 \
-        {nullptr, 0, 0, 0, 0, 0, nullptr},                                                   \
+#define PARTY_FIELDS(code_name)                                                               \
+    {                                                                                         \
+        {code_name, TF_CODE, TF_KEY, offsetof(CustomerRecord, code), 13, 0, code12},          \
+            {"name", TF_TEXT, 0, offsetof(CustomerRecord, name), 41, 0, nullptr},             \
+            {"address1", TF_TEXT, 0, offsetof(CustomerRecord, address), 36, 0, nullptr},      \
+            {"address2", TF_TEXT, 0, offsetof(CustomerRecord, address) + 36, 36, 0, nullptr}, \
+            {"address3", TF_TEXT, 0, offsetof(CustomerRecord, address) + 72, 36, 0, nullptr}, \
+            {"telephone", TF_CODE, 0, offsetof(CustomerRecord, telephone), 31, 0, phone},     \
+            {"fax", TF_CODE, 0, offsetof(CustomerRecord, fax), 15, 0, fax},                   \
+            {"contact", TF_TEXT, 0, offsetof(CustomerRecord, contact), 31, 0, nullptr},       \
+            {"credit_days", TF_NUMBER, TF_UNSIGNED, offsetof(CustomerRecord, credit), 4, 0,   \
+             nullptr},                                                                        \
+            {"memo", TF_MEMO, 0, offsetof(CustomerRecord, memo), 4, 0, nullptr},              \
+            {nullptr, 0, 0, 0, 0, 0, nullptr},                                                \
     }
 
 const TransferField customer_fields[] = PARTY_FIELDS("customer_code");
 const TransferField vendor_fields[] = PARTY_FIELDS("vendor_code");
-const TransferLayout customer_layout = {"CUSTOMER.MST", customer_fields, sizeof(CustomerRecord),
-                                        nullptr, 0, 0, 13, nullptr, &group_rules};
-const TransferLayout vendor_layout = {"VENDOR.MST", vendor_fields, sizeof(CustomerRecord), nullptr,
-                                      0, 0, 13, nullptr, &group_rules};
+const TransferLayout customer_layout = {
+    "CUSTOMER.MST", customer_fields, sizeof(CustomerRecord), nullptr, 0, 0, 13,
+    nullptr,        &group_rules};
+const TransferLayout vendor_layout = {
+    "VENDOR.MST", vendor_fields, sizeof(CustomerRecord), nullptr, 0, 0, 13, nullptr, &group_rules};
 
 // ---- Inventory items -----------------------------------------------------------------
 
@@ -100,7 +103,7 @@ void product_compute(const uint8_t* record, int length, int, const char* name, s
     int layers = product_layer_count(length);
     char text[40];
     double v = std::strcmp(name, "onhand_quantity") == 0 ? product_onhand_qty(p, layers)
-                                                        : product_onhand_value(p, layers);
+                                                         : product_onhand_value(p, layers);
     snprintf(text, sizeof text, "%.2f", v + 0.0);
     if (std::strcmp(text, "-0.00") == 0) std::strcpy(text, "0.00");
     *out = text;
@@ -181,7 +184,8 @@ int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool
         bool opening_changed = text_value(old.begin_qty) != qty || text_value(old.cost) != cost;
         if (!opening_changed) return 1;
         if (has_moved(s, old, stored_length)) {
-            *reason = "the item has stock movements: its beginning quantity and cost stay as they are";
+            *reason =
+                "the item has stock movements: its beginning quantity and cost stay as they are";
             *column = text_value(old.begin_qty) != qty ? "beginning_quantity" : "cost_per_unit";
             return 0;
         }
@@ -251,8 +255,9 @@ int product_stored(TransferSession* s, const uint8_t* record, uint16_t, bool upd
 
 const char* const product_files[] = {"GROUP.MST", "STKCARD.MST", nullptr};
 const ImportRules product_rules = {product_complete, product_stored, product_files};
-const TransferLayout product_layout = {"PRODUCT.MST", product_fields, PR_FIXED_LEN, nullptr, 0, 0,
-                                       17, product_compute, &product_rules};
+const TransferLayout product_layout = {
+    "PRODUCT.MST",   product_fields, PR_FIXED_LEN, nullptr, 0, 0, 17,
+    product_compute, &product_rules};
 
 // ---- Stock cards -------------------------------------------------------------------------
 
@@ -272,8 +277,9 @@ void card_compute(const uint8_t* record, int, int line, const char*, std::string
     uint8_t d = record[SC_HEADER_LEN + line * SC_ENTRY_LEN + 30];
     *out = d == SC_IN ? "IN" : d == SC_OUT ? "OUT" : std::to_string(d);
 }
-const TransferLayout card_layout = {"STKCARD.MST", card_fields, SC_HEADER_LEN, entry_fields,
-                                    SC_ENTRY_LEN, SC_MAX_ENTRIES, 17, card_compute, nullptr};
+const TransferLayout card_layout = {
+    "STKCARD.MST",  card_fields, SC_HEADER_LEN, entry_fields, SC_ENTRY_LEN,
+    SC_MAX_ENTRIES, 17,          card_compute,  nullptr};
 
 // ---- Company profile, memoranda, yearly summary -----------------------------------------
 
@@ -286,8 +292,8 @@ const TransferField company_fields[] = {
     {"memo", TF_MEMO, 0, offsetof(CompanyRecord, memo_link), 4, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout company_layout = {"COMPANY.DAT", company_fields, sizeof(CompanyRecord), nullptr,
-                                       0, 0, 0, nullptr, nullptr};
+const TransferLayout company_layout = {
+    "COMPANY.DAT", company_fields, sizeof(CompanyRecord), nullptr, 0, 0, 0, nullptr, nullptr};
 
 const TransferField memo_fields[] = {
     {"position", TF_POSITION, 0, 0, 4, 0, nullptr},
@@ -297,8 +303,8 @@ const TransferField memo_line_fields[] = {
     {"line", TF_TEXT, 0, 0, 81, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout memo_layout = {"MEMO.DAT", memo_fields, 0, memo_line_fields, 81, 50, 0,
-                                    nullptr, nullptr};
+const TransferLayout memo_layout = {"MEMO.DAT", memo_fields, 0,       memo_line_fields, 81,
+                                    50,         0,           nullptr, nullptr};
 
 const TransferField summary_fields[] = {
     {"period", TF_TEXT, 0, 0, 4, 0, nullptr},
@@ -314,12 +320,13 @@ const TransferField summary_fields[] = {
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 const TransferLayout summary_layout = {"SUMMARY.DAT", summary_fields, 167, nullptr, 0, 0, 0,
-                                       nullptr, nullptr};
+                                       nullptr,       nullptr};
 
 }  // namespace
 
 void transfer_register_masters() {
-    for (const TransferLayout* l : {&group_layout, &customer_layout, &vendor_layout, &product_layout,
-                                    &card_layout, &company_layout, &memo_layout, &summary_layout})
+    for (const TransferLayout* l :
+         {&group_layout, &customer_layout, &vendor_layout, &product_layout, &card_layout,
+          &company_layout, &memo_layout, &summary_layout})
         transfer_register(l);
 }

@@ -13,11 +13,11 @@ struct ScreenImage {
     bool mono;             // show as on a monochrome adapter
     int cursor_col;        // outside 0..79 / 0..24: hidden
     int cursor_row;
-    bool cursor_block;     // block rather than underline
+    bool cursor_block;  // block rather than underline
 };
 
 class Terminal {
-public:
+   public:
     virtual ~Terminal() = default;
     // Brings the real screen in line with the image; sends only what changed
     // since the last call.
@@ -44,14 +44,14 @@ public:
 };
 
 class Clock {
-public:
+   public:
     virtual ~Clock() = default;
     virtual uint32_t ticks() = 0;  // 18.2 Hz, from midnight
     virtual DosDateTime now() = 0;
 };
 
 class PrinterPort {
-public:
+   public:
     virtual ~PrinterPort() = default;
     virtual int status() = 0;           // BIOS status byte
     virtual int write(uint8_t ch) = 0;  // status after the byte

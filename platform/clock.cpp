@@ -7,7 +7,7 @@
 namespace {
 
 class RealClock : public Clock {
-public:
+   public:
     uint32_t ticks() override {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);

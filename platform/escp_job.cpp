@@ -37,7 +37,8 @@ bool make_dirs(const std::string& dir) {
 int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string* path,
                  std::string* error) {
     std::string d = expand_home(dir);
-    if (d.empty()) d.assign(1, '.');  // not d = ".", which GCC 12 at -O2 takes for an overlapping copy
+    if (d.empty())
+        d.assign(1, '.');  // not d = ".", which GCC 12 at -O2 takes for an overlapping copy
     if (!make_dirs(d)) {
         *error = d + ": " + std::strerror(errno);
         return 0;

@@ -8,15 +8,15 @@
 namespace {
 
 constexpr double INCH = 72.0;
-constexpr double MARGIN = 18.0;             // unprintable edge around the paper's printable area
-constexpr double MIN_WIDTH = 8.5 * INCH;    // letter-wide continuous paper
+constexpr double MARGIN = 18.0;           // unprintable edge around the paper's printable area
+constexpr double MIN_WIDTH = 8.5 * INCH;  // letter-wide continuous paper
 constexpr double DEFAULT_SPACING = INCH / 6;
-constexpr int DEFAULT_PAGE_LINES = 66;      // 11 inches at 6 lines an inch
-constexpr double CELL_HEIGHT = INCH / 6;    // a character fills a 1/6 inch line
-constexpr double BASELINE = 0.78;           // of the cell height, from its top
+constexpr int DEFAULT_PAGE_LINES = 66;    // 11 inches at 6 lines an inch
+constexpr double CELL_HEIGHT = INCH / 6;  // a character fills a 1/6 inch line
+constexpr double BASELINE = 0.78;         // of the cell height, from its top
 
 class Printer {
-public:
+   public:
     std::vector<EscpPage> pages;
 
     void feed(const uint8_t* data, size_t size) {
@@ -24,12 +24,12 @@ public:
         end_page(false);
     }
 
-private:
+   private:
     // Pitch and modes.
-    int cpi_ = 10;               // 10, 12 or 15
+    int cpi_ = 10;  // 10, 12 or 15
     bool condensed_ = false;
-    bool wide_line_ = false;     // SO: until the end of the line
-    bool wide_ = false;          // ESC W 1: until turned off
+    bool wide_line_ = false;  // SO: until the end of the line
+    bool wide_ = false;       // ESC W 1: until turned off
     bool tall_ = false;
     bool emphasized_ = false;
     bool double_strike_ = false;
@@ -38,10 +38,10 @@ private:
     double page_length_ = DEFAULT_PAGE_LINES * DEFAULT_SPACING;
 
     // Where the head stands on the current page.
-    double x_ = 0;     // from the left margin
-    double top_ = 0;   // top of the current line, from the top margin
-    bool moved_ = false;         // a line fed on this page: it comes out even if blank
-    bool by_overflow_ = false;   // this page began because the last one was full
+    double x_ = 0;              // from the left margin
+    double top_ = 0;            // top of the current line, from the top margin
+    bool moved_ = false;        // a line fed on this page: it comes out even if blank
+    bool by_overflow_ = false;  // this page began because the last one was full
     EscpPage page_{};
     double right_edge_ = 0;
 
@@ -77,7 +77,8 @@ private:
                 return;
             }
         }
-        page_.runs.push_back({x, y, a, height, bold, underline_, std::u32string(1, cp437_to_unicode(ch))});
+        page_.runs.push_back(
+            {x, y, a, height, bold, underline_, std::u32string(1, cp437_to_unicode(ch))});
         x_ += a;
         right_edge_ = std::max(right_edge_, x_);
     }
@@ -130,17 +131,37 @@ private:
     size_t step(const uint8_t* p, size_t n) {
         uint8_t ch = p[0];
         switch (ch) {
-        case 0x0A: line_feed(spacing_); return 1;
-        case 0x0C: form_feed(); return 1;
-        case 0x0D: x_ = 0; return 1;
-        case 0x08: x_ = std::max(0.0, x_ - advance()); return 1;
-        case 0x09: tab(); return 1;
-        case 0x0E: wide_line_ = true; return 1;
-        case 0x14: wide_line_ = false; return 1;
-        case 0x0F: condensed_ = true; return 1;
-        case 0x12: condensed_ = false; return 1;
-        case 0x1B: return escape(p, n);
-        default: break;
+            case 0x0A:
+                line_feed(spacing_);
+                return 1;
+            case 0x0C:
+                form_feed();
+                return 1;
+            case 0x0D:
+                x_ = 0;
+                return 1;
+            case 0x08:
+                x_ = std::max(0.0, x_ - advance());
+                return 1;
+            case 0x09:
+                tab();
+                return 1;
+            case 0x0E:
+                wide_line_ = true;
+                return 1;
+            case 0x14:
+                wide_line_ = false;
+                return 1;
+            case 0x0F:
+                condensed_ = true;
+                return 1;
+            case 0x12:
+                condensed_ = false;
+                return 1;
+            case 0x1B:
+                return escape(p, n);
+            default:
+                break;
         }
         if (ch >= 0x20 && ch != 0x7F) put(ch);
         return 1;
@@ -153,71 +174,133 @@ private:
         auto arg = [&](size_t i) -> int { return i < n ? p[i] : 0; };
         auto take = [&](size_t count) { return std::min(n, count); };
         switch (p[1]) {
-        case '@': reset(); return 2;
-        case 'P': cpi_ = 10; return 2;
-        case 'M': cpi_ = 12; return 2;
-        case 'g': cpi_ = 15; return 2;
-        case 0x0F: condensed_ = true; return 2;
-        case 0x0E: wide_line_ = true; return 2;
-        case 'E': emphasized_ = true; return 2;
-        case 'F': emphasized_ = false; return 2;
-        case 'G': double_strike_ = true; return 2;
-        case 'H': double_strike_ = false; return 2;
-        case 'W': wide_ = flag(arg(2)); return take(3);
-        case 'w': tall_ = flag(arg(2)); return take(3);
-        case '-': underline_ = flag(arg(2)); return take(3);
-        case '!': {
-            int m = arg(2);
-            cpi_ = (m & 1) ? 12 : 10;
-            condensed_ = m & 4;
-            emphasized_ = m & 8;
-            double_strike_ = m & 16;
-            wide_ = m & 32;
-            underline_ = m & 128;
-            return take(3);
-        }
-        case '0': spacing_ = INCH / 8; return 2;
-        case '1': spacing_ = INCH * 7 / 72; return 2;
-        case '2': spacing_ = DEFAULT_SPACING; return 2;
-        case '3': spacing_ = INCH * arg(2) / 216; return take(3);
-        case 'A': spacing_ = INCH * arg(2) / 72; return take(3);
-        case 'J': top_ += INCH * arg(2) / 216; moved_ = true; return take(3);
-        case 'C':
-            if (arg(2) == 0) {
-                if (arg(3) > 0) page_length_ = INCH * arg(3);
+            case '@':
+                reset();
+                return 2;
+            case 'P':
+                cpi_ = 10;
+                return 2;
+            case 'M':
+                cpi_ = 12;
+                return 2;
+            case 'g':
+                cpi_ = 15;
+                return 2;
+            case 0x0F:
+                condensed_ = true;
+                return 2;
+            case 0x0E:
+                wide_line_ = true;
+                return 2;
+            case 'E':
+                emphasized_ = true;
+                return 2;
+            case 'F':
+                emphasized_ = false;
+                return 2;
+            case 'G':
+                double_strike_ = true;
+                return 2;
+            case 'H':
+                double_strike_ = false;
+                return 2;
+            case 'W':
+                wide_ = flag(arg(2));
+                return take(3);
+            case 'w':
+                tall_ = flag(arg(2));
+                return take(3);
+            case '-':
+                underline_ = flag(arg(2));
+                return take(3);
+            case '!': {
+                int m = arg(2);
+                cpi_ = (m & 1) ? 12 : 10;
+                condensed_ = m & 4;
+                emphasized_ = m & 8;
+                double_strike_ = m & 16;
+                wide_ = m & 32;
+                underline_ = m & 128;
+                return take(3);
+            }
+            case '0':
+                spacing_ = INCH / 8;
+                return 2;
+            case '1':
+                spacing_ = INCH * 7 / 72;
+                return 2;
+            case '2':
+                spacing_ = DEFAULT_SPACING;
+                return 2;
+            case '3':
+                spacing_ = INCH * arg(2) / 216;
+                return take(3);
+            case 'A':
+                spacing_ = INCH * arg(2) / 72;
+                return take(3);
+            case 'J':
+                top_ += INCH * arg(2) / 216;
+                moved_ = true;
+                return take(3);
+            case 'C':
+                if (arg(2) == 0) {
+                    if (arg(3) > 0) page_length_ = INCH * arg(3);
+                    return take(4);
+                }
+                page_length_ = spacing_ * arg(2);
+                return take(3);
+            case '$':
+                x_ = INCH * (arg(2) + 256 * arg(3)) / 60;
+                return take(4);
+            case '\\': {
+                int d = int16_t(arg(2) + 256 * arg(3));
+                x_ = std::max(0.0, x_ + INCH * d / 120);
                 return take(4);
             }
-            page_length_ = spacing_ * arg(2);
-            return take(3);
-        case '$': x_ = INCH * (arg(2) + 256 * arg(3)) / 60; return take(4);
-        case '\\': {
-            int d = int16_t(arg(2) + 256 * arg(3));
-            x_ = std::max(0.0, x_ + INCH * d / 120);
-            return take(4);
-        }
-        case '*': {
-            int m = arg(2);
-            size_t per = (m >= 32 && m <= 40) ? 3 : (m >= 71 && m <= 73) ? 6 : 1;
-            return take(5 + per * size_t(arg(3) + 256 * arg(4)));
-        }
-        case 'K': case 'L': case 'Y': case 'Z':
-            return take(4 + size_t(arg(2) + 256 * arg(3)));
-        case '(':
-            return take(5 + size_t(arg(3) + 256 * arg(4)));
-        case 'B': case 'D': {  // tab stops, a list ending in NUL
-            size_t i = 2;
-            while (i < n && p[i] != 0) ++i;
-            return take(i + 1);
-        }
-        // One parameter, nothing to show for it.
-        case 'N': case 'l': case 'Q': case 'x': case 'k': case 't': case 'R': case 'U':
-        case 'p': case 'S': case 'a': case 'q': case 'r': case 'I': case 'm': case 'j':
-        case 'c': case 's': case 'i':
-            return take(3);
-        case 'e': case 'f':
-            return take(4);
-        default:
-            return 2;
+            case '*': {
+                int m = arg(2);
+                size_t per = (m >= 32 && m <= 40) ? 3 : (m >= 71 && m <= 73) ? 6 : 1;
+                return take(5 + per * size_t(arg(3) + 256 * arg(4)));
+            }
+            case 'K':
+            case 'L':
+            case 'Y':
+            case 'Z':
+                return take(4 + size_t(arg(2) + 256 * arg(3)));
+            case '(':
+                return take(5 + size_t(arg(3) + 256 * arg(4)));
+            case 'B':
+            case 'D': {  // tab stops, a list ending in NUL
+                size_t i = 2;
+                while (i < n && p[i] != 0) ++i;
+                return take(i + 1);
+            }
+            // One parameter, nothing to show for it.
+            case 'N':
+            case 'l':
+            case 'Q':
+            case 'x':
+            case 'k':
+            case 't':
+            case 'R':
+            case 'U':
+            case 'p':
+            case 'S':
+            case 'a':
+            case 'q':
+            case 'r':
+            case 'I':
+            case 'm':
+            case 'j':
+            case 'c':
+            case 's':
+            case 'i':
+                return take(3);
+            case 'e':
+            case 'f':
+                return take(4);
+            default:
+                return 2;
         }
     }
 };

@@ -40,7 +40,8 @@ void exact_metrics(cairo_t* cr) {
 
 void measure(cairo_t* cr) {
     exact_metrics(cr);
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 1.0);
     cairo_text_extents_t te;
     cairo_text_extents(cr, "M", &te);

@@ -11,12 +11,12 @@
 namespace {
 
 struct Step {
-    int key;                     // -1 for a step function
+    int key;  // -1 for a step function
     std::function<void()> step;
 };
 
 class HeadlessTerminal : public Terminal {
-public:
+   public:
     bool mono = false;
     std::deque<Step> script;
     ScreenImage last{};
@@ -65,7 +65,7 @@ public:
 };
 
 class HeadlessClock : public Clock {
-public:
+   public:
     uint32_t tick = 0;
     DosDateTime current{2026, 12, 20, 0, 10, 30, 0, 0};
     // Every reading moves time on by a tick, so a delay ends without waiting.
@@ -74,7 +74,7 @@ public:
 };
 
 class HeadlessPrinter : public PrinterPort {
-public:
+   public:
     std::string output;
     int state = 0x90;
     int fail_write = 0;  // the next write fails with this status, then the status stays

@@ -68,6 +68,3 @@ void headless_set_now(const DosDateTime& now);
 // Calls of dos_shell so far, and what the next call returns.
 int headless_shell_runs();
 void headless_shell_result(int result);
-
-
-

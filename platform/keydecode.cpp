@@ -113,17 +113,38 @@ constexpr Parse MORE = {0, -1};
 // "CSI n~" and rxvt's "CSI n$" / "CSI n^" / "CSI n@": the editing and function keys.
 int tilde_key(int n, bool linux_console) {
     switch (n) {
-    case 1: case 7: return KEY_HOME;
-    case 2: return KEY_INSERT;
-    case 3: return KEY_DEL;
-    case 4: case 8: return KEY_END;
-    case 5: return KEY_PGUP;
-    case 6: return KEY_PGDN;
-    case 11: case 12: case 13: case 14: case 15: return KEY_F1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return KEY_F6 + (n - 17);
-    case 23: return KEY_F11;
-    case 24: return KEY_F12;
-    default: break;
+        case 1:
+        case 7:
+            return KEY_HOME;
+        case 2:
+            return KEY_INSERT;
+        case 3:
+            return KEY_DEL;
+        case 4:
+        case 8:
+            return KEY_END;
+        case 5:
+            return KEY_PGUP;
+        case 6:
+            return KEY_PGDN;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return KEY_F1 + (n - 11);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return KEY_F6 + (n - 17);
+        case 23:
+            return KEY_F11;
+        case 24:
+            return KEY_F12;
+        default:
+            break;
     }
     // F13 and up are the shifted function keys; the console starts them at
     // Shift-F1, rxvt at Shift-F3 (its Shift-F1/F2 are F11/F12).
@@ -136,18 +157,30 @@ int tilde_key(int n, bool linux_console) {
 // Final letters shared by CSI and SS3.
 int letter_key(uint8_t final) {
     switch (final) {
-    case 'A': return KEY_UP;
-    case 'B': return KEY_DOWN;
-    case 'C': return KEY_RIGHT;
-    case 'D': return KEY_LEFT;
-    case 'H': return KEY_HOME;
-    case 'F': return KEY_END;
-    case 'P': return KEY_F1;
-    case 'Q': return KEY_F2;
-    case 'R': return KEY_F3;
-    case 'S': return KEY_F4;
-    case 'Z': return KEY_SHIFT_TAB;
-    default: return -1;
+        case 'A':
+            return KEY_UP;
+        case 'B':
+            return KEY_DOWN;
+        case 'C':
+            return KEY_RIGHT;
+        case 'D':
+            return KEY_LEFT;
+        case 'H':
+            return KEY_HOME;
+        case 'F':
+            return KEY_END;
+        case 'P':
+            return KEY_F1;
+        case 'Q':
+            return KEY_F2;
+        case 'R':
+            return KEY_F3;
+        case 'S':
+            return KEY_F4;
+        case 'Z':
+            return KEY_SHIFT_TAB;
+        default:
+            return -1;
     }
 }
 
@@ -210,8 +243,10 @@ int csi_key(const uint8_t* params, int len, uint8_t final, bool linux_console) {
     int key = letter_key(final);
     if (key < 0) return -1;
     int mods = 0;
-    if (count >= 2) mods = mods_of(p[1]);
-    else if (count == 1) mods = mods_of(p[0]);  // "CSI 2A": the modifier alone
+    if (count >= 2)
+        mods = mods_of(p[1]);
+    else if (count == 1)
+        mods = mods_of(p[0]);  // "CSI 2A": the modifier alone
     return modified(key, mods);
 }
 
@@ -271,8 +306,10 @@ Parse csi(const uint8_t* b, int n, bool final, bool linux_console) {
 // that send Alt that way) when the bytes are no UTF-8.
 Parse high_byte(const uint8_t* b, int n, bool final) {
     uint8_t lead = b[0];
-    int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 && lead <= 0xEF ? 2
-              : lead >= 0xC2 && lead <= 0xDF ? 1 : 0;
+    int extra = lead >= 0xF0 && lead <= 0xF4   ? 3
+                : lead >= 0xE0 && lead <= 0xEF ? 2
+                : lead >= 0xC2 && lead <= 0xDF ? 1
+                                               : 0;
     Parse meta = {1, alt_of_char(lead & 0x7F)};
     if (extra == 0) return meta;
     char32_t cp = lead & (0x3F >> extra);

@@ -55,7 +55,8 @@ void merge_lock_leds() {
     if (!terminal) return;
     uint8_t known = 0;
     uint8_t state = terminal->lock_state(&known);
-    uint8_t changed = static_cast<uint8_t>((known & ~leds_known) | (known & leds_known & (state ^ leds_state)));
+    uint8_t changed =
+        static_cast<uint8_t>((known & ~leds_known) | (known & leds_known & (state ^ leds_state)));
     leds_known = known;
     leds_state = state;
     if (changed) set_flags(static_cast<uint8_t>((kbd_flags & ~changed) | (state & changed)));

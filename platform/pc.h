@@ -79,13 +79,13 @@ int bios_printer_write(uint8_t ch);
 int dos_shell();
 
 struct DosDateTime {
-    int year;      // 1980..2099 style full year
-    int month;     // 1..12
-    int day;       // 1..31
-    int weekday;   // 0 Sunday .. 6 Saturday
-    int hour;      // 0..23
-    int minute;    // 0..59
-    int second;    // 0..59
+    int year;     // 1980..2099 style full year
+    int month;    // 1..12
+    int day;      // 1..31
+    int weekday;  // 0 Sunday .. 6 Saturday
+    int hour;     // 0..23
+    int minute;   // 0..59
+    int second;   // 0..59
     int hundredths;
 };
 // The local date and time.

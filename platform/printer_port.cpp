@@ -1,7 +1,9 @@
 // The first printer port on Linux: VANTOR_PRINTER names a file or device
 // (output appended), "|command" (each print job spooled, then handed whole
-// to the command) or "pdf:DIR" (each job a PDF file in DIR); by default PRINTER.PRN in the data directory. A job ends
-// when the program next waits for a key.
+// to the command) or "pdf:DIR" (each job a PDF file in DIR); by default PRINTER.PRN in the data
+// directory. A job ends when the program next waits for a key.
+#include "platform/printer_port.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 
 #include "platform/backend.h"
 #include "platform/print_spool.h"
-#include "platform/printer_port.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const SpoolSink* sink_of(const std::string& dest) {
 }
 
 class RealPrinterPort : public PrinterPort {
-public:
+   public:
     int status() override {
         if (error_ && error_seen_) {
             // Asked again after the error was reported: this is RETRY.
@@ -75,8 +76,10 @@ public:
     void end_job() {
         if (sink_) {
             // A job given up at an error (ABORT) is not handed over.
-            if (error_) spool_discard(&spool_);
-            else spool_hand_over(&spool_, sink_->deliver);
+            if (error_)
+                spool_discard(&spool_);
+            else
+                spool_hand_over(&spool_, sink_->deliver);
             sink_ = nullptr;
             fd_ = -1;
         }
@@ -86,7 +89,7 @@ public:
         error_seen_ = false;
     }
 
-private:
+   private:
     bool open_destination() {
         const char* dest = std::getenv("VANTOR_PRINTER");
         std::string target = (dest && *dest) ? dest : "PRINTER.PRN";

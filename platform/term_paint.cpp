@@ -60,9 +60,12 @@ Pen TermPainter::pen_of(uint8_t ch, uint8_t attr, bool mono, uint8_t* glyph_ch) 
     p.blink = attr & 0x80;
     *glyph_ch = ch;
     if (depth_ == PAINT_MONO || mono) {
-        if (bg == 7) p.reverse = true;
-        else if ((fg & 7) == 0 && bg == 0) *glyph_ch = ' ';
-        else if ((fg & 7) == 1) p.underline = true;
+        if (bg == 7)
+            p.reverse = true;
+        else if ((fg & 7) == 0 && bg == 0)
+            *glyph_ch = ' ';
+        else if ((fg & 7) == 1)
+            p.underline = true;
         p.bold = fg & 8;
     } else if (depth_ == PAINT_16) {
         p.fg = PC_TO_ANSI[fg & 7] + (fg & 8);
@@ -94,8 +97,8 @@ void TermPainter::set_pen(const Pen& p, std::string* out) {
     int bg = pen_known_ ? pen_.bg : -2;
     if (!attrs_same) {
         if (!caps_.sgr.empty()) {
-            if (char* s = tiparm(caps_.sgr.c_str(), 0, p.underline, p.reverse, p.blink, 0, p.bold, 0,
-                                 0, 0))
+            if (char* s = tiparm(caps_.sgr.c_str(), 0, p.underline, p.reverse, p.blink, 0, p.bold,
+                                 0, 0, 0))
                 *out += s;
         } else {
             *out += caps_.sgr0;
@@ -144,7 +147,8 @@ void TermPainter::paint(const uint8_t* shown, const uint8_t* image, bool full, b
         int c = 0;
         while (c < VIDEO_COLS) {
             int i = r * VIDEO_COLS + c;
-            bool same = !full && shown[i * 2] == image[i * 2] && shown[i * 2 + 1] == image[i * 2 + 1];
+            bool same =
+                !full && shown[i * 2] == image[i * 2] && shown[i * 2 + 1] == image[i * 2 + 1];
             if (same || (skip_last && i == VIDEO_COLS * VIDEO_ROWS - 1)) {
                 ++c;
                 continue;
@@ -170,7 +174,8 @@ void TermPainter::paint(const uint8_t* shown, const uint8_t* image, bool full, b
     }
     if (cursor != 0) {
         move(row, col, out);
-        if (cursor != cursor_) *out += cursor == 2 && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
+        if (cursor != cursor_)
+            *out += cursor == 2 && !caps_.cvvis.empty() ? caps_.cvvis : caps_.cnorm;
     } else if (cursor_ != 0) {
         *out += caps_.civis;
     }

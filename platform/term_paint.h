@@ -11,12 +11,12 @@
 
 // The terminfo strings used, padding removed; an empty one is missing.
 struct PaintCaps {
-    std::string clear, cup, hpa;           // clear screen, cursor address, column address
-    std::string sgr, sgr0;                 // set attributes, all off
-    std::string bold, blink, rev, smul;    // used where sgr is missing
-    std::string setaf, setab, op;          // colours, default colours
-    std::string civis, cnorm, cvvis;       // cursor hidden, normal, very visible
-    bool last_cell_scrolls = false;        // writing the bottom-right cell scrolls (no xenl)
+    std::string clear, cup, hpa;         // clear screen, cursor address, column address
+    std::string sgr, sgr0;               // set attributes, all off
+    std::string bold, blink, rev, smul;  // used where sgr is missing
+    std::string setaf, setab, op;        // colours, default colours
+    std::string civis, cnorm, cvvis;     // cursor hidden, normal, very visible
+    bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls (no xenl)
 };
 
 enum PaintDepth { PAINT_MONO, PAINT_8, PAINT_16 };
@@ -28,7 +28,7 @@ struct Pen {
 };
 
 class TermPainter {
-public:
+   public:
     void init(const PaintCaps& caps, PaintDepth depth);
     // The glyph of each cp437 byte (what the terminal can show of it).
     void set_glyph(uint8_t ch, char32_t glyph);
@@ -43,7 +43,7 @@ public:
     // writer (ncurses, the shell) takes the terminal, which expects it so.
     void release(std::string* out);
 
-private:
+   private:
     Pen pen_of(uint8_t ch, uint8_t attr, bool mono, uint8_t* glyph_ch) const;
     void move(int row, int col, std::string* out);
     void set_pen(const Pen& p, std::string* out);

@@ -12,9 +12,9 @@ namespace {
 
 // Every signal whose default ends the process: those that merely end it exit
 // with 128 + the signal after the restore, those that dump core die by it.
-constexpr int EXIT_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP, SIGUSR1,   SIGUSR2, SIGALRM,
-                                SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSTKFLT};
-constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL, SIGABRT,
+constexpr int EXIT_SIGNALS[] = {SIGINT,    SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,  SIGALRM,
+                                SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT};
+constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
                                  SIGQUIT, SIGTRAP, SIGXCPU, SIGXFSZ, SIGSYS};
 constexpr int RESET_MAX = 512;
 
@@ -49,9 +49,12 @@ void restore_now() {
         int off = 0;
         while (off < reset_length) {
             ssize_t n = write(tty, reset_bytes + off, static_cast<size_t>(reset_length - off));
-            if (n > 0) off += static_cast<int>(n);
-            else if (n < 0 && errno == EINTR) continue;
-            else break;
+            if (n > 0)
+                off += static_cast<int>(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
         }
         tcsetattr(tty, TCSANOW, &cooked_modes);
     }

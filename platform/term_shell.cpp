@@ -33,8 +33,8 @@ int run_command_interpreter(int in_fd, int out_fd) {
         return -1;
     }
     if (pid == 0) {
-        const int defaults[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGTSTP,
-                                SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+        const int defaults[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE,
+                                SIGTSTP, SIGSEGV, SIGBUS,  SIGFPE, SIGILL,   SIGABRT};
         for (int sig : defaults) signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);

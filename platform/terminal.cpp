@@ -14,7 +14,6 @@
 #endif
 #define NCURSES_NOMACROS 1
 #include <curses.h>
-
 #include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
@@ -37,7 +36,8 @@
 
 namespace {
 
-const char SMALL_NOTICE[] = "Vantor needs a terminal of at least 80x25 - please enlarge this window";
+const char SMALL_NOTICE[] =
+    "Vantor needs a terminal of at least 80x25 - please enlarge this window";
 constexpr int ESC_WAIT_MS = 50;  // a lone Esc is one that no byte follows within this
 
 using SteadyClock = std::chrono::steady_clock;
@@ -81,7 +81,7 @@ int esc_wait_ms() {
 }
 
 // The PC's colour numbers (blue is 1) against the terminal's (red is 1).
-const short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+const short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 enum ColourDepth { DEPTH_MONO, DEPTH_8, DEPTH_16 };
@@ -91,7 +91,7 @@ NcursesTerminal* live = nullptr;  // the one terminal the restore path serves
 void close_live();
 
 class NcursesTerminal : public Terminal {
-public:
+   public:
     NcursesTerminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
 
     bool open(const char* term_type) {
@@ -111,10 +111,14 @@ public:
         in_file_ = in_copy >= 0 ? fdopen(in_copy, "r") : nullptr;
         out_file_ = out_copy >= 0 ? fdopen(out_copy, "w") : nullptr;
         if (!in_file_ || !out_file_) {
-            if (in_file_) std::fclose(in_file_);
-            else if (in_copy >= 0) ::close(in_copy);
-            if (out_file_) std::fclose(out_file_);
-            else if (out_copy >= 0) ::close(out_copy);
+            if (in_file_)
+                std::fclose(in_file_);
+            else if (in_copy >= 0)
+                ::close(in_copy);
+            if (out_file_)
+                std::fclose(out_file_);
+            else if (out_copy >= 0)
+                ::close(out_copy);
             in_file_ = out_file_ = nullptr;
             term_restore_disarm();
             return false;
@@ -153,8 +157,10 @@ public:
         if (has_colors() && !(no_colour && *no_colour)) {
             start_color();
             use_default_colors();  // the notice is drawn in the terminal's own colours
-            if (COLORS >= 16) depth_ = DEPTH_16;
-            else if (COLORS >= 8) depth_ = DEPTH_8;
+            if (COLORS >= 16)
+                depth_ = DEPTH_16;
+            else if (COLORS >= 8)
+                depth_ = DEPTH_8;
         }
         start_painter();
         cursor_style_ = capability("Ss");
@@ -271,7 +277,7 @@ public:
         if (live == this) live = nullptr;
     }
 
-private:
+   private:
     static long long elapsed_ms(SteadyClock::time_point since) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since)
             .count();
@@ -281,9 +287,12 @@ private:
         size_t off = 0;
         while (off < bytes.size()) {
             ssize_t n = ::write(out_fd_, bytes.data() + off, bytes.size() - off);
-            if (n > 0) off += static_cast<size_t>(n);
-            else if (n < 0 && errno == EINTR) continue;
-            else return;
+            if (n > 0)
+                off += static_cast<size_t>(n);
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                return;
         }
     }
 
@@ -324,9 +333,11 @@ private:
         caps.civis = capability("civis");
         caps.cnorm = capability("cnorm");
         caps.cvvis = capability("cvvis");
-        caps.last_cell_scrolls = tigetflag(const_cast<char*>("am")) > 0 &&
-                                 tigetflag(const_cast<char*>("xenl")) <= 0;
-        painter_.init(caps, depth_ == DEPTH_16 ? PAINT_16 : depth_ == DEPTH_8 ? PAINT_8 : PAINT_MONO);
+        caps.last_cell_scrolls =
+            tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+        painter_.init(caps, depth_ == DEPTH_16  ? PAINT_16
+                            : depth_ == DEPTH_8 ? PAINT_8
+                                                : PAINT_MONO);
         for (int c = 0; c < 256; ++c) {
             char32_t g = cp437_to_unicode(static_cast<uint8_t>(c));
             painter_.set_glyph(static_cast<uint8_t>(c),
@@ -351,14 +362,14 @@ private:
         if (too_small()) return;  // the notice stays until the window grows
         bool in_grid = col_ >= 0 && col_ < VIDEO_COLS && row_ >= 0 && row_ < VIDEO_ROWS;
         int cursor = in_grid ? (block_ ? 2 : 1) : 0;
-        bool cells_changed = full_ || std::memcmp(image_, shown_, sizeof image_) != 0 ||
-                             mono_ != shown_mono_;
+        bool cells_changed =
+            full_ || std::memcmp(image_, shown_, sizeof image_) != 0 || mono_ != shown_mono_;
         if (!cells_changed && cursor == shown_cursor_ &&
             (!in_grid || (col_ == shown_col_ && row_ == shown_row_)))
             return;
         std::string out;
-        painter_.paint(shown_, image_, full_ || mono_ != shown_mono_, mono_, cursor, col_, row_, rows_,
-                       cols_, &out);
+        painter_.paint(shown_, image_, full_ || mono_ != shown_mono_, mono_, cursor, col_, row_,
+                       rows_, cols_, &out);
         std::memcpy(shown_, image_, sizeof shown_);
         shown_mono_ = mono_;
         full_ = false;
@@ -420,8 +431,10 @@ private:
         int bg = (attr >> 4) & 0x07;
         if (attr & 0x80) out += capability("blink");
         if (depth_ == DEPTH_MONO || mono_) {
-            if (bg == 7) out += capability("rev");
-            else if ((fg & 7) == 1) out += capability("smul");
+            if (bg == 7)
+                out += capability("rev");
+            else if ((fg & 7) == 1)
+                out += capability("smul");
             if (fg & 8) out += capability("bold");
         } else {
             if (depth_ == DEPTH_16) {
@@ -553,7 +566,9 @@ Terminal* terminal_open() {
     }
     Terminal* t = terminal_open_fds(STDIN_FILENO, STDOUT_FILENO, type);
     if (!t)
-        std::fprintf(stderr, "vantor: cannot use the terminal type '%s' (it must be able to place the cursor)\n",
-                     type);
+        std::fprintf(
+            stderr,
+            "vantor: cannot use the terminal type '%s' (it must be able to place the cursor)\n",
+            type);
     return t;
 }

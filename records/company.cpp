@@ -5,8 +5,8 @@
 #include "records/dbfile.h"
 #include "records/field_editor.h"
 #include "records/form_editor.h"
-#include "shell/keyboard.h"
 #include "records/memo_file.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 
 CompanyRecord company;

@@ -1,8 +1,8 @@
 // CSV out by hand (it is only quoting), CSV in through libcsv, which knows
 // quoted fields with commas, quotes and line breaks inside.
-#include <csv.h>
-
 #include "records/csv.h"
+
+#include <csv.h>
 
 void csv_put(std::string& line, const std::string& field, bool first) {
     if (!first) line += ',';
@@ -32,7 +32,7 @@ struct Reader {
     const std::function<int(const std::vector<std::string>&, const std::vector<CsvPlace>&)>* record;
     std::vector<std::string> fields;
     std::vector<CsvPlace> places;
-    CsvPlace here{1, 1};        // the byte being fed
+    CsvPlace here{1, 1};  // the byte being fed
     CsvPlace field_start{1, 1};
     CsvPlace quote_start{1, 1};  // where the open quoted field began
     bool stopped = false;
@@ -54,9 +54,10 @@ void on_record(int, void* context) {
 
 }  // namespace
 
-int csv_read(FILE* in,
-             const std::function<int(const std::vector<std::string>&, const std::vector<CsvPlace>&)>& record,
-             std::string* error, CsvPlace* where) {
+int csv_read(
+    FILE* in,
+    const std::function<int(const std::vector<std::string>&, const std::vector<CsvPlace>&)>& record,
+    std::string* error, CsvPlace* where) {
     csv_parser parser;
     if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
         *error = "out of memory";

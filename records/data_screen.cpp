@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "records/dbfile.h"
-#include "records/pick_list.h"
 #include "records/memo_file.h"
+#include "records/pick_list.h"
 #include "shell/screen.h"
 
 namespace {

@@ -29,14 +29,13 @@ enum : int {
     QUERY_RESERVE = 3928,
     QUERY_MAX_ROWS = 32767,  // rows a grid can count
 
-    VALUE_ROW = 10,          // the "Enter data" window of a condition's value
-    RESULT_ATTR = 0x20,      // black on green
+    VALUE_ROW = 10,      // the "Enter data" window of a condition's value
+    RESULT_ATTR = 0x20,  // black on green
 };
 
 const char* const main_items[] = {"Execute the command", "Specify the command scopes",
                                   "Specify search conditions", nullptr};
-const char* const scope_items[] = {"All database records ",
-                                   "Start from current to \xF1N Record ",
+const char* const scope_items[] = {"All database records ", "Start from current to \xF1N Record ",
                                    "To the rest of database file ", nullptr};
 const char* const op_items[] = {"=  Equal to",
                                 "<= Less than or equal to",
@@ -102,26 +101,32 @@ int ask_scope() {
 std::string value_text(const FieldDesc* f, const char* v) {
     char out[300];
     switch (f->type) {
-    case FT_NUMBER: {
-        const char* s = format_number(f->length, f->width, field_picture(f), v);
-        while (*s == ' ') ++s;
-        return s;
-    }
-    case FT_CHAR: std::snprintf(out, sizeof out, "'%c'", v[0]); return out;
-    case FT_LOGICAL: return v[0] ? ".T." : ".F.";
-    case FT_DATE: return date_to_display(v);
-    case FT_TIME: return std::string(v, strnlen(v, 8));
-    case FT_CHOICE: {
-        const char* const* c = field_choices(f);
-        int i = static_cast<uint8_t>(v[0]);
-        for (int k = 0; c && c[k]; ++k)
-            if (k == i) return std::string("\"") + c[k] + "\"";
-        return "\"\"";
-    }
-    case FT_MEMO: return "memo";
-    default:
-        std::snprintf(out, sizeof out, "\"%.*s\"", f->length, v);
-        return out;
+        case FT_NUMBER: {
+            const char* s = format_number(f->length, f->width, field_picture(f), v);
+            while (*s == ' ') ++s;
+            return s;
+        }
+        case FT_CHAR:
+            std::snprintf(out, sizeof out, "'%c'", v[0]);
+            return out;
+        case FT_LOGICAL:
+            return v[0] ? ".T." : ".F.";
+        case FT_DATE:
+            return date_to_display(v);
+        case FT_TIME:
+            return std::string(v, strnlen(v, 8));
+        case FT_CHOICE: {
+            const char* const* c = field_choices(f);
+            int i = static_cast<uint8_t>(v[0]);
+            for (int k = 0; c && c[k]; ++k)
+                if (k == i) return std::string("\"") + c[k] + "\"";
+            return "\"\"";
+        }
+        case FT_MEMO:
+            return "memo";
+        default:
+            std::snprintf(out, sizeof out, "\"%.*s\"", f->length, v);
+            return out;
     }
 }
 
@@ -187,9 +192,9 @@ int build_query(QueryDesc* q) {
 }
 
 struct Scan {
-    std::vector<int> offset;       // of each column in a result row
-    std::vector<const void*> at;   // each column's value in the row being tested
-    std::vector<int> tested;       // the columns a condition tests, once each
+    std::vector<int> offset;      // of each column in a result row
+    std::vector<const void*> at;  // each column's value in the row being tested
+    std::vector<int> tested;      // the columns a condition tests, once each
     std::vector<uint8_t> is_tested;
     int row_size = 0;
     int capacity = 0;
@@ -255,7 +260,8 @@ int scan(ViewFile* vf, Scan& s, uint32_t home) {
     DbFile* f = vf->file;
     s.capacity = s.row_size > 0 ? static_cast<int>(query_buffer_bytes() / s.row_size) : 0;
     if (s.capacity > QUERY_MAX_ROWS) s.capacity = QUERY_MAX_ROWS;
-    if (s.capacity > 0) s.rows = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(s.capacity) * s.row_size));
+    if (s.capacity > 0)
+        s.rows = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(s.capacity) * s.row_size));
     if (!s.rows) {
         error_box("Not enough memory.");
         return 0;
@@ -352,8 +358,10 @@ int database_query(ViewFile* vf) {
     int found = 0;
     if (scan(vf, s, home)) {
         found = s.kept;
-        if (found > 0) browse(q, s);
-        else error_box("No close-match found.");
+        if (found > 0)
+            browse(q, s);
+        else
+            error_box("No close-match found.");
     }
     std::free(s.rows);
     free_conditions();

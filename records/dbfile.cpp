@@ -12,13 +12,13 @@ namespace {
 
 const int BUSY_COL = 62;
 const int BUSY_ROW = 2;
-const int BUSY_W = 16;        // the box and its shadow
+const int BUSY_W = 16;  // the box and its shadow
 const int BUSY_H = 4;
-const int BUSY_ATTR = 0x20;   // black on green
-const int MARK_ATTR = 0xA4;   // blinking red on green
-const int RULE_ATTR = 0x02;   // green on black
-const uint8_t MARK = 0xDF;    // cp437 upper half block
-const uint8_t RULE = 0xCD;    // cp437 double horizontal
+const int BUSY_ATTR = 0x20;  // black on green
+const int MARK_ATTR = 0xA4;  // blinking red on green
+const int RULE_ATTR = 0x02;  // green on black
+const uint8_t MARK = 0xDF;   // cp437 upper half block
+const uint8_t RULE = 0xCD;   // cp437 double horizontal
 
 // The cells under the indicator while it is drawn.
 uint8_t busy_cells[BUSY_W * BUSY_H * 2];
@@ -70,7 +70,8 @@ int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len,
 }
 
 void busy_show() {
-    for (int y = 0; y < BUSY_H; y++) std::memcpy(busy_cells + y * BUSY_W * 2, busy_row(y), BUSY_W * 2);
+    for (int y = 0; y < BUSY_H; y++)
+        std::memcpy(busy_cells + y * BUSY_W * 2, busy_row(y), BUSY_W * 2);
     busy_up = true;
     draw_frame(BUSY_COL, BUSY_ROW, 14, 3, BUSY_ATTR, FRAME_SINGLE, FR_FILL | FR_SHADOW);
     // "▀ ═════════" at (63, 3); its columns 68-70 in green on black.
@@ -82,7 +83,8 @@ void busy_show() {
 
 void busy_hide() {
     if (!busy_up) return;
-    for (int y = 0; y < BUSY_H; y++) std::memcpy(busy_row(y), busy_cells + y * BUSY_W * 2, BUSY_W * 2);
+    for (int y = 0; y < BUSY_H; y++)
+        std::memcpy(busy_row(y), busy_cells + y * BUSY_W * 2, BUSY_W * 2);
     busy_up = false;
 }
 

@@ -26,8 +26,8 @@ struct Editing {
     ViewDesc* vd;
     GridLink* gl;
     DbFile* f;
-    int split;    // index of the first field after the rows; 0 when none
-    int phases;   // 1 to 3
+    int split;   // index of the first field after the rows; 0 when none
+    int phases;  // 1 to 3
 };
 
 int run_phase(Editing& e, int phase) {
@@ -55,23 +55,27 @@ End edit_phases(Editing& e, bool* changed) {
         if (form_changed) *changed = true;
         if (key == confirm_key) return END_CONFIRM;
         switch (key) {
-        case KEY_ESC: return END_ESC;
-        case KEY_CTRL_PGUP: return END_FIRST;
-        case KEY_CTRL_PGDN: return END_LAST;
-        case KEY_ENTER:
-        case KEY_RIGHT:
-        case KEY_DOWN:
-        case KEY_PGDN:
-            if (++phase == e.phases) return END_FORWARD;
-            break;
-        case KEY_UP:
-        case KEY_LEFT:
-        case KEY_PGUP:
-            if (phase == 0) return END_BACKWARD;
-            --phase;
-            form_backwards = 1;  // the previous phase starts at its end
-            break;
-        default: break;  // the same phase again
+            case KEY_ESC:
+                return END_ESC;
+            case KEY_CTRL_PGUP:
+                return END_FIRST;
+            case KEY_CTRL_PGDN:
+                return END_LAST;
+            case KEY_ENTER:
+            case KEY_RIGHT:
+            case KEY_DOWN:
+            case KEY_PGDN:
+                if (++phase == e.phases) return END_FORWARD;
+                break;
+            case KEY_UP:
+            case KEY_LEFT:
+            case KEY_PGUP:
+                if (phase == 0) return END_BACKWARD;
+                --phase;
+                form_backwards = 1;  // the previous phase starts at its end
+                break;
+            default:
+                break;  // the same phase again
         }
     }
 }
@@ -133,9 +137,9 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
     }
 
     int mode = command;
-    int saved = 0;            // records saved by this command
-    uint32_t current = start; // the record being edited in mode 2
-    bool retry = false;       // the last save failed inside a transaction
+    int saved = 0;             // records saved by this command
+    uint32_t current = start;  // the record being edited in mode 2
+    bool retry = false;        // the last save failed inside a transaction
     bool changed = false;
     for (;;) {
         show_fields(vd->fields);
@@ -159,7 +163,8 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                 if (!save_in_transaction && !theirs) break;
                 // Nothing of the save remains: the record stays on screen as
                 // typed, in edit, and the file goes back to where it was.
-                if (mode == RS_UPDATE && current && !theirs) rs_reposition(f, current, vf->record_length);
+                if (mode == RS_UPDATE && current && !theirs)
+                    rs_reposition(f, current, vf->record_length);
                 form_backwards = 0;
                 entered_backwards = 0;
                 retry = true;
@@ -209,7 +214,9 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         if (gl) {
             GridDesc* g = gl->grid;
             int len = *f->data_len;
-            int n = len > gl->fixed_length && g->row_size > 0 ? (len - gl->fixed_length) / g->row_size : 0;
+            int n = len > gl->fixed_length && g->row_size > 0
+                        ? (len - gl->fixed_length) / g->row_size
+                        : 0;
             g->nrows = static_cast<int16_t>(n > g->max_rows ? g->max_rows : n);
         }
         if (vd->after_command) vd->after_command(RS_NEXT);

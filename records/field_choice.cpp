@@ -32,7 +32,8 @@ int edit_choice(FieldDesc* f) {
     put_cells(f->col, f->row, edit_attr, text, field_cells(f));
 
     // Centred; each line reads " text " inside the frame.
-    PopupList list{(76 - longest) / 2, (23 - count) / 2, longest + 4, count + 2, texts, CHOICE_ENABLED};
+    PopupList list{(76 - longest) / 2, (23 - count) / 2, longest + 4, count + 2, texts,
+                   CHOICE_ENABLED};
     if (list.col < 0) list.col = 0;
     if (list.row < 1) list.row = 1;
     int current = data[0] < count ? data[0] : 0;

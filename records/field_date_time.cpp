@@ -32,8 +32,10 @@ int edit_date_time(FieldDesc* f) {
     const char* pic = date ? "99/99/99" : "99:99:99";
     char* data = static_cast<char*>(f->data);
     char t[9];
-    if (strlen(data) >= 8) text_copy_n(t, date ? date_to_display(data) : data, 8);
-    else strcpy(t, date ? "  /  /  " : "  :  :  ");
+    if (strlen(data) >= 8)
+        text_copy_n(t, date ? date_to_display(data) : data, 8);
+    else
+        strcpy(t, date ? "  /  /  " : "  :  :  ");
     char orig[9];
     text_copy_n(orig, data, 8);
 

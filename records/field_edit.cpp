@@ -24,8 +24,10 @@ int editor_begin() {
 
 int editor_key() {
     for (;;) {
-        if (insert_on()) cursor_shape_insert();
-        else cursor_shape_normal();
+        if (insert_on())
+            cursor_shape_insert();
+        else
+            cursor_shape_normal();
         int key = get_key();
         if (key != KEY_F1) return key;
         field_help();
@@ -47,15 +49,30 @@ int edit_field(FieldDesc* f) {
     edit_left_by_backspace = 0;
     int key = KEY_ENTER;
     switch (f->type) {
-    case FT_TEXT: key = field_picture(f) != nullptr ? edit_picture_text(f) : edit_free_text(f); break;
-    case FT_NUMBER: key = edit_number(f); break;
-    case FT_CHAR: key = edit_char(f); break;
-    case FT_LOGICAL: key = edit_logical(f); break;
-    case FT_DATE:
-    case FT_TIME: key = edit_date_time(f); break;
-    case FT_MEMO: key = edit_memo(f); break;
-    case FT_CHOICE: key = edit_choice(f); break;
-    default: return key;  // nothing to edit
+        case FT_TEXT:
+            key = field_picture(f) != nullptr ? edit_picture_text(f) : edit_free_text(f);
+            break;
+        case FT_NUMBER:
+            key = edit_number(f);
+            break;
+        case FT_CHAR:
+            key = edit_char(f);
+            break;
+        case FT_LOGICAL:
+            key = edit_logical(f);
+            break;
+        case FT_DATE:
+        case FT_TIME:
+            key = edit_date_time(f);
+            break;
+        case FT_MEMO:
+            key = edit_memo(f);
+            break;
+        case FT_CHOICE:
+            key = edit_choice(f);
+            break;
+        default:
+            return key;  // nothing to edit
     }
     if (key == KEY_ESC) field_changed = 0;
     editor_end(f, key);

@@ -49,7 +49,7 @@ struct FieldDesc {
     // FT_CHOICE: a const char* const* NULL-terminated array of choice texts.
     // Read it through field_picture / field_choices.
     const void* picture;
-    void* data;        // the value, in the stored form above
+    void* data;  // the value, in the stored form above
 };
 
 inline const char* field_picture(const FieldDesc* f) {
@@ -61,9 +61,9 @@ inline const char* const* field_choices(const FieldDesc* f) {
 
 // ---- Module values -----------------------------------------------------------
 
-extern int16_t edit_attr;         // the value being edited, default 0x4F
-extern int16_t show_attr;         // values at rest, default 0x1F
-extern int16_t confirm_key;       // the key that confirms a form, default F10 (0x144)
+extern int16_t edit_attr;    // the value being edited, default 0x4F
+extern int16_t show_attr;    // values at rest, default 0x1F
+extern int16_t confirm_key;  // the key that confirms a form, default F10 (0x144)
 // Set when a field was left backwards (Left past its first position); the
 // next editor starts at its field's last position and clears it.
 extern int16_t entered_backwards;
@@ -75,8 +75,8 @@ extern int16_t field_changed;
 // back with prev_value_restore when they refuse a value.
 extern char prev_value[256];
 // Top-left corner of the F1 help window; it reopens where the user left it.
-extern int16_t field_help_col;    // default 10
-extern int16_t field_help_row;    // default 5
+extern int16_t field_help_col;  // default 10
+extern int16_t field_help_row;  // default 5
 
 // ---- Operations --------------------------------------------------------------
 

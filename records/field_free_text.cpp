@@ -46,31 +46,41 @@ int edit_free_text(FieldDesc* f) {
             continue;
         }
         switch (key) {
-        case KEY_BACKSPACE:
-            if (pos == 0) {
-                edit_left_by_backspace = 1;
-                key = KEY_LEFT;
-                goto done;
-            }
-            text_delete(t, pos, 1);
-            --pos;
-            break;
-        case KEY_DEL: text_delete(t, pos + 1, 1); break;
-        case KEY_CTRL_Y: text_delete(t, pos + 1, len_max); break;
-        case 0x0C:  // ^L
-            strcpy(t, orig);
-            break;
-        case KEY_HOME: pos = 0; break;
-        case KEY_END: pos = len < len_max ? len : len_max - 1; break;
-        case KEY_LEFT:
-            if (pos == 0) goto done;
-            --pos;
-            break;
-        case KEY_RIGHT:
-            if (pos == len_max - 1) goto done;
-            ++pos;
-            break;
-        default: beep(); break;
+            case KEY_BACKSPACE:
+                if (pos == 0) {
+                    edit_left_by_backspace = 1;
+                    key = KEY_LEFT;
+                    goto done;
+                }
+                text_delete(t, pos, 1);
+                --pos;
+                break;
+            case KEY_DEL:
+                text_delete(t, pos + 1, 1);
+                break;
+            case KEY_CTRL_Y:
+                text_delete(t, pos + 1, len_max);
+                break;
+            case 0x0C:  // ^L
+                strcpy(t, orig);
+                break;
+            case KEY_HOME:
+                pos = 0;
+                break;
+            case KEY_END:
+                pos = len < len_max ? len : len_max - 1;
+                break;
+            case KEY_LEFT:
+                if (pos == 0) goto done;
+                --pos;
+                break;
+            case KEY_RIGHT:
+                if (pos == len_max - 1) goto done;
+                ++pos;
+                break;
+            default:
+                beep();
+                break;
         }
     }
 done:

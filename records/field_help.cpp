@@ -46,8 +46,16 @@ const char* const GRID_LINES[] = {
 
 // A w x h box at *col, *row; the position follows the user's moves.
 void help_window(int16_t* col, int16_t* row, int w, int h, int title_at, const char* const* lines) {
-    const TextBox box = {w, h, HELP_ATTR, FRAME_SINGLE, FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW,
-                         "Help Messages", title_at, lines, 11, 3};
+    const TextBox box = {w,
+                         h,
+                         HELP_ATTR,
+                         FRAME_SINGLE,
+                         FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW,
+                         "Help Messages",
+                         title_at,
+                         lines,
+                         11,
+                         3};
     int x = *col, y = *row;
     text_box(box, &x, &y);
     *col = static_cast<int16_t>(x);

@@ -37,7 +37,7 @@ void shift_right(const Number& m, char* t, int i) {
     int end = side_end(m, i);
     int to = -1;
     for (int k = i; k >= 0 && k < end; k = next_nine(m, k)) to = k;
-    for (int k = to; k > i; ) {
+    for (int k = to; k > i;) {
         int from = prev_nine(m, k);
         t[k] = t[from];
         k = from;
@@ -124,77 +124,91 @@ int edit_number(FieldDesc* f) {
         }
         int was = pos;
         switch (key) {
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-        case '-': {
-            if (insert_on()) shift_right(m, t, pos);
-            t[pos] = static_cast<char>(key);
-            typed = true;
-            int next = next_nine(m, pos);
-            if (next < 0) {
-                key = KEY_RIGHT;
-                goto leave;
-            }
-            pos = next;
-            break;
-        }
-        case '.': {
-            if (m.dot < 0 || pos > m.dot) {
-                beep();
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+            case '-': {
+                if (insert_on()) shift_right(m, t, pos);
+                t[pos] = static_cast<char>(key);
+                typed = true;
+                int next = next_nine(m, pos);
+                if (next < 0) {
+                    key = KEY_RIGHT;
+                    goto leave;
+                }
+                pos = next;
                 break;
             }
-            // The integer part ends here: drop what lies between the cursor
-            // and the point, then show the number again.
-            char joined[FIELD_MAX + 1];
-            char digits[FIELD_MAX + 1];
-            memcpy(joined, t, pos);
-            strcpy(joined + pos, t + m.dot);
-            keep_number_chars(joined, digits, FIELD_MAX);
-            working_text(m, width, decimals, digits, t);
-            typed = true;
-            int next = next_nine(m, m.dot);
-            if (next >= 0) pos = next;
-            break;
-        }
-        case KEY_BACKSPACE: {
-            int prev = prev_nine(m, pos);
-            if (prev < 0) {
-                edit_left_by_backspace = 1;
-                key = KEY_LEFT;
-                goto leave;
+            case '.': {
+                if (m.dot < 0 || pos > m.dot) {
+                    beep();
+                    break;
+                }
+                // The integer part ends here: drop what lies between the cursor
+                // and the point, then show the number again.
+                char joined[FIELD_MAX + 1];
+                char digits[FIELD_MAX + 1];
+                memcpy(joined, t, pos);
+                strcpy(joined + pos, t + m.dot);
+                keep_number_chars(joined, digits, FIELD_MAX);
+                working_text(m, width, decimals, digits, t);
+                typed = true;
+                int next = next_nine(m, m.dot);
+                if (next >= 0) pos = next;
+                break;
             }
-            pos = prev;
-            shift_left(m, t, pos);
-            typed = true;
-            break;
-        }
-        case KEY_DEL:
-            shift_left(m, t, pos);
-            typed = true;
-            break;
-        case KEY_CTRL_Y:
-            for (int i = pos; i >= 0; i = next_nine(m, i)) t[i] = ' ';
-            typed = true;
-            break;
-        case 0x0C:  // ^L
-            strcpy(t, start);
-            typed = moved = false;
-            break;
-        case KEY_HOME: pos = first; break;
-        case KEY_END: pos = last; break;
-        case KEY_LEFT: {
-            int prev = prev_nine(m, pos);
-            if (prev < 0) goto leave;
-            pos = prev;
-            break;
-        }
-        case KEY_RIGHT: {
-            int next = next_nine(m, pos);
-            if (next < 0) goto leave;
-            pos = next;
-            break;
-        }
-        default: beep(); break;
+            case KEY_BACKSPACE: {
+                int prev = prev_nine(m, pos);
+                if (prev < 0) {
+                    edit_left_by_backspace = 1;
+                    key = KEY_LEFT;
+                    goto leave;
+                }
+                pos = prev;
+                shift_left(m, t, pos);
+                typed = true;
+                break;
+            }
+            case KEY_DEL:
+                shift_left(m, t, pos);
+                typed = true;
+                break;
+            case KEY_CTRL_Y:
+                for (int i = pos; i >= 0; i = next_nine(m, i)) t[i] = ' ';
+                typed = true;
+                break;
+            case 0x0C:  // ^L
+                strcpy(t, start);
+                typed = moved = false;
+                break;
+            case KEY_HOME:
+                pos = first;
+                break;
+            case KEY_END:
+                pos = last;
+                break;
+            case KEY_LEFT: {
+                int prev = prev_nine(m, pos);
+                if (prev < 0) goto leave;
+                pos = prev;
+                break;
+            }
+            case KEY_RIGHT: {
+                int next = next_nine(m, pos);
+                if (next < 0) goto leave;
+                pos = next;
+                break;
+            }
+            default:
+                beep();
+                break;
         }
         if (pos != was && !typed) moved = true;
     }

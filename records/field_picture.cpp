@@ -39,10 +39,14 @@ int fit_char(char pc, int key) {
     unsigned char c = static_cast<unsigned char>(key);
     if (c == ' ') return c;
     switch (pc) {
-    case '9': return isdigit(c) ? c : -1;
-    case 'A': return isalpha(c) ? c : -1;
-    case '!': return toupper(c);
-    default: return c;
+        case '9':
+            return isdigit(c) ? c : -1;
+        case 'A':
+            return isalpha(c) ? c : -1;
+        case '!':
+            return toupper(c);
+        default:
+            return c;
     }
 }
 
@@ -76,9 +80,12 @@ int picture_edit(int col, int row, const char* pic, char* text, int start_end) {
         if (is_exit_key(key)) {
             leave = key;
         } else if (pos < 0) {  // a picture of literals only
-            if (key == KEY_LEFT || key == KEY_BACKSPACE) leave = KEY_LEFT;
-            else if (key == KEY_RIGHT) leave = KEY_RIGHT;
-            else beep();
+            if (key == KEY_LEFT || key == KEY_BACKSPACE)
+                leave = KEY_LEFT;
+            else if (key == KEY_RIGHT)
+                leave = KEY_RIGHT;
+            else
+                beep();
             backspace = key == KEY_BACKSPACE;
         } else if (key >= 32 && key <= 255) {
             int c = fit_char(pic[pos], key);
@@ -92,57 +99,67 @@ int picture_edit(int col, int row, const char* pic, char* text, int start_end) {
             }
             text[pos] = static_cast<char>(c);
             int next = next_pos(pic, n, pos);
-            if (next < 0) leave = KEY_RIGHT;
-            else pos = next;
+            if (next < 0)
+                leave = KEY_RIGHT;
+            else
+                pos = next;
         } else {
             switch (key) {
-            case KEY_BACKSPACE: {
-                int prev = prev_pos(pic, pos);
-                if (prev < 0) {
-                    leave = KEY_LEFT;
-                    backspace = true;
-                    break;
-                }
-                pos = prev;
-            }
-                [[fallthrough]];
-            case KEY_DEL: {  // close the gap within the run, a blank at its end
-                int end = run_end(pic, n, pos);
-                memmove(text + pos, text + pos + 1, end - pos);
-                text[end] = ' ';
-                break;
-            }
-            case KEY_CTRL_Y:
-                for (int i = pos; i >= 0; i = next_pos(pic, n, i)) text[i] = ' ';
-                break;
-            case 0x0C:  // ^L
-                strcpy(text, orig);
-                break;
-            case KEY_HOME: pos = first; break;
-            case KEY_END: {  // after the last non-blank character
-                int at = first;
-                for (int i = last; i >= first; i = prev_pos(pic, i))
-                    if (text[i] != ' ') {
-                        int next = next_pos(pic, n, i);
-                        at = next < 0 ? i : next;
+                case KEY_BACKSPACE: {
+                    int prev = prev_pos(pic, pos);
+                    if (prev < 0) {
+                        leave = KEY_LEFT;
+                        backspace = true;
                         break;
                     }
-                pos = at;
-                break;
-            }
-            case KEY_LEFT: {
-                int prev = prev_pos(pic, pos);
-                if (prev < 0) leave = KEY_LEFT;
-                else pos = prev;
-                break;
-            }
-            case KEY_RIGHT: {
-                int next = next_pos(pic, n, pos);
-                if (next < 0) leave = KEY_RIGHT;
-                else pos = next;
-                break;
-            }
-            default: beep(); break;
+                    pos = prev;
+                }
+                    [[fallthrough]];
+                case KEY_DEL: {  // close the gap within the run, a blank at its end
+                    int end = run_end(pic, n, pos);
+                    memmove(text + pos, text + pos + 1, end - pos);
+                    text[end] = ' ';
+                    break;
+                }
+                case KEY_CTRL_Y:
+                    for (int i = pos; i >= 0; i = next_pos(pic, n, i)) text[i] = ' ';
+                    break;
+                case 0x0C:  // ^L
+                    strcpy(text, orig);
+                    break;
+                case KEY_HOME:
+                    pos = first;
+                    break;
+                case KEY_END: {  // after the last non-blank character
+                    int at = first;
+                    for (int i = last; i >= first; i = prev_pos(pic, i))
+                        if (text[i] != ' ') {
+                            int next = next_pos(pic, n, i);
+                            at = next < 0 ? i : next;
+                            break;
+                        }
+                    pos = at;
+                    break;
+                }
+                case KEY_LEFT: {
+                    int prev = prev_pos(pic, pos);
+                    if (prev < 0)
+                        leave = KEY_LEFT;
+                    else
+                        pos = prev;
+                    break;
+                }
+                case KEY_RIGHT: {
+                    int next = next_pos(pic, n, pos);
+                    if (next < 0)
+                        leave = KEY_RIGHT;
+                    else
+                        pos = next;
+                    break;
+                }
+                default:
+                    beep();
+                    break;
             }
         }
         if (leave == 0) continue;

@@ -47,14 +47,26 @@ int field_cells(const FieldDesc* f) {
         n = f->width;
     } else {
         switch (f->type) {
-        case FT_TEXT: n = f->length; break;
-        case FT_CHAR:
-        case FT_LOGICAL: n = 1; break;
-        case FT_DATE:
-        case FT_TIME: n = 8; break;
-        case FT_MEMO: n = 4; break;
-        case FT_CHOICE: n = longest_choice(f); break;
-        default: n = 0; break;
+            case FT_TEXT:
+                n = f->length;
+                break;
+            case FT_CHAR:
+            case FT_LOGICAL:
+                n = 1;
+                break;
+            case FT_DATE:
+            case FT_TIME:
+                n = 8;
+                break;
+            case FT_MEMO:
+                n = 4;
+                break;
+            case FT_CHOICE:
+                n = longest_choice(f);
+                break;
+            default:
+                n = 0;
+                break;
         }
     }
     if (n < 0) n = 0;
@@ -70,43 +82,45 @@ void field_text(const FieldDesc* f, char* out) {
         return;
     }
     switch (f->type) {
-    case FT_TEXT:
-    case FT_TIME:
-        fit(out, data, n);
-        break;
-    case FT_NUMBER:
-        fit(out, format_number(f->length, f->width, field_picture(f), data), n);
-        break;
-    case FT_CHAR:
-        if (data[0] != '\0') one[0] = data[0];
-        fit(out, one, n);
-        break;
-    case FT_LOGICAL:
-        fit(out, data[0] != 0 ? "T" : "F", n);
-        break;
-    case FT_DATE:
-        fit(out, strlen(data) >= 8 ? date_to_display(data) : "", n);
-        break;
-    case FT_MEMO:
-        fit(out, "memo", n);
-        break;
-    case FT_CHOICE: {
-        int i = static_cast<unsigned char>(data[0]);
-        fit(out, i < choice_count(f) ? field_choices(f)[i] : "", n);
-        break;
-    }
+        case FT_TEXT:
+        case FT_TIME:
+            fit(out, data, n);
+            break;
+        case FT_NUMBER:
+            fit(out, format_number(f->length, f->width, field_picture(f), data), n);
+            break;
+        case FT_CHAR:
+            if (data[0] != '\0') one[0] = data[0];
+            fit(out, one, n);
+            break;
+        case FT_LOGICAL:
+            fit(out, data[0] != 0 ? "T" : "F", n);
+            break;
+        case FT_DATE:
+            fit(out, strlen(data) >= 8 ? date_to_display(data) : "", n);
+            break;
+        case FT_MEMO:
+            fit(out, "memo", n);
+            break;
+        case FT_CHOICE: {
+            int i = static_cast<unsigned char>(data[0]);
+            fit(out, i < choice_count(f) ? field_choices(f)[i] : "", n);
+            break;
+        }
     }
 }
 
 int field_stride(const FieldDesc* f) {
-    if (f->type == FT_CHAR || f->type == FT_LOGICAL || f->type == FT_CHOICE) return f->length > 0 ? f->length : 1;
+    if (f->type == FT_CHAR || f->type == FT_LOGICAL || f->type == FT_CHOICE)
+        return f->length > 0 ? f->length : 1;
     if (f->type == FT_DATE || f->type == FT_TIME) return (f->length > 8 ? f->length : 8) + 1;
     return (f->length > 0 ? f->length : 0) + 1;
 }
 
 void put_cells(int col, int row, int attr, const char* text, int n) {
     int i = 0;
-    for (; i < n && text[i] != '\0'; ++i) put_cell(col + i, row, attr, static_cast<unsigned char>(text[i]));
+    for (; i < n && text[i] != '\0'; ++i)
+        put_cell(col + i, row, attr, static_cast<unsigned char>(text[i]));
     for (; i < n; ++i) put_cell(col + i, row, attr, ' ');
 }
 

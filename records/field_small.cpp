@@ -1,7 +1,7 @@
 // The one-cell editors (character, logical) and the memo link.
 #include "records/field_internal.h"
-#include "shell/keyboard.h"
 #include "records/memo_file.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 
 namespace {
@@ -43,9 +43,12 @@ int edit_char(FieldDesc* f) {
             key = side;
             break;
         }
-        if (key == KEY_DEL || key == KEY_CTRL_Y) cur = ' ';
-        else if (key == 0x0C) cur = orig;  // ^L
-        else beep();
+        if (key == KEY_DEL || key == KEY_CTRL_Y)
+            cur = ' ';
+        else if (key == 0x0C)
+            cur = orig;  // ^L
+        else
+            beep();
     }
     data[0] = cur;
     field_changed = cur != orig;
@@ -73,9 +76,12 @@ int edit_logical(FieldDesc* f) {
             key = side;
             break;
         }
-        if (key == KEY_DEL || key == KEY_CTRL_Y) shown = ' ';
-        else if (key == 0x0C) shown = orig != 0 ? 'T' : 'F';  // ^L
-        else beep();
+        if (key == KEY_DEL || key == KEY_CTRL_Y)
+            shown = ' ';
+        else if (key == 0x0C)
+            shown = orig != 0 ? 'T' : 'F';  // ^L
+        else
+            beep();
     }
     data[0] = shown == 'T' ? 1 : 0;
     field_changed = data[0] != orig;
@@ -91,24 +97,30 @@ int edit_memo(FieldDesc* f) {
         int key = editor_key();
         if (is_exit_key(key)) return key;
         switch (key) {
-        case KEY_ALT_M:
-            if (memo_edit(link) == KEY_F10) {  // saved: the link counts as changed
-                field_changed = 1;
-                return confirm_key;
-            }
-            break;
-        case KEY_BACKSPACE:
-        case KEY_LEFT:
-            if (pos == 0) return sideways(key);
-            --pos;
-            break;
-        case KEY_RIGHT:
-            if (pos == 3) return key;
-            ++pos;
-            break;
-        case KEY_HOME: pos = 0; break;
-        case KEY_END: pos = 3; break;
-        default: beep(); break;
+            case KEY_ALT_M:
+                if (memo_edit(link) == KEY_F10) {  // saved: the link counts as changed
+                    field_changed = 1;
+                    return confirm_key;
+                }
+                break;
+            case KEY_BACKSPACE:
+            case KEY_LEFT:
+                if (pos == 0) return sideways(key);
+                --pos;
+                break;
+            case KEY_RIGHT:
+                if (pos == 3) return key;
+                ++pos;
+                break;
+            case KEY_HOME:
+                pos = 0;
+                break;
+            case KEY_END:
+                pos = 3;
+                break;
+            default:
+                beep();
+                break;
         }
     }
 }

@@ -36,19 +36,19 @@ bool one_byte_type(int type) { return type == FT_CHAR || type == FT_LOGICAL || t
 
 int is_exit_key(int key) {
     switch (key) {
-    case KEY_ENTER:
-    case KEY_ESC:
-    case KEY_UP:
-    case KEY_DOWN:
-    case KEY_PGUP:
-    case KEY_PGDN:
-    case KEY_CTRL_HOME:
-    case KEY_CTRL_END:
-    case KEY_CTRL_PGUP:
-    case KEY_CTRL_PGDN:
-        return 1;
-    default:
-        return (key >= KEY_F2 && key <= KEY_F10) || key == confirm_key;
+        case KEY_ENTER:
+        case KEY_ESC:
+        case KEY_UP:
+        case KEY_DOWN:
+        case KEY_PGUP:
+        case KEY_PGDN:
+        case KEY_CTRL_HOME:
+        case KEY_CTRL_END:
+        case KEY_CTRL_PGUP:
+        case KEY_CTRL_PGDN:
+            return 1;
+        default:
+            return (key >= KEY_F2 && key <= KEY_F10) || key == confirm_key;
     }
 }
 
@@ -57,7 +57,9 @@ int check_picture(const char* picture, const char* text) {
     for (size_t i = 0; picture[i] != '\0' && i < tlen; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ' || !is_picture_char(picture[i])) continue;
-        bool fits = picture[i] == '9' ? isdigit(c) != 0 : picture[i] == 'A' ? isalpha(c) != 0 : true;
+        bool fits = picture[i] == '9'   ? isdigit(c) != 0
+                    : picture[i] == 'A' ? isalpha(c) != 0
+                                        : true;
         if (!fits) {
             error_box("Invalid data format.");
             return 0;
@@ -113,31 +115,32 @@ void clear_fields(FieldDesc* const* list) {
         char* data = static_cast<char*>(f->data);
         const char* pic = field_picture(f);
         switch (f->type) {
-        case FT_TEXT:
-            if (pic != nullptr) {
-                int i = 0;
-                for (; pic[i] != '\0' && i < FIELD_MAX; ++i) data[i] = is_picture_char(pic[i]) ? ' ' : pic[i];
-                data[i] = '\0';
-            } else {
+            case FT_TEXT:
+                if (pic != nullptr) {
+                    int i = 0;
+                    for (; pic[i] != '\0' && i < FIELD_MAX; ++i)
+                        data[i] = is_picture_char(pic[i]) ? ' ' : pic[i];
+                    data[i] = '\0';
+                } else {
+                    memset(data, 0, f->length > 0 ? f->length : 0);
+                }
+                break;
+            case FT_CHAR:
+                data[0] = ' ';
+                break;
+            case FT_LOGICAL:
+            case FT_CHOICE:
+                data[0] = 0;
+                break;
+            case FT_DATE:
+                strcpy(data, date_to_stored(today_date()));
+                break;
+            case FT_TIME:
+                strcpy(data, now_time());
+                break;
+            default:  // number, memo link
                 memset(data, 0, f->length > 0 ? f->length : 0);
-            }
-            break;
-        case FT_CHAR:
-            data[0] = ' ';
-            break;
-        case FT_LOGICAL:
-        case FT_CHOICE:
-            data[0] = 0;
-            break;
-        case FT_DATE:
-            strcpy(data, date_to_stored(today_date()));
-            break;
-        case FT_TIME:
-            strcpy(data, now_time());
-            break;
-        default:  // number, memo link
-            memset(data, 0, f->length > 0 ? f->length : 0);
-            break;
+                break;
         }
     }
 }

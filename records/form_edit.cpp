@@ -9,13 +9,13 @@ int16_t form_changed = 0;
 namespace {
 
 bool moves(int key) {
-    return key == KEY_ENTER || key == KEY_RIGHT || key == KEY_DOWN || key == KEY_UP || key == KEY_LEFT ||
-           key == KEY_CTRL_HOME || key == KEY_CTRL_END;
+    return key == KEY_ENTER || key == KEY_RIGHT || key == KEY_DOWN || key == KEY_UP ||
+           key == KEY_LEFT || key == KEY_CTRL_HOME || key == KEY_CTRL_END;
 }
 
 bool ends_form(int key) {
-    return key == KEY_ESC || key == confirm_key || key == KEY_PGUP || key == KEY_PGDN || key == KEY_CTRL_PGUP ||
-           key == KEY_CTRL_PGDN;
+    return key == KEY_ESC || key == confirm_key || key == KEY_PGUP || key == KEY_PGDN ||
+           key == KEY_CTRL_PGUP || key == KEY_CTRL_PGDN;
 }
 
 }  // namespace
@@ -67,14 +67,23 @@ int edit_form(FieldDesc* const* list, FieldCheck check) {
         }
 
         switch (key) {
-        case KEY_ENTER:
-        case KEY_RIGHT:
-        case KEY_DOWN: ++index; break;
-        case KEY_UP:
-        case KEY_LEFT: --index; break;
-        case KEY_CTRL_HOME: index = 0; break;
-        case KEY_CTRL_END: index = count - 1; break;
-        default: break;
+            case KEY_ENTER:
+            case KEY_RIGHT:
+            case KEY_DOWN:
+                ++index;
+                break;
+            case KEY_UP:
+            case KEY_LEFT:
+                --index;
+                break;
+            case KEY_CTRL_HOME:
+                index = 0;
+                break;
+            case KEY_CTRL_END:
+                index = count - 1;
+                break;
+            default:
+                break;
         }
     } while (index >= 0 && index < count && !ends_form(key));
     form_backwards = index < 0;

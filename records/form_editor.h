@@ -38,30 +38,30 @@ using GridCheck = int (*)(void* value, int row, int col, int pos, int* key);
 // FT_LOGICAL and FT_CHOICE). While edit_grid runs the column pointers are
 // moved to the current row; on return they point to row 0 again.
 struct GridDesc {
-    int16_t col, row;            // top-left cell of the grid's frame
-    int16_t view_width;          // visible width in cells
-    int16_t view_height;         // header lines + visible rows + footer lines
-    const char* const* header;   // NULL-terminated: frame top, column titles, rule
-    const char* blank_line;      // an empty row: the column separators only
+    int16_t col, row;           // top-left cell of the grid's frame
+    int16_t view_width;         // visible width in cells
+    int16_t view_height;        // header lines + visible rows + footer lines
+    const char* const* header;  // NULL-terminated: frame top, column titles, rule
+    const char* blank_line;     // an empty row: the column separators only
     // NULL-terminated lines under the rows (totals, frame bottom). Callers
     // may keep totals in them: the texts are read again at every redraw.
     const char* const* footer;
-    const int16_t* col_widths;   // one per column, each counting its left separator
+    const int16_t* col_widths;  // one per column, each counting its left separator
     int16_t ncols;
-    int16_t max_rows;            // capacity
-    int16_t nrows;               // rows in use; read on entry, updated on exit
-    int16_t row_size;            // bytes of one row record
-    GridCheck check;             // or nullptr
-    FieldDesc* const* columns;   // NULL-terminated, one per column
+    int16_t max_rows;           // capacity
+    int16_t nrows;              // rows in use; read on entry, updated on exit
+    int16_t row_size;           // bytes of one row record
+    GridCheck check;            // or nullptr
+    FieldDesc* const* columns;  // NULL-terminated, one per column
 };
 
 // ---- Module settings (callers may change them around a call and restore) ----
 
-extern int16_t grid_attr;          // grid lines at rest, default 0x17
-extern int16_t grid_can_grow;      // 1: Down from the last non-empty row appends a row
-extern int16_t grid_exit_at_edges; // 1: moving past an edge leaves (0: beeps);
-                                   // 1 also redraws from row 0, column 0 on exit
-extern int16_t grid_editable;      // 1: cells edited, rows inserted and deleted
+extern int16_t grid_attr;           // grid lines at rest, default 0x17
+extern int16_t grid_can_grow;       // 1: Down from the last non-empty row appends a row
+extern int16_t grid_exit_at_edges;  // 1: moving past an edge leaves (0: beeps);
+                                    // 1 also redraws from row 0, column 0 on exit
+extern int16_t grid_editable;       // 1: cells edited, rows inserted and deleted
 // N > 0: after every change footer lines 1..N are written again, line N on
 // the grid's last screen row and each earlier one on the row above, shifted
 // by the horizontal scroll (callers keep totals there). Default 0.
@@ -70,10 +70,10 @@ extern int16_t grid_footer_lines;
 // edit_form starts on its last field, the next edit_grid on its last row;
 // both clear it.
 extern int16_t form_backwards;
-extern int16_t form_changed;       // set when any field of the form or grid changed
-extern int16_t grid_last_row;      // the current row when edit_grid returned
-extern int16_t grid_help_col;      // the F1 window of the grid, default 10
-extern int16_t grid_help_row;      // default 5
+extern int16_t form_changed;   // set when any field of the form or grid changed
+extern int16_t grid_last_row;  // the current row when edit_grid returned
+extern int16_t grid_help_col;  // the F1 window of the grid, default 10
+extern int16_t grid_help_row;  // default 5
 
 // ---- Operations --------------------------------------------------------------
 

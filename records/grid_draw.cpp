@@ -33,7 +33,8 @@ void grid_view_init(GridView* v, const GridDesc* g) {
     for (int c = 0; c < n; ++c) {
         v->base[c] = g->columns[c]->data;
         unsigned char* p = static_cast<unsigned char*>(g->columns[c]->data);
-        if (g->columns[c]->editable && p != nullptr && (v->row0 == nullptr || p < v->row0)) v->row0 = p;
+        if (g->columns[c]->editable && p != nullptr && (v->row0 == nullptr || p < v->row0))
+            v->row0 = p;
     }
 }
 
@@ -55,7 +56,8 @@ int grid_col_visible(const GridView& v, int c) {
 FieldDesc grid_cell(const GridView& v, int r, int c) {
     FieldDesc f = *v.g->columns[c];
     unsigned char* base = static_cast<unsigned char*>(v.base[c]);
-    if (base != nullptr) f.data = base + static_cast<long>(r) * (f.editable ? v.g->row_size : field_stride(&f));
+    if (base != nullptr)
+        f.data = base + static_cast<long>(r) * (f.editable ? v.g->row_size : field_stride(&f));
     return f;
 }
 
@@ -90,7 +92,8 @@ void grid_show_cell(const GridView& v, int r, int c, int attr) {
     int lo = v.g->col;
     int hi = v.g->col + v.g->view_width;
     for (int i = 0; text[i] != '\0'; ++i)
-        if (x + i >= lo && x + i < hi) put_cell(x + i, y, attr, static_cast<unsigned char>(text[i]));
+        if (x + i >= lo && x + i < hi)
+            put_cell(x + i, y, attr, static_cast<unsigned char>(text[i]));
 }
 
 void grid_draw_row_v(const GridView& v, int r) {

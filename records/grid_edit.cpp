@@ -27,7 +27,9 @@ struct Run {
     std::vector<unsigned char> empty;  // a cleared row record
 };
 
-unsigned char* row_record(const Run& r, int row) { return r.v.row0 + static_cast<long>(row) * r.g->row_size; }
+unsigned char* row_record(const Run& r, int row) {
+    return r.v.row0 + static_cast<long>(row) * r.g->row_size;
+}
 
 // Every column's data on the given row.
 void point_columns(Run& r, int row) {
@@ -122,7 +124,8 @@ int last_visible(const Run& r) {
 }
 
 bool can_append(const Run& r) {
-    return grid_can_grow && r.row == r.g->nrows - 1 && r.g->nrows < r.g->max_rows && !row_empty(r, r.row);
+    return grid_can_grow && r.row == r.g->nrows - 1 && r.g->nrows < r.g->max_rows &&
+           !row_empty(r, r.row);
 }
 
 void append_row(Run& r) {
@@ -132,7 +135,9 @@ void append_row(Run& r) {
     show_row(r, r.row + 1);
 }
 
-int cell_pos(const Run& r) { return (grid_screen_row(r.v, r.row) << 16) | grid_value_x(r.v, r.col); }
+int cell_pos(const Run& r) {
+    return (grid_screen_row(r.v, r.row) << 16) | grid_value_x(r.v, r.col);
+}
 
 int check_accepts(Run& r, int key) {
     if (r.g->check == nullptr) return 1;
@@ -147,18 +152,23 @@ int edge() {
 }
 
 int move_left(Run& r) {
-    if (r.col > 0) show_col(r, r.col - 1);
+    if (r.col > 0)
+        show_col(r, r.col - 1);
     else if (r.row > 0) {
         show_row(r, r.row - 1);
         show_col(r, r.v.ncols - 1);
-    } else return edge();
+    } else
+        return edge();
     return 0;
 }
 
 int move_down(Run& r) {
-    if (r.row < r.g->nrows - 1) show_row(r, r.row + 1);
-    else if (can_append(r)) append_row(r);
-    else return edge();
+    if (r.row < r.g->nrows - 1)
+        show_row(r, r.row + 1);
+    else if (can_append(r))
+        append_row(r);
+    else
+        return edge();
     return 0;
 }
 
@@ -202,11 +212,13 @@ int backspace_left(Run& r, int* key) {
     int row = r.row;
     int col = r.col;
     for (;;) {
-        if (col > 0) --col;
+        if (col > 0)
+            --col;
         else if (row > 0) {
             --row;
             col = r.v.ncols - 1;
-        } else break;
+        } else
+            break;
         if (r.g->columns[col]->editable) {
             show_row(r, row);
             show_col(r, col);
@@ -266,68 +278,86 @@ int act(Run& r, int* key) {
     int k = *key;
     if (k == KEY_ESC || k == confirm_key) return 1;
     switch (k) {
-    case KEY_LEFT: return move_left(r);
-    case KEY_RIGHT: return move_right(r);
-    case KEY_UP:
-        if (r.row == 0) return edge();
-        show_row(r, r.row - 1);
-        return 0;
-    case KEY_DOWN: return move_down(r);
-    case KEY_PGUP:
-        if (r.row == 0) return edge();
-        r.v.top = r.v.top > r.v.nvis ? r.v.top - r.v.nvis : 0;
-        grid_draw_rows_v(r.v);
-        show_row(r, r.row > r.v.nvis ? r.row - r.v.nvis : 0);
-        return 0;
-    case KEY_PGDN: {
-        if (r.row == g->nrows - 1) return edge();
-        int most = g->nrows > r.v.nvis ? g->nrows - r.v.nvis : 0;
-        r.v.top = r.v.top + r.v.nvis < most ? r.v.top + r.v.nvis : most;
-        grid_draw_rows_v(r.v);
-        show_row(r, r.row + r.v.nvis < g->nrows ? r.row + r.v.nvis : g->nrows - 1);
-        return 0;
-    }
-    case KEY_CTRL_PGUP:
-        if (r.row == 0) return edge();
-        show_row(r, 0);
-        return 0;
-    case KEY_CTRL_PGDN:
-        if (r.row == g->nrows - 1) return edge();
-        show_row(r, g->nrows - 1);
-        return 0;
-    case KEY_HOME: r.col = first_visible(r); return 0;
-    case KEY_END: r.col = last_visible(r); return 0;
-    case KEY_CTRL_HOME: show_col(r, 0); return 0;
-    case KEY_CTRL_END: show_col(r, r.v.ncols - 1); return 0;
-    case KEY_CTRL_LEFT:
-        if (r.v.left == 0) {
-            beep();
+        case KEY_LEFT:
+            return move_left(r);
+        case KEY_RIGHT:
+            return move_right(r);
+        case KEY_UP:
+            if (r.row == 0) return edge();
+            show_row(r, r.row - 1);
+            return 0;
+        case KEY_DOWN:
+            return move_down(r);
+        case KEY_PGUP:
+            if (r.row == 0) return edge();
+            r.v.top = r.v.top > r.v.nvis ? r.v.top - r.v.nvis : 0;
+            grid_draw_rows_v(r.v);
+            show_row(r, r.row > r.v.nvis ? r.row - r.v.nvis : 0);
+            return 0;
+        case KEY_PGDN: {
+            if (r.row == g->nrows - 1) return edge();
+            int most = g->nrows > r.v.nvis ? g->nrows - r.v.nvis : 0;
+            r.v.top = r.v.top + r.v.nvis < most ? r.v.top + r.v.nvis : most;
+            grid_draw_rows_v(r.v);
+            show_row(r, r.row + r.v.nvis < g->nrows ? r.row + r.v.nvis : g->nrows - 1);
             return 0;
         }
-        --r.v.left;
-        if (!grid_col_visible(r.v, r.col)) r.col = last_visible(r);
-        draw_all(r);
-        return 0;
-    case KEY_CTRL_RIGHT:
-        if (!can_scroll_right(r)) {
-            beep();
+        case KEY_CTRL_PGUP:
+            if (r.row == 0) return edge();
+            show_row(r, 0);
             return 0;
-        }
-        ++r.v.left;
-        if (!grid_col_visible(r.v, r.col)) r.col = first_visible(r);
-        draw_all(r);
-        return 0;
-    case KEY_CTRL_N:
-        if (grid_editable && g->nrows < g->max_rows && !row_empty(r, r.row) && check_accepts(r, KEY_CTRL_N))
-            insert_row(r);
-        else beep();
-        return 0;
-    case KEY_CTRL_Y:
-        if (grid_editable && check_accepts(r, KEY_CTRL_Y)) delete_row(r);
-        else beep();
-        return 0;
-    case KEY_F1: grid_help(); return 0;
-    default: break;
+        case KEY_CTRL_PGDN:
+            if (r.row == g->nrows - 1) return edge();
+            show_row(r, g->nrows - 1);
+            return 0;
+        case KEY_HOME:
+            r.col = first_visible(r);
+            return 0;
+        case KEY_END:
+            r.col = last_visible(r);
+            return 0;
+        case KEY_CTRL_HOME:
+            show_col(r, 0);
+            return 0;
+        case KEY_CTRL_END:
+            show_col(r, r.v.ncols - 1);
+            return 0;
+        case KEY_CTRL_LEFT:
+            if (r.v.left == 0) {
+                beep();
+                return 0;
+            }
+            --r.v.left;
+            if (!grid_col_visible(r.v, r.col)) r.col = last_visible(r);
+            draw_all(r);
+            return 0;
+        case KEY_CTRL_RIGHT:
+            if (!can_scroll_right(r)) {
+                beep();
+                return 0;
+            }
+            ++r.v.left;
+            if (!grid_col_visible(r.v, r.col)) r.col = first_visible(r);
+            draw_all(r);
+            return 0;
+        case KEY_CTRL_N:
+            if (grid_editable && g->nrows < g->max_rows && !row_empty(r, r.row) &&
+                check_accepts(r, KEY_CTRL_N))
+                insert_row(r);
+            else
+                beep();
+            return 0;
+        case KEY_CTRL_Y:
+            if (grid_editable && check_accepts(r, KEY_CTRL_Y))
+                delete_row(r);
+            else
+                beep();
+            return 0;
+        case KEY_F1:
+            grid_help();
+            return 0;
+        default:
+            break;
     }
     if (k < 32 && k != KEY_ENTER) {
         beep();

@@ -8,12 +8,12 @@ inline constexpr int GRID_MAX_COLS = 40;
 // Where a grid stands: its row 0 storage, the rows and columns on view.
 struct GridView {
     const GridDesc* g;
-    int ncols;                   // columns in use (ncols and the list agree)
-    int nh, nf, nvis;            // header lines, footer lines, visible rows
-    int top;                     // first row on view
-    int left;                    // first column on view
-    void* base[GRID_MAX_COLS];   // each column's data for row 0
-    unsigned char* row0;         // the row record of row 0 (nullptr: no editable column)
+    int ncols;                  // columns in use (ncols and the list agree)
+    int nh, nf, nvis;           // header lines, footer lines, visible rows
+    int top;                    // first row on view
+    int left;                   // first column on view
+    void* base[GRID_MAX_COLS];  // each column's data for row 0
+    unsigned char* row0;        // the row record of row 0 (nullptr: no editable column)
 };
 
 // Takes the column pointers as they are now as row 0.
@@ -33,9 +33,9 @@ int grid_screen_row(const GridView& v, int r);
 
 void grid_draw_line(const GridView& v, int y, const char* line);
 void grid_draw_header_v(const GridView& v);
-void grid_draw_row_v(const GridView& v, int r);   // r on view: blank_line and values
+void grid_draw_row_v(const GridView& v, int r);  // r on view: blank_line and values
 void grid_draw_rows_v(const GridView& v);
 void grid_draw_footer_all_v(const GridView& v);
-void grid_draw_footer_lines_v(const GridView& v); // lines 1..grid_footer_lines
+void grid_draw_footer_lines_v(const GridView& v);  // lines 1..grid_footer_lines
 // The value of cell (r, c) in attr, clipped at the view's edges.
 void grid_show_cell(const GridView& v, int r, int c, int attr);

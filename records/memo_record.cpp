@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "records/memo_file.h"
-
 #include "shell/keyboard.h"
 
 namespace {

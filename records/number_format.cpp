@@ -65,8 +65,10 @@ const char* format_number(int width, int decimals, const char* picture, const ch
     int i = plen - 1;
     int j = static_cast<int>(strlen(printed)) - 1;
     for (; i >= first && j >= 0; --i) {
-        if (pic[i] == '9' || pic[i] == '.' || printed[j] == '-') out[i] = printed[j--];
-        else out[i] = pic[i];
+        if (pic[i] == '9' || pic[i] == '.' || printed[j] == '-')
+            out[i] = printed[j--];
+        else
+            out[i] = pic[i];
     }
     if (j >= 0) {  // does not fit: never wider than the picture
         memset(out, '*', plen);

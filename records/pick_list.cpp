@@ -23,7 +23,7 @@ namespace {
 struct Pick {
     PickDesc* p;
     DbFile* f;
-    int len;                       // record length
+    int len;  // record length
     int rows;
     std::vector<uint32_t> pos;
     std::vector<uint8_t> recs;     // rows x len
@@ -114,8 +114,7 @@ int step_back(Pick& k, uint32_t pos, int n) {
 
 // Whether a record follows line i (the file is then on it, in the buffer).
 bool next_after(Pick& k, int i) {
-    return rs_get_direct(k.f, k.pos[i], k.len, false) == 0 &&
-           rs_get(k.f, B_GET_NEXT, k.len) == 0;
+    return rs_get_direct(k.f, k.pos[i], k.len, false) == 0 && rs_get(k.f, B_GET_NEXT, k.len) == 0;
 }
 
 void move_lines(Pick& k, int from, int to, int count) {
@@ -133,14 +132,23 @@ int pick_list(PickDesc* p, const char* start) {
     char* key = rs_key(f);
     int key_size = query_field_size(columns[0]);
     std::memset(key, 0, key_size < KEY_BUF_SIZE ? key_size : KEY_BUF_SIZE);
-    if (start) std::strncpy(key, start, columns[0]->length < KEY_BUF_SIZE ? columns[0]->length : KEY_BUF_SIZE - 1);
-    if (rs_get(f, B_GET_GE, p->record_length) != 0 && rs_get(f, B_GET_FIRST, p->record_length) != 0) {
+    if (start)
+        std::strncpy(key, start,
+                     columns[0]->length < KEY_BUF_SIZE ? columns[0]->length : KEY_BUF_SIZE - 1);
+    if (rs_get(f, B_GET_GE, p->record_length) != 0 &&
+        rs_get(f, B_GET_FIRST, p->record_length) != 0) {
         error_box("Blank database file.");
         return 0;
     }
 
-    Pick k{p, f, p->record_length, p->rows, std::vector<uint32_t>(p->rows),
-           std::vector<uint8_t>(static_cast<size_t>(p->rows) * p->record_length), {}, {}};
+    Pick k{p,
+           f,
+           p->record_length,
+           p->rows,
+           std::vector<uint32_t>(p->rows),
+           std::vector<uint8_t>(static_cast<size_t>(p->rows) * p->record_length),
+           {},
+           {}};
     int total = 0;
     for (int i = 0; i < rs_count(columns); ++i) {
         int vw = rs_display_width(columns[i]);
@@ -161,7 +169,8 @@ int pick_list(PickDesc* p, const char* start) {
     int cur = 0;
     int chosen = 0;
     for (;;) {
-        if (rs_get_direct(f, k.pos[cur], k.len, false) == 0) std::memcpy(k.rec(cur), rs_data(f), k.len);
+        if (rs_get_direct(f, k.pos[cur], k.len, false) == 0)
+            std::memcpy(k.rec(cur), rs_data(f), k.len);
         show_line(k, cur, pick_select_attr);
         int c = get_key();
         show_line(k, cur, pick_line_attr);
@@ -180,54 +189,59 @@ int pick_list(PickDesc* p, const char* start) {
         }
         int last = k.filled() - 1;
         switch (c) {
-        case KEY_HOME: cur = 0; break;
-        case KEY_END: cur = last; break;
-        case KEY_UP:
-            if (cur > 0) {
-                --cur;
-            } else if (rs_get(f, B_GET_PREVIOUS, k.len) == 0) {
-                move_lines(k, 0, 1, k.rows - 1);
-                store(k, 0);
-                show_all(k);
-            }
-            break;
-        case KEY_DOWN:
-            if (cur < k.rows - 1) {
-                if (k.pos[cur + 1]) ++cur;
-            } else if (rs_get(f, B_GET_NEXT, k.len) == 0) {
-                move_lines(k, 1, 0, k.rows - 1);
-                store(k, k.rows - 1);
-                show_all(k);
-            }
-            break;
-        case KEY_PGUP: {
-            int steps = step_back(k, k.pos[0], k.rows);
-            if (steps == 0) {
+            case KEY_HOME:
                 cur = 0;
                 break;
-            }
-            fill(k);
-            cur = cur + steps < k.filled() ? cur + steps : 0;
-            break;
-        }
-        case KEY_CTRL_HOME:
-        case KEY_CTRL_PGUP:
-            if (rs_get(f, B_GET_FIRST, k.len) == 0) fill(k);
-            cur = 0;
-            break;
-        case KEY_PGDN:
-            if (next_after(k, last)) fill(k);
-            cur = k.filled() - 1;
-            break;
-        case KEY_CTRL_END:
-        case KEY_CTRL_PGDN:
-            if (next_after(k, last) && rs_get(f, B_GET_LAST, k.len) == 0) {
-                step_back(k, rs_position(f), k.rows - 1);
+            case KEY_END:
+                cur = last;
+                break;
+            case KEY_UP:
+                if (cur > 0) {
+                    --cur;
+                } else if (rs_get(f, B_GET_PREVIOUS, k.len) == 0) {
+                    move_lines(k, 0, 1, k.rows - 1);
+                    store(k, 0);
+                    show_all(k);
+                }
+                break;
+            case KEY_DOWN:
+                if (cur < k.rows - 1) {
+                    if (k.pos[cur + 1]) ++cur;
+                } else if (rs_get(f, B_GET_NEXT, k.len) == 0) {
+                    move_lines(k, 1, 0, k.rows - 1);
+                    store(k, k.rows - 1);
+                    show_all(k);
+                }
+                break;
+            case KEY_PGUP: {
+                int steps = step_back(k, k.pos[0], k.rows);
+                if (steps == 0) {
+                    cur = 0;
+                    break;
+                }
                 fill(k);
+                cur = cur + steps < k.filled() ? cur + steps : 0;
+                break;
             }
-            cur = k.filled() - 1;
-            break;
-        default: break;
+            case KEY_CTRL_HOME:
+            case KEY_CTRL_PGUP:
+                if (rs_get(f, B_GET_FIRST, k.len) == 0) fill(k);
+                cur = 0;
+                break;
+            case KEY_PGDN:
+                if (next_after(k, last)) fill(k);
+                cur = k.filled() - 1;
+                break;
+            case KEY_CTRL_END:
+            case KEY_CTRL_PGDN:
+                if (next_after(k, last) && rs_get(f, B_GET_LAST, k.len) == 0) {
+                    step_back(k, rs_position(f), k.rows - 1);
+                    fill(k);
+                }
+                cur = k.filled() - 1;
+                break;
+            default:
+                break;
         }
     }
 
@@ -240,7 +254,8 @@ int pick_list(PickDesc* p, const char* start) {
 int remember_position(DbFile* file) {
     uint32_t pos = 0;
     uint16_t len = sizeof pos;
-    int st = btrieve_call(B_GET_POSITION, file->pos_block, &pos, &len, file->key_buf, file->key_num);
+    int st =
+        btrieve_call(B_GET_POSITION, file->pos_block, &pos, &len, file->key_buf, file->key_num);
     remembered_position = st == 0 ? pos : 0;
     return st;
 }

@@ -22,12 +22,12 @@
 struct DbFile;
 
 struct PickDesc {
-    int16_t col, row;              // the window's top-left cell; kept when the user moves it
-    int16_t rows;                  // lines shown
-    int16_t record_length;         // the file's largest record
-    const char* const* headings;   // one per column
-    DbFile* file;                  // positioned on its current key path
-    FieldDesc** columns;           // NULL-terminated; the first is the key field
+    int16_t col, row;             // the window's top-left cell; kept when the user moves it
+    int16_t rows;                 // lines shown
+    int16_t record_length;        // the file's largest record
+    const char* const* headings;  // one per column
+    DbFile* file;                 // positioned on its current key path
+    FieldDesc** columns;          // NULL-terminated; the first is the key field
 };
 
 // The window's attributes: frame and headings, lines at rest (both default

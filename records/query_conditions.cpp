@@ -18,27 +18,36 @@ int condition_test(const Condition* c, const FieldDesc* column, const void* valu
     const char* b = static_cast<const char*>(c->value);
     double diff;
     switch (column->type) {
-    case FT_NUMBER: diff = std::strtod(a, nullptr) - std::strtod(b, nullptr); break;
-    case FT_CHAR:
-    case FT_LOGICAL:
-    case FT_CHOICE:
-        diff = static_cast<uint8_t>(a[0]) - static_cast<uint8_t>(b[0]);
-        break;
-    default: {
-        // Bounded: a value filling its field has no room left for the NUL.
-        size_t n = static_cast<size_t>(query_field_size(column));
-        diff = std::strncmp(a, b, n);
-        break;
-    }
+        case FT_NUMBER:
+            diff = std::strtod(a, nullptr) - std::strtod(b, nullptr);
+            break;
+        case FT_CHAR:
+        case FT_LOGICAL:
+        case FT_CHOICE:
+            diff = static_cast<uint8_t>(a[0]) - static_cast<uint8_t>(b[0]);
+            break;
+        default: {
+            // Bounded: a value filling its field has no room left for the NUL.
+            size_t n = static_cast<size_t>(query_field_size(column));
+            diff = std::strncmp(a, b, n);
+            break;
+        }
     }
     switch (c->op) {
-    case QO_EQUAL: return diff == 0;
-    case QO_LESS_EQUAL: return diff <= 0;
-    case QO_LESS: return diff < 0;
-    case QO_GREATER: return diff > 0;
-    case QO_GREATER_EQUAL: return diff >= 0;
-    case QO_NOT_EQUAL: return diff != 0;
-    default: return 0;
+        case QO_EQUAL:
+            return diff == 0;
+        case QO_LESS_EQUAL:
+            return diff <= 0;
+        case QO_LESS:
+            return diff < 0;
+        case QO_GREATER:
+            return diff > 0;
+        case QO_GREATER_EQUAL:
+            return diff >= 0;
+        case QO_NOT_EQUAL:
+            return diff != 0;
+        default:
+            return 0;
     }
 }
 

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "records/dbfile.h"
+#include "records/memo_file.h"
 #include "records/record_screen_io.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "shell/screen.h"
 
 CommandEntry view_commands[RS_COMMAND_COUNT] = {
@@ -67,8 +67,10 @@ int delete_body(Deletion& d, bool ask_module) {
     if (int st = db_call(B_DELETE, f)) {
         // Only a missing record is a blank file; a record another user
         // changed, or a file that cannot be written, says so.
-        if (st == BS_INVALID_POSITIONING) error_box("Blank database file.");
-        else error_box("BTRIEVE error on status %d.", st);
+        if (st == BS_INVALID_POSITIONING)
+            error_box("Blank database file.");
+        else
+            error_box("BTRIEVE error on status %d.", st);
         return st;
     }
     d.deleted = true;
@@ -176,42 +178,55 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
 
         command = choice;
         switch (choice) {
-        case RS_APPEND:
-            if (clear_on_append) {
-                // Without a grid the length stays as the module's before_command
-                // left it (a variable-length master sets its own).
-                clear_fields(vd->fields);
-                if (gl) {
-                    gl->grid->nrows = 0;
-                    *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+            case RS_APPEND:
+                if (clear_on_append) {
+                    // Without a grid the length stays as the module's before_command
+                    // left it (a variable-length master sets its own).
+                    clear_fields(vd->fields);
+                    if (gl) {
+                        gl->grid->nrows = 0;
+                        *f->data_len = static_cast<uint16_t>(gl->fixed_length);
+                    }
                 }
-            }
-            if (vd->after_command) vd->after_command(RS_NEXT);
-            edit_record(RS_APPEND, vf, vd, gl);
-            command = RS_VIEW;
-            break;
-        case RS_UPDATE:
-            edit_record(RS_UPDATE, vf, vd, gl);
-            command = RS_VIEW;
-            break;
-        case RS_DELETE:
-            if (save_in_transaction) break;  // done above
-            {
-                uint32_t pos = rs_position(f);
-                Deletion d{vf, vd, memo};
-                int st = delete_body(d, false);
-                if (st == 0) after_delete(vf, vd, gl);
-                // Another user changed the record: the stored one shows.
-                else if (st == BS_RECORD_CHANGED && pos) rs_get_direct(f, pos, vf->record_length, true);
-            }
-            break;
-        case RS_NEXT: move_to(vf, B_GET_NEXT, "No more next record."); break;
-        case RS_PREVIOUS: move_to(vf, B_GET_PREVIOUS, "No more previous record."); break;
-        case RS_TOP: move_to(vf, B_GET_FIRST, "Blank database file."); break;
-        case RS_BOTTOM: move_to(vf, B_GET_LAST, "Blank database file."); break;
-        case RS_SEARCH:
-        case RS_ORDER: select_key(choice, vf); break;
-        case RS_VIEW: database_query(vf); break;
+                if (vd->after_command) vd->after_command(RS_NEXT);
+                edit_record(RS_APPEND, vf, vd, gl);
+                command = RS_VIEW;
+                break;
+            case RS_UPDATE:
+                edit_record(RS_UPDATE, vf, vd, gl);
+                command = RS_VIEW;
+                break;
+            case RS_DELETE:
+                if (save_in_transaction) break;  // done above
+                {
+                    uint32_t pos = rs_position(f);
+                    Deletion d{vf, vd, memo};
+                    int st = delete_body(d, false);
+                    if (st == 0) after_delete(vf, vd, gl);
+                    // Another user changed the record: the stored one shows.
+                    else if (st == BS_RECORD_CHANGED && pos)
+                        rs_get_direct(f, pos, vf->record_length, true);
+                }
+                break;
+            case RS_NEXT:
+                move_to(vf, B_GET_NEXT, "No more next record.");
+                break;
+            case RS_PREVIOUS:
+                move_to(vf, B_GET_PREVIOUS, "No more previous record.");
+                break;
+            case RS_TOP:
+                move_to(vf, B_GET_FIRST, "Blank database file.");
+                break;
+            case RS_BOTTOM:
+                move_to(vf, B_GET_LAST, "Blank database file.");
+                break;
+            case RS_SEARCH:
+            case RS_ORDER:
+                select_key(choice, vf);
+                break;
+            case RS_VIEW:
+                database_query(vf);
+                break;
         }
     }
 

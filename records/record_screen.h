@@ -45,7 +45,7 @@ enum : int {
 
 // The keys a screen can search and order by.
 struct KeyChoice {
-    PopupList* names;              // one name per key number, in key order
+    PopupList* names;  // one name per key number, in key order
     // Per key number, the NULL-terminated list of the fields that make up the
     // key, in segment order. Search redirects their data (and position) into
     // the key buffer while the "Enter data" window is open and puts them back.
@@ -68,26 +68,26 @@ struct QueryDesc {
 
 // One per file.
 struct ViewFile {
-    const char* name;    // file name, e.g. "GROUP.MST"
-    int record_length;   // the largest record: fixed part + max_rows x row_size with a grid
-    DbFile* file;        // its record buffer holds at least record_length bytes,
-                         // its key buffer KEY_BUF_SIZE bytes
+    const char* name;   // file name, e.g. "GROUP.MST"
+    int record_length;  // the largest record: fixed part + max_rows x row_size with a grid
+    DbFile* file;       // its record buffer holds at least record_length bytes,
+                        // its key buffer KEY_BUF_SIZE bytes
     KeyChoice* keys;
     QueryDesc* query;
 };
 
 // One per screen.
 struct ViewDesc {
-    void (*draw_screen)();              // the window, title and labels
-    int (*before_command)(int command); // 0 refuses the command; may be nullptr
+    void (*draw_screen)();               // the window, title and labels
+    int (*before_command)(int command);  // 0 refuses the command; may be nullptr
     // Called after a command (see above). After the Insert or Update of an
     // Append or Update (command RS_APPEND or RS_UPDATE) it returns 0 when its
     // own writes (a posting) failed, having shown why; anything else is
     // success. The result of every other call is ignored. May be nullptr.
     int (*after_command)(int command);
-    FieldCheck field_check;             // passed to edit_form; may be nullptr
-    int grid_split;                     // index in fields where the item rows come in; 0: after all
-    FieldDesc** fields;                 // NULL-terminated: every field of the record
+    FieldCheck field_check;  // passed to edit_form; may be nullptr
+    int grid_split;          // index in fields where the item rows come in; 0: after all
+    FieldDesc** fields;      // NULL-terminated: every field of the record
 };
 
 // Only for records with item rows: rows = the record's variable part.
@@ -108,9 +108,9 @@ enum : int {
     QC_AND = 1,
     QC_OR = 2,
 
-    QS_ALL = 0,     // query_scope: every record
-    QS_COUNT = 1,   // from the current record for query_count records
-    QS_REST = 2,    // from the current record to the end of the file
+    QS_ALL = 0,    // query_scope: every record
+    QS_COUNT = 1,  // from the current record for query_count records
+    QS_REST = 2,   // from the current record to the end of the file
 };
 
 // One query condition, in entry order.

@@ -73,17 +73,21 @@ int rs_display_width(const FieldDesc* f) {
     if (f->type == FT_NUMBER) return f->length;
     if (f->width > 0) return f->width;
     switch (f->type) {
-    case FT_DATE:
-    case FT_TIME: return 8;
-    case FT_MEMO: return 4;
-    case FT_CHOICE: {
-        int w = 1;
-        for (const char* const* c = field_choices(f); c && *c; ++c)
-            w = std::max(w, static_cast<int>(std::strlen(*c)));
-        return w;
-    }
-    case FT_TEXT: return f->length;
-    default: return 1;
+        case FT_DATE:
+        case FT_TIME:
+            return 8;
+        case FT_MEMO:
+            return 4;
+        case FT_CHOICE: {
+            int w = 1;
+            for (const char* const* c = field_choices(f); c && *c; ++c)
+                w = std::max(w, static_cast<int>(std::strlen(*c)));
+            return w;
+        }
+        case FT_TEXT:
+            return f->length;
+        default:
+            return 1;
     }
 }
 

@@ -8,7 +8,9 @@
 #include "records/field_editor.h"
 
 // The file's record buffer and key buffer as bytes.
-inline uint8_t* rs_data(DbFile* f) { return static_cast<uint8_t*>(static_cast<void*>(f->data_buf)); }
+inline uint8_t* rs_data(DbFile* f) {
+    return static_cast<uint8_t*>(static_cast<void*>(f->data_buf));
+}
 inline char* rs_key(DbFile* f) { return static_cast<char*>(static_cast<void*>(f->key_buf)); }
 
 // The current record's position (Get Position through btrieve_call, so no

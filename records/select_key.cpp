@@ -61,8 +61,10 @@ int select_key(int command, ViewFile* vf) {
         // Read the current record again under the chosen key, so that Next
         // and Previous follow the new order from it.
         f->key_num = static_cast<int16_t>(chosen);
-        if (pos) rs_get_direct(f, pos, vf->record_length, true);
-        else *f->data_len = keep_len;
+        if (pos)
+            rs_get_direct(f, pos, vf->record_length, true);
+        else
+            *f->data_len = keep_len;
         return command == RS_ORDER;
     }
 }

@@ -1,4 +1,6 @@
 // The export and import engine over a layout's column table.
+#include "records/transfer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include "platform/recman/recman.h"
 #include "records/csv.h"
 #include "records/dates.h"
-#include "records/transfer.h"
 
 namespace {
 
@@ -92,51 +93,57 @@ bool put_column(TransferSession* s, const TransferLayout& layout, const Transfer
                 bool first, std::string* error) {
     const uint8_t* p = at + f.offset;
     switch (f.type) {
-    case TF_TEXT: csv_put(row, stored_text(p, f.size), first); break;
-    case TF_CODE: {
-        std::string text = stored_text(p, f.size);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        csv_put(row, text, first);
-        break;
-    }
-    case TF_NUMBER: {
-        std::string text = stored_text(p, f.size);
-        if (!text.empty() && is_number(text))
-            csv_put_number(row, text, first);
-        else
+        case TF_TEXT:
+            csv_put(row, stored_text(p, f.size), first);
+            break;
+        case TF_CODE: {
+            std::string text = stored_text(p, f.size);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
             csv_put(row, text, first);
-        break;
-    }
-    case TF_DATE: {
-        std::string text = stored_text(p, f.size);
-        if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
-            char iso[16];
-            snprintf(iso, sizeof iso, "%04d-%.2s-%.2s", full_year(atoi(text.c_str())),
-                     text.c_str() + 3, text.c_str() + 6);
-            csv_put(row, iso, first);
-        } else {
+            break;
+        }
+        case TF_NUMBER: {
+            std::string text = stored_text(p, f.size);
+            if (!text.empty() && is_number(text))
+                csv_put_number(row, text, first);
+            else
+                csv_put(row, text, first);
+            break;
+        }
+        case TF_DATE: {
+            std::string text = stored_text(p, f.size);
+            if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
+                char iso[16];
+                snprintf(iso, sizeof iso, "%04d-%.2s-%.2s", full_year(atoi(text.c_str())),
+                         text.c_str() + 3, text.c_str() + 6);
+                csv_put(row, iso, first);
+            } else {
+                csv_put(row, text, first);
+            }
+            break;
+        }
+        case TF_MEMO: {
+            uint32_t link = link_of(p);
+            std::string text;
+            if (link != 0) {
+                text = memo_text(s, link, error);
+                if (!error->empty()) return false;
+            }
             csv_put(row, text, first);
+            break;
         }
-        break;
-    }
-    case TF_MEMO: {
-        uint32_t link = link_of(p);
-        std::string text;
-        if (link != 0) {
-            text = memo_text(s, link, error);
-            if (!error->empty()) return false;
+        case TF_BYTE:
+            csv_put_number(row, std::to_string(*p), first);
+            break;
+        case TF_POSITION:
+            csv_put_number(row, std::to_string(s->position), first);
+            break;
+        case TF_COMPUTED: {
+            std::string value;
+            if (layout.compute) layout.compute(record, length, line, f.name, &value);
+            csv_put_number(row, value, first);
+            break;
         }
-        csv_put(row, text, first);
-        break;
-    }
-    case TF_BYTE: csv_put_number(row, std::to_string(*p), first); break;
-    case TF_POSITION: csv_put_number(row, std::to_string(s->position), first); break;
-    case TF_COMPUTED: {
-        std::string value;
-        if (layout.compute) layout.compute(record, length, line, f.name, &value);
-        csv_put_number(row, value, first);
-        break;
-    }
     }
     return true;
 }
@@ -432,8 +439,10 @@ int transfer_export(const TransferLayout& layout, FILE* out, std::string* error)
     }
     std::string row;
     bool first = true;
-    for (const TransferField* f = layout.fields; f->name; ++f, first = false) csv_put(row, f->name, first);
-    for (const TransferField* f = layout.line_fields; f && f->name; ++f) csv_put(row, f->name, false);
+    for (const TransferField* f = layout.fields; f->name; ++f, first = false)
+        csv_put(row, f->name, first);
+    for (const TransferField* f = layout.line_fields; f && f->name; ++f)
+        csv_put(row, f->name, false);
     row += "\r\n";
     fputs(row.c_str(), out);
 
@@ -538,24 +547,27 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
                 columns.push_back(f);
             }
             for (const TransferField* f = layout.fields; f->name; ++f)
-                if ((f->flags & TF_KEY) && std::find(columns.begin(), columns.end(), f) == columns.end())
+                if ((f->flags & TF_KEY) &&
+                    std::find(columns.begin(), columns.end(), f) == columns.end())
                     return fail(places.empty() ? CsvPlace{1, 1} : places[0],
                                 std::string("missing column '") + f->name + "'");
             return 1;
         }
         if (fields.size() != columns.size())
-            return fail(places[0], "expected " + std::to_string(columns.size()) + " fields, found " +
-                                       std::to_string(fields.size()));
+            return fail(places[0], "expected " + std::to_string(columns.size()) +
+                                       " fields, found " + std::to_string(fields.size()));
         // The record's code first: an Update starts from the stored record.
         std::fill(rec.begin(), rec.begin() + layout.fixed_length, 0);
         for (const TransferField* f = layout.fields; f->name; ++f)
-            if (f->type == TF_CODE) put_code(reinterpret_cast<char*>(rec.data()) + f->offset, *f, "", &reason);
+            if (f->type == TF_CODE)
+                put_code(reinterpret_cast<char*>(rec.data()) + f->offset, *f, "", &reason);
         reason.clear();
         std::vector<std::string> texts(columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
             const TransferField* f = columns[i];
             if (f->flags & TF_READ_ONLY) continue;
-            if (!to_cp437(fields[i], &texts[i], f->type == TF_MEMO, &reason)) return fail(places[i], reason);
+            if (!to_cp437(fields[i], &texts[i], f->type == TF_MEMO, &reason))
+                return fail(places[i], reason);
             if (f->flags & TF_KEY) {
                 std::string t = texts[i];
                 while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -570,7 +582,8 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
         size_t key_column = 0;
         for (size_t i = 0; i < columns.size(); ++i)
             if (columns[i]->flags & TF_KEY) key_column = i;
-        if (found != 0 && found != BS_KEY_NOT_FOUND) return fail(places[0], status_text(layout.file, found));
+        if (found != 0 && found != BS_KEY_NOT_FOUND)
+            return fail(places[0], status_text(layout.file, found));
         bool update = found == 0;
         std::string code(reinterpret_cast<const char*>(rec.data()), layout.key_length);
         if (update && written.count(code))
@@ -589,38 +602,47 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
             char* at = reinterpret_cast<char*>(rec.data()) + f->offset;
             bool ok = true;
             switch (f->type) {
-            case TF_TEXT:
-                if (int(texts[i].size()) > f->size - 1) {
-                    reason = "longer than " + std::to_string(f->size - 1) + " characters";
-                    ok = false;
-                } else {
-                    std::memset(at, 0, f->size);
-                    std::memcpy(at, texts[i].data(), texts[i].size());
+                case TF_TEXT:
+                    if (int(texts[i].size()) > f->size - 1) {
+                        reason = "longer than " + std::to_string(f->size - 1) + " characters";
+                        ok = false;
+                    } else {
+                        std::memset(at, 0, f->size);
+                        std::memcpy(at, texts[i].data(), texts[i].size());
+                    }
+                    break;
+                case TF_CODE:
+                    ok = put_code(at, *f, texts[i], &reason);
+                    break;
+                case TF_NUMBER:
+                    ok = put_number(at, *f, texts[i], &reason);
+                    break;
+                case TF_DATE:
+                    ok = put_date(at, *f, texts[i], &reason);
+                    break;
+                case TF_BYTE: {
+                    char* end;
+                    long v = strtol(texts[i].c_str(), &end, 10);
+                    if (texts[i].empty() || *end || v < 0 || v > 255) {
+                        reason = "not a number 0-255";
+                        ok = false;
+                    } else {
+                        *reinterpret_cast<uint8_t*>(at) = uint8_t(v);
+                    }
+                    break;
                 }
-                break;
-            case TF_CODE: ok = put_code(at, *f, texts[i], &reason); break;
-            case TF_NUMBER: ok = put_number(at, *f, texts[i], &reason); break;
-            case TF_DATE: ok = put_date(at, *f, texts[i], &reason); break;
-            case TF_BYTE: {
-                char* end;
-                long v = strtol(texts[i].c_str(), &end, 10);
-                if (texts[i].empty() || *end || v < 0 || v > 255) {
-                    reason = "not a number 0-255";
-                    ok = false;
-                } else {
-                    *reinterpret_cast<uint8_t*>(at) = uint8_t(v);
-                }
-                break;
-            }
-            case TF_MEMO: ok = check_memo(texts[i], &reason); break;
-            default: break;
+                case TF_MEMO:
+                    ok = check_memo(texts[i], &reason);
+                    break;
+                default:
+                    break;
             }
             if (!ok) return fail(places[i], reason);
         }
         const char* column = nullptr;
-        if (layout.import->complete &&
-            !layout.import->complete(&s, rec.data(), &length, update, update ? stored.data() : nullptr,
-                                     stored_len, &reason, &column)) {
+        if (layout.import->complete && !layout.import->complete(&s, rec.data(), &length, update,
+                                                                update ? stored.data() : nullptr,
+                                                                stored_len, &reason, &column)) {
             size_t at = 0;
             for (size_t i = 0; i < columns.size(); ++i)
                 if (column && std::strcmp(columns[i]->name, column) == 0) at = i;
@@ -643,8 +665,10 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
             return fail(places[key_column], "code '" + fields[key_column] + "' is given twice");
         if (st != 0) return fail(places[0], status_text(layout.file, st));
         if (layout.import->stored) {
-            st = layout.import->stored(&s, rec.data(), length, update, update ? stored.data() : nullptr);
-            if (st != 0) return fail(places[0], "stock card: record manager status " + std::to_string(st));
+            st = layout.import->stored(&s, rec.data(), length, update,
+                                       update ? stored.data() : nullptr);
+            if (st != 0)
+                return fail(places[0], "stock card: record manager status " + std::to_string(st));
         }
         ++*rows;
         return 1;
@@ -673,8 +697,8 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
     }
     s.close_all();
     if (!good) {
-        *error = std::string(csv_name) + ":" + std::to_string(bad.line) + ":" + std::to_string(bad.column) +
-                 ": " + reason;
+        *error = std::string(csv_name) + ":" + std::to_string(bad.line) + ":" +
+                 std::to_string(bad.column) + ": " + reason;
         *rows = 0;
         return 0;
     }

@@ -22,12 +22,12 @@
 #include <string>
 
 enum : uint8_t {
-    TF_TEXT = 0,    // free text of size - 1 characters
-    TF_CODE = 1,    // pictured text: exactly size - 1 characters laid into its picture
-    TF_NUMBER = 2,  // decimal text of at most size - 1 characters, `decimals` places
-    TF_DATE = 3,    // stored yy/mm/dd
-    TF_MEMO = 4,    // 4-byte MEMO.DAT link
-    TF_BYTE = 5,    // one byte, a number 0..255
+    TF_TEXT = 0,      // free text of size - 1 characters
+    TF_CODE = 1,      // pictured text: exactly size - 1 characters laid into its picture
+    TF_NUMBER = 2,    // decimal text of at most size - 1 characters, `decimals` places
+    TF_DATE = 3,      // stored yy/mm/dd
+    TF_MEMO = 4,      // 4-byte MEMO.DAT link
+    TF_BYTE = 5,      // one byte, a number 0..255
     TF_COMPUTED = 6,  // no stored bytes: the layout's compute callback gives the value
     TF_POSITION = 7,  // no stored bytes: the record's position in its file (export only)
 };
@@ -72,7 +72,7 @@ struct TransferLayout {
     const TransferField* line_fields;  // columns of one line of the variable part, or nullptr
     int line_length;
     int max_lines;
-    int key_length;                    // bytes of key 0 from offset 0 (the code)
+    int key_length;  // bytes of key 0 from offset 0 (the code)
     // Export of TF_COMPUTED columns: the value for column `name` of the
     // record (and line, -1 for none).
     void (*compute)(const uint8_t* record, int length, int line, const char* name,

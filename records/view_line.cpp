@@ -12,10 +12,10 @@ enum : int {
     VL_ROW = 18,
     VL_W = 76,
     VL_H = 3,
-    VL_ATTR = 0x57,     // white on magenta
-    VL_TEXT_COL = 3,    // the sentence, on the box's middle row
-    VL_LAST_COL = 75,   // the block cursor never passes it
-    VL_CURSOR = 0xDB,   // full block
+    VL_ATTR = 0x57,    // white on magenta
+    VL_TEXT_COL = 3,   // the sentence, on the box's middle row
+    VL_LAST_COL = 75,  // the block cursor never passes it
+    VL_CURSOR = 0xDB,  // full block
     VL_BLINK = 0x80,
 };
 
@@ -36,28 +36,28 @@ void draw_sentence() {
 
 void view_line(int action, const char* text) {
     switch (action) {
-    case 1:
-        if (!saved) saved = save_rect(VL_COL, VL_ROW, VL_W + 2, VL_H + 1);
-        draw_frame(VL_COL, VL_ROW, VL_W, VL_H, VL_ATTR, FRAME_SINGLE, FR_FILL | FR_SHADOW);
-        put_text(32, VL_ROW, VL_ATTR, " View Command ");
-        sentence = "View ";
-        draw_sentence();
-        break;
-    case 2:
-        sentence = "View ";
-        draw_sentence();
-        break;
-    case 3:
-        if (text) sentence += text;
-        draw_sentence();
-        break;
-    case 0:
-        if (saved) {
-            restore_rect(VL_COL, VL_ROW, VL_W + 2, VL_H + 1, saved);
-            free_rect(saved);
-            saved = nullptr;
-        }
-        sentence.clear();
-        break;
+        case 1:
+            if (!saved) saved = save_rect(VL_COL, VL_ROW, VL_W + 2, VL_H + 1);
+            draw_frame(VL_COL, VL_ROW, VL_W, VL_H, VL_ATTR, FRAME_SINGLE, FR_FILL | FR_SHADOW);
+            put_text(32, VL_ROW, VL_ATTR, " View Command ");
+            sentence = "View ";
+            draw_sentence();
+            break;
+        case 2:
+            sentence = "View ";
+            draw_sentence();
+            break;
+        case 3:
+            if (text) sentence += text;
+            draw_sentence();
+            break;
+        case 0:
+            if (saved) {
+                restore_rect(VL_COL, VL_ROW, VL_W + 2, VL_H + 1, saved);
+                free_rect(saved);
+                saved = nullptr;
+            }
+            sentence.clear();
+            break;
     }
 }

@@ -5,11 +5,11 @@
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
+#include "records/memo_file.h"
 #include "records/transaction.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "stock/closing.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "masters/inventory.h"
-#include "records/layouts/product.h"
 #include "platform/keys.h"
+#include "records/layouts/product.h"
 #include "reports/report_frame.h"
 #include "shell/screen.h"
 

@@ -2,9 +2,9 @@
 // framed, headed with the item and the balance carried into it.
 #include "records/field_editor.h"
 #include "reports/report_frame.h"
+#include "reports/stock_ledger.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "reports/stock_ledger.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "masters/group.h"
 #include "platform/keys.h"
 #include "records/form_editor.h"
+#include "reports/stock_ledger.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "reports/stock_ledger.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "records/layouts/product.h"
 #include "records/field_editor.h"
+#include "records/layouts/product.h"
 #include "reports/report_frame.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"

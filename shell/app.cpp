@@ -12,7 +12,7 @@
 namespace {
 
 char lock_text[] = "SCROLL CAPS NUM INSERT";
-uint8_t last_flags = 0;         // kbd_flags at the last indicator refresh
+uint8_t last_flags = 0;           // kbd_flags at the last indicator refresh
 KbdHook previous_hook = nullptr;  // the hook installed before start-up
 
 struct LockField {
@@ -38,8 +38,10 @@ void draw_desktop() {
 void show_lock_keys() {
     for (const LockField& f : lock_fields) {
         size_t len = strlen(f.text);
-        if (kbd_flags & f.flag) memcpy(lock_text + f.offset, f.text, len);
-        else memset(lock_text + f.offset, ' ', len);
+        if (kbd_flags & f.flag)
+            memcpy(lock_text + f.offset, f.text, len);
+        else
+            memset(lock_text + f.offset, ' ', len);
     }
     put_chars(57, 24, lock_text);
 }

@@ -1,5 +1,7 @@
 // Where the menu reaches the screens and reports. Each target is one line.
 // Every target returns 0, so the menu carries on.
+#include "shell/dispatch.h"
+
 #include "documents/invoice.h"
 #include "documents/orders.h"
 #include "documents/purchase.h"
@@ -14,7 +16,6 @@
 #include "reports/reports.h"
 #include "reports/stock_ledger.h"
 #include "shell/app.h"
-#include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/closing.h"
@@ -40,10 +41,12 @@ int open_database_screen() {
     if (item > 3) {
         shipment_analysis();
     } else if (menu_state[0] == 1) {
-        static int (*const database[])() = {inventory_master, group_master, customer_master, vendor_master};
+        static int (*const database[])() = {inventory_master, group_master, customer_master,
+                                            vendor_master};
         database[item < 0 ? 0 : item]();
     } else {
-        static int (*const transaction[])() = {purchase_order, receiving_report, order_entries, commercial_invoice};
+        static int (*const transaction[])() = {purchase_order, receiving_report, order_entries,
+                                               commercial_invoice};
         transaction[item < 0 ? 0 : item]();
     }
     restore_rect(0, 0, 80, 24, saved);
@@ -53,12 +56,24 @@ int open_database_screen() {
 
 int open_report() {
     switch (menu_state[1]) {
-    case 6: inventory_valuation_report(); break;
-    case 7: yearly_summary_report(); break;
-    case 8: period_document_report(0); break;
-    case 9: period_document_report(1); break;
-    case 10: outstanding_order_report(); break;
-    default: inventory_listing_report(menu_state[1]); break;
+        case 6:
+            inventory_valuation_report();
+            break;
+        case 7:
+            yearly_summary_report();
+            break;
+        case 8:
+            period_document_report(0);
+            break;
+        case 9:
+            period_document_report(1);
+            break;
+        case 10:
+            outstanding_order_report();
+            break;
+        default:
+            inventory_listing_report(menu_state[1]);
+            break;
     }
     return 0;
 }

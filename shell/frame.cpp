@@ -4,10 +4,14 @@
 
 #include "shell/screen.h"
 
-//                               TL    TR    BL    BR    top   bot   left  right ltee  rtee  ttee  btee
-const uint8_t FRAME_SINGLE[12] = {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4, 0xB3, 0xB3, 0xC3, 0xB4, 0xC2, 0xC1};
-const uint8_t FRAME_DOUBLE[12] = {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD, 0xBA, 0xBA, 0xC7, 0xB6, 0xD1, 0xCF};
-const uint8_t FRAME_BUTTON[12] = {0xDA, 0xB7, 0xD4, 0xBC, 0xC4, 0xCD, 0xB3, 0xBA, 0xC3, 0xB6, 0xC2, 0xCF};
+//                               TL    TR    BL    BR    top   bot   left  right ltee  rtee  ttee
+//                               btee
+const uint8_t FRAME_SINGLE[12] = {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xC4,
+                                  0xB3, 0xB3, 0xC3, 0xB4, 0xC2, 0xC1};
+const uint8_t FRAME_DOUBLE[12] = {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xCD,
+                                  0xBA, 0xBA, 0xC7, 0xB6, 0xD1, 0xCF};
+const uint8_t FRAME_BUTTON[12] = {0xDA, 0xB7, 0xD4, 0xBC, 0xC4, 0xCD,
+                                  0xB3, 0xBA, 0xC3, 0xB6, 0xC2, 0xCF};
 
 namespace {
 
@@ -86,10 +90,14 @@ void explode_frame(int col, int row, int w, int h, int attr, const uint8_t* f, i
 void move_window(int key, int* col, int* row, int w, int h, int shadow, SavedRect saved) {
     int nc = *col;
     int nr = *row;
-    if (key == KEY_LEFT && *col > win_min_col) nc = *col - 1;
-    else if (key == KEY_RIGHT && *col + w <= win_max_col) nc = *col + 1;
-    else if (key == KEY_UP && *row > win_min_row) nr = *row - 1;
-    else if (key == KEY_DOWN && *row + h <= win_max_row) nr = *row + 1;
+    if (key == KEY_LEFT && *col > win_min_col)
+        nc = *col - 1;
+    else if (key == KEY_RIGHT && *col + w <= win_max_col)
+        nc = *col + 1;
+    else if (key == KEY_UP && *row > win_min_row)
+        nr = *row - 1;
+    else if (key == KEY_DOWN && *row + h <= win_max_row)
+        nr = *row + 1;
     if ((nc == *col && nr == *row) || !saved) return;
 
     // Lift the window off, put back what it covered, take what lies under the

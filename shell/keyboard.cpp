@@ -17,8 +17,8 @@ int queue_index = 0;
 
 struct Hotkey {
     int key;
-    uint8_t busy;     // 1 while its handler runs
-    uint8_t nest;     // 1: may run while another hotkey's handler runs
+    uint8_t busy;  // 1 while its handler runs
+    uint8_t nest;  // 1: may run while another hotkey's handler runs
     void (*handler)();
     Hotkey* next;
 };
@@ -101,8 +101,10 @@ void hotkey_register(int key, int nest, void (*handler)()) {
     auto* h = static_cast<Hotkey*>(malloc(sizeof(Hotkey)));
     if (!h) return;
     *h = Hotkey{key, 0, static_cast<uint8_t>(nest ? 1 : 0), handler, nullptr};
-    if (hot_tail) hot_tail->next = h;
-    else hot_head = h;
+    if (hot_tail)
+        hot_tail->next = h;
+    else
+        hot_head = h;
     hot_tail = h;
 }
 
@@ -110,8 +112,10 @@ int hotkey_unregister(int key) {
     Hotkey* prev = nullptr;
     for (Hotkey* h = hot_head; h; prev = h, h = h->next) {
         if (h->key != key) continue;
-        if (prev) prev->next = h->next;
-        else hot_head = h->next;
+        if (prev)
+            prev->next = h->next;
+        else
+            hot_head = h->next;
         if (hot_tail == h) hot_tail = prev;
         free(h);
         return 1;

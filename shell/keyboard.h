@@ -14,8 +14,8 @@
 // No key is ever awaited inside a write transaction; the test build stops the
 // program when one is (the release build waits).
 int get_key();
-int key_ready();     // non-zero when the BIOS holds a key
-int key_read_bios(); // waits for the BIOS and returns its key code
+int key_ready();      // non-zero when the BIOS holds a key
+int key_read_bios();  // waits for the BIOS and returns its key code
 // Pushes a key back for the next get_key; dropped when 10 are queued.
 void key_push(int key);
 // Empties the queue and discards every key the BIOS holds.
@@ -41,10 +41,10 @@ void delay_ms(int ms);  // waits ms / 64 + 2 timer ticks
 // ---- Message boxes -------------------------------------------------------------
 
 struct Button {
-    int col;            // set by message_box
-    int row;            // 13
+    int col;  // set by message_box
+    int row;  // 13
     const char* label;
-    int hot_pos;        // position of the letter that chooses the button
+    int hot_pos;  // position of the letter that chooses the button
 };
 
 // A centred box with buttons; keys are read straight from the BIOS, so no
@@ -71,15 +71,15 @@ int confirm_process(const char* title);
 // the arrows (it opens again where it was left): every other key beeps. The
 // screen under it and the cursor are put back.
 struct TextBox {
-    int w, h;                    // the frame; with its shadow w + 2 by h + 1 cells
+    int w, h;  // the frame; with its shadow w + 2 by h + 1 cells
     int attr;
-    const uint8_t* frame;        // FRAME_SINGLE, FRAME_DOUBLE
-    int flags;                   // explode_frame's (FR_)
-    const char* title;           // on the box's second row,
-    int title_col;               // this many cells in
-    const char* const* lines;    // count lines, two cells in,
+    const uint8_t* frame;      // FRAME_SINGLE, FRAME_DOUBLE
+    int flags;                 // explode_frame's (FR_)
+    const char* title;         // on the box's second row,
+    int title_col;             // this many cells in
+    const char* const* lines;  // count lines, two cells in,
     int count;
-    int first_row;               // from this many rows below the top edge
+    int first_row;  // from this many rows below the top edge
 };
 void text_box(const TextBox& box, int* col, int* row);
 

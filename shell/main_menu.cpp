@@ -6,58 +6,74 @@ int menu_state[4] = {1, 0, 0, 0};
 
 namespace {
 
-//                 on row label                  hot pos description                                         action                  nested
+//                 on row label                  hot pos description action                  nested
 MenuItem system_items[] = {
-    {1, 2, "About...",              'A', 0, "Display copyright and version information",        about_screen,           nullptr},
+    {1, 2, "About...", 'A', 0, "Display copyright and version information", about_screen, nullptr},
 };
 MenuItem database_items[] = {
-    {1, 2, "Inventory",             'I', 0, "Access to inventory file",                         open_database_screen,   nullptr},
-    {1, 3, "Group/Categories",      'G', 0, "Access to group/categories file",                  open_database_screen,   nullptr},
-    {1, 5, "Customer",              'C', 0, "Access to customer file",                          open_database_screen,   nullptr},
-    {1, 6, "Vendor/Supplier",       'V', 0, "Access to vendor/supplier file",                   open_database_screen,   nullptr},
+    {1, 2, "Inventory", 'I', 0, "Access to inventory file", open_database_screen, nullptr},
+    {1, 3, "Group/Categories", 'G', 0, "Access to group/categories file", open_database_screen,
+     nullptr},
+    {1, 5, "Customer", 'C', 0, "Access to customer file", open_database_screen, nullptr},
+    {1, 6, "Vendor/Supplier", 'V', 0, "Access to vendor/supplier file", open_database_screen,
+     nullptr},
 };
 MenuItem transaction_items[] = {
-    {1, 2, "Purchase order",        'P', 0, "Write up purchase order",                          open_database_screen,   nullptr},
-    {1, 3, "Receiving report",      'R', 0, "Receiving merchandise and update P/O",             open_database_screen,   nullptr},
-    {1, 5, "Order entries",         'O', 0, "Enter pre-order/booking from customer",            open_database_screen,   nullptr},
-    {1, 6, "Commercial invoice",    'C', 0, "Write up sales invoice/delivery order",            open_database_screen,   nullptr},
-    {1, 7, "Shipment analysis",     'S', 0, "Checking shipment status for each customer",       open_database_screen,   nullptr},
+    {1, 2, "Purchase order", 'P', 0, "Write up purchase order", open_database_screen, nullptr},
+    {1, 3, "Receiving report", 'R', 0, "Receiving merchandise and update P/O", open_database_screen,
+     nullptr},
+    {1, 5, "Order entries", 'O', 0, "Enter pre-order/booking from customer", open_database_screen,
+     nullptr},
+    {1, 6, "Commercial invoice", 'C', 0, "Write up sales invoice/delivery order",
+     open_database_screen, nullptr},
+    {1, 7, "Shipment analysis", 'S', 0, "Checking shipment status for each customer",
+     open_database_screen, nullptr},
 };
 MenuItem process_items[] = {
-    {1, 2, "End of period",         'E', 0, "Perform inventory closing for selected period",    menu_end_of_period,     nullptr},
-    {1, 3, "Year-end closing",      'Y', 0, "Perform inventory closing for end of year",        menu_year_end_closing,  nullptr},
-    {1, 4, "Transaction clearance", 'T', 0, "Erase unused record in transaction files",         menu_clearance,         nullptr},
+    {1, 2, "End of period", 'E', 0, "Perform inventory closing for selected period",
+     menu_end_of_period, nullptr},
+    {1, 3, "Year-end closing", 'Y', 0, "Perform inventory closing for end of year",
+     menu_year_end_closing, nullptr},
+    {1, 4, "Transaction clearance", 'T', 0, "Erase unused record in transaction files",
+     menu_clearance, nullptr},
 };
 MenuItem report_items[] = {
-    {1, 2, "Inventory listing",     'I', 0, "Print out onhand quantity",                        open_report,            nullptr},
-    {1, 3, "Dead-stock listing",    'D', 0, "Print out non-moving items",                       open_report,            nullptr},
-    {1, 4, "Reorder listing",       'R', 0, "Print out items that need to be ordered",          open_report,            nullptr},
-    {1, 5, "Overstock listing",     'O', 0, "Print out overstock items",                        open_report,            nullptr},
-    {1, 6, "Price list",            'P', 0, "Print out price list",                             open_report,            nullptr},
-    {1, 8, "Physical inventory",    'H', 1, "Print out inventory full-detail movement",         open_report,            nullptr},
-    {1, 9, "Inventory valuation",   'V', 10, "Print out inventory valuation report",            open_report,            nullptr},
-    {1, 10, "Yearly summary",       'Y', 0, "Print out yearly transaction statistics",          open_report,            nullptr},
-    {1, 12, "Receiving",            'C', 2, "Print out receiving report",                       open_report,            nullptr},
-    {1, 13, "Sales/Distribution",   'S', 0, "Print out sales/distribution report",              open_report,            nullptr},
-    {1, 14, "Outstanding order",    'T', 2, "Print out customer pre-order/booking",             open_report,            nullptr},
+    {1, 2, "Inventory listing", 'I', 0, "Print out onhand quantity", open_report, nullptr},
+    {1, 3, "Dead-stock listing", 'D', 0, "Print out non-moving items", open_report, nullptr},
+    {1, 4, "Reorder listing", 'R', 0, "Print out items that need to be ordered", open_report,
+     nullptr},
+    {1, 5, "Overstock listing", 'O', 0, "Print out overstock items", open_report, nullptr},
+    {1, 6, "Price list", 'P', 0, "Print out price list", open_report, nullptr},
+    {1, 8, "Physical inventory", 'H', 1, "Print out inventory full-detail movement", open_report,
+     nullptr},
+    {1, 9, "Inventory valuation", 'V', 10, "Print out inventory valuation report", open_report,
+     nullptr},
+    {1, 10, "Yearly summary", 'Y', 0, "Print out yearly transaction statistics", open_report,
+     nullptr},
+    {1, 12, "Receiving", 'C', 2, "Print out receiving report", open_report, nullptr},
+    {1, 13, "Sales/Distribution", 'S', 0, "Print out sales/distribution report", open_report,
+     nullptr},
+    {1, 14, "Outstanding order", 'T', 2, "Print out customer pre-order/booking", open_report,
+     nullptr},
 };
 MenuItem setup_items[] = {
-    {1, 2, "Create database",       'C', 0, "Create all system database files",                 menu_create_database,   nullptr},
-    {1, 3, "Company profile",       'P', 8, "Company profile record",                           menu_company_profile,   nullptr},
+    {1, 2, "Create database", 'C', 0, "Create all system database files", menu_create_database,
+     nullptr},
+    {1, 3, "Company profile", 'P', 8, "Company profile record", menu_company_profile, nullptr},
 };
 MenuItem quit_items[] = {
-    {1, 2, "Exit to DOS",           'E', 0, "Exit Vantor and return to DOS",                    confirm_exit,           nullptr},
-    {1, 3, "OS shell",              'O', 0, "Operating system (DOS) shell",                     os_shell,               nullptr},
+    {1, 2, "Exit to DOS", 'E', 0, "Exit Vantor and return to DOS", confirm_exit, nullptr},
+    {1, 3, "OS shell", 'O', 0, "Operating system (DOS) shell", os_shell, nullptr},
 };
 
 //                      col row  w   h  items current
-PullDown system_menu      = {1, 1, 12, 3, 1, 0, system_items};
-PullDown database_menu    = {6, 1, 20, 7, 4, 0, database_items};
+PullDown system_menu = {1, 1, 12, 3, 1, 0, system_items};
+PullDown database_menu = {6, 1, 20, 7, 4, 0, database_items};
 PullDown transaction_menu = {18, 1, 22, 8, 5, 0, transaction_items};
-PullDown process_menu     = {33, 1, 25, 5, 3, 0, process_items};
-PullDown report_menu      = {44, 1, 23, 15, 11, 0, report_items};
-PullDown setup_menu       = {54, 1, 19, 4, 2, 0, setup_items};
-PullDown quit_menu        = {63, 1, 15, 4, 2, 0, quit_items};
+PullDown process_menu = {33, 1, 25, 5, 3, 0, process_items};
+PullDown report_menu = {44, 1, 23, 15, 11, 0, report_items};
+PullDown setup_menu = {54, 1, 19, 4, 2, 0, setup_items};
+PullDown quit_menu = {63, 1, 15, 4, 2, 0, quit_items};
 
 }  // namespace
 

@@ -34,9 +34,15 @@ const char* const HELP_LINES[] = {
 }  // namespace
 
 void memo_help() {
-    static const TextBox box = {HELP_WIN_W, HELP_WIN_H, HELP_ATTR, FRAME_SINGLE,
+    static const TextBox box = {HELP_WIN_W,
+                                HELP_WIN_H,
+                                HELP_ATTR,
+                                FRAME_SINGLE,
                                 FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW,
-                                "Help messages", 23, HELP_LINES,
-                                static_cast<int>(sizeof HELP_LINES / sizeof HELP_LINES[0]), 3};
+                                "Help messages",
+                                23,
+                                HELP_LINES,
+                                static_cast<int>(sizeof HELP_LINES / sizeof HELP_LINES[0]),
+                                3};
     text_box(box, &memo_help_col, &memo_help_row);
 }

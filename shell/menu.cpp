@@ -144,8 +144,10 @@ struct Driver {
     }
 
     void choose_entry() {
-        if (bar[state[0]].pulldown) request = bar[state[0]].pulldown;
-        else exit = true;
+        if (bar[state[0]].pulldown)
+            request = bar[state[0]].pulldown;
+        else
+            exit = true;
     }
 
     void move_top(int key) {
@@ -153,25 +155,49 @@ struct Driver {
         int col = pd.col, row = pd.row;
         move_window(key, &col, &row, pd.width + 2, pd.height + 1, 1, saved[level]);
         int shift = row - pd.row;
-        for (int i = 0; i < pd.count; ++i) pd.items[i].row = static_cast<uint8_t>(pd.items[i].row + shift);
+        for (int i = 0; i < pd.count; ++i)
+            pd.items[i].row = static_cast<uint8_t>(pd.items[i].row + shift);
         pd.col = static_cast<int16_t>(col);
         pd.row = static_cast<int16_t>(row);
     }
 
     void key_at_bar(int key) {
         switch (key) {
-        case KEY_LEFT: case KEY_CTRL_S: bar_step(-1, state[0]); return;
-        case KEY_RIGHT: case KEY_CTRL_D: bar_step(1, state[0]); return;
-        case KEY_UP: case KEY_CTRL_E: return;
-        case KEY_DOWN: case KEY_CTRL_X:
-            if (bar[state[0]].pulldown) request = bar[state[0]].pulldown;
-            return;
-        case KEY_HOME: case KEY_CTRL_A: set_entry(step_enabled(0, 1, count, true, [&](int k) { return entry_enabled(k); })); return;
-        case KEY_END: case KEY_CTRL_F: set_entry(step_enabled(count - 1, -1, count, true, [&](int k) { return entry_enabled(k); })); return;
-        case KEY_ENTER: choose_entry(); return;
-        case KEY_ESC: ask_quit(); return;
-        case KEY_F1: menu_help(); return;
-        default: break;
+            case KEY_LEFT:
+            case KEY_CTRL_S:
+                bar_step(-1, state[0]);
+                return;
+            case KEY_RIGHT:
+            case KEY_CTRL_D:
+                bar_step(1, state[0]);
+                return;
+            case KEY_UP:
+            case KEY_CTRL_E:
+                return;
+            case KEY_DOWN:
+            case KEY_CTRL_X:
+                if (bar[state[0]].pulldown) request = bar[state[0]].pulldown;
+                return;
+            case KEY_HOME:
+            case KEY_CTRL_A:
+                set_entry(step_enabled(0, 1, count, true, [&](int k) { return entry_enabled(k); }));
+                return;
+            case KEY_END:
+            case KEY_CTRL_F:
+                set_entry(step_enabled(count - 1, -1, count, true,
+                                       [&](int k) { return entry_enabled(k); }));
+                return;
+            case KEY_ENTER:
+                choose_entry();
+                return;
+            case KEY_ESC:
+                ask_quit();
+                return;
+            case KEY_F1:
+                menu_help();
+                return;
+            default:
+                break;
         }
         if (key >= 0x20 && key <= 0x7A) {
             int letter = fold_upper(key);
@@ -190,19 +216,44 @@ struct Driver {
         PullDown& pd = *open[level];
         auto item_enabled = [&](int k) { return pd.items[k].enabled != 0; };
         switch (key) {
-        case KEY_LEFT: case KEY_CTRL_S: bar_step(-1, state[0]); return;
-        case KEY_RIGHT: case KEY_CTRL_D: bar_step(1, state[0]); return;
-        case KEY_UP: case KEY_CTRL_E: set_item(step_enabled(pd.current, -1, pd.count, false, item_enabled)); return;
-        case KEY_DOWN: case KEY_CTRL_X: set_item(step_enabled(pd.current, 1, pd.count, false, item_enabled)); return;
-        case KEY_HOME: case KEY_CTRL_A: set_item(step_enabled(0, 1, pd.count, true, item_enabled)); return;
-        case KEY_END: case KEY_CTRL_F: set_item(step_enabled(pd.count - 1, -1, pd.count, true, item_enabled)); return;
-        case KEY_ENTER: choose_item(); return;
-        case KEY_ESC:
-            if (level >= 2) close_top();
-            else ask_quit();
-            return;
-        case KEY_F1: menu_help(); return;
-        default: break;
+            case KEY_LEFT:
+            case KEY_CTRL_S:
+                bar_step(-1, state[0]);
+                return;
+            case KEY_RIGHT:
+            case KEY_CTRL_D:
+                bar_step(1, state[0]);
+                return;
+            case KEY_UP:
+            case KEY_CTRL_E:
+                set_item(step_enabled(pd.current, -1, pd.count, false, item_enabled));
+                return;
+            case KEY_DOWN:
+            case KEY_CTRL_X:
+                set_item(step_enabled(pd.current, 1, pd.count, false, item_enabled));
+                return;
+            case KEY_HOME:
+            case KEY_CTRL_A:
+                set_item(step_enabled(0, 1, pd.count, true, item_enabled));
+                return;
+            case KEY_END:
+            case KEY_CTRL_F:
+                set_item(step_enabled(pd.count - 1, -1, pd.count, true, item_enabled));
+                return;
+            case KEY_ENTER:
+                choose_item();
+                return;
+            case KEY_ESC:
+                if (level >= 2)
+                    close_top();
+                else
+                    ask_quit();
+                return;
+            case KEY_F1:
+                menu_help();
+                return;
+            default:
+                break;
         }
         if (key >= 0x20 && key <= 0x7A) {
             int letter = fold_upper(key);
@@ -219,12 +270,16 @@ struct Driver {
 
     void on_key(int key) {
         if (scroll_arrow(key)) {
-            if (level == 0) beep();
-            else move_top(key);
+            if (level == 0)
+                beep();
+            else
+                move_top(key);
             return;
         }
-        if (level == 0) key_at_bar(key);
-        else key_in_pulldown(key);
+        if (level == 0)
+            key_at_bar(key);
+        else
+            key_in_pulldown(key);
     }
 };
 
@@ -238,8 +293,9 @@ int menu_run(MenuBarEntry* bar, int count, int* state, int (*quit_callback)()) {
     draw_bar(bar, count, state[0]);
     int key = 0;
     while (!d.exit) {
-        const char* description = d.level >= 1 ? d.open[d.level]->items[d.open[d.level]->current].description
-                                              : bar[state[0]].description;
+        const char* description = d.level >= 1
+                                      ? d.open[d.level]->items[d.open[d.level]->current].description
+                                      : bar[state[0]].description;
         put_text_width(0, 24, A_TEXT, 56, "%s", description ? description : "");
         key = get_key();
         d.on_key(key);

@@ -7,8 +7,8 @@
 struct PullDown;
 
 struct MenuBarEntry {
-    uint8_t enabled;          // 0: shown without hot letter, skipped
-    uint8_t col;              // the label is drawn at col + 1
+    uint8_t enabled;  // 0: shown without hot letter, skipped
+    uint8_t col;      // the label is drawn at col + 1
     const char* label;
     uint8_t hotkey;           // upper case; a blank is allowed
     const char* description;  // status line while highlighted at the bar
@@ -27,26 +27,26 @@ struct MenuItem {
 };
 
 struct PullDown {
-    int16_t col, row;         // top-left corner; changed when the user moves it
-    uint8_t width, height;    // frame size; the saved area is width + 2 by height + 1
+    int16_t col, row;       // top-left corner; changed when the user moves it
+    uint8_t width, height;  // frame size; the saved area is width + 2 by height + 1
     uint8_t count;
-    uint8_t current;          // highlighted item, kept between openings
+    uint8_t current;  // highlighted item, kept between openings
     MenuItem* items;
 };
 
 struct CommandEntry {
-    int col;                  // column of the label
+    int col;  // column of the label
     int hot_pos;
-    int enabled;              // 0: drawn plain and skipped
+    int enabled;  // 0: drawn plain and skipped
     const char* label;
-    const char* hot_chars;    // every character that selects the entry at once
+    const char* hot_chars;  // every character that selects the entry at once
     const char* description;
 };
 
 struct PopupList {
     int col, row, width, height;  // shows height - 2 items
     const char* const* items;
-    const uint8_t* enabled;       // one per item; 0 = skipped
+    const uint8_t* enabled;  // one per item; 0 = skipped
 };
 
 // Runs the bar on row 0 with its pull-downs until an action returns non-zero,

@@ -2,7 +2,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -17,7 +16,8 @@ constexpr int BUTTON_ROW = 13;
 constexpr int MAX_TEXT = 74;  // the box and its shadow still fit the screen
 
 Button exit_set[] = {{0, BUTTON_ROW, "EXIT", 1}};
-Button verify_set[] = {{0, BUTTON_ROW, "", 0}, {0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
+Button verify_set[] = {
+    {0, BUTTON_ROW, "", 0}, {0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
 Button confirm_set[] = {{0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT", 0}};
 
 SavedRect wait_slot = nullptr;
@@ -72,27 +72,39 @@ int message_box(const char* text, const char* title, int min_width, Button* butt
             continue;
         }
         switch (key) {
-        case KEY_TAB:
-        case KEY_RIGHT: next = (current + 1) % count; break;
-        case KEY_SHIFT_TAB:
-        case KEY_LEFT: next = (current + count - 1) % count; break;
-        case KEY_HOME: next = 0; break;
-        case KEY_END: next = count - 1; break;
-        case KEY_ENTER: result = current; break;
-        case KEY_ESC: result = KEY_ESC; break;
-        default:
-            if (key >= 0x41 && key <= 0x7A) {
-                int letter = fold_upper(key);
-                for (int i = 0; i < count; ++i) {
-                    const Button& b = buttons[i];
-                    if (b.hot_pos >= 0 && b.hot_pos < static_cast<int>(strlen(b.label)) &&
-                        b.label[b.hot_pos] == letter) {
-                        result = i;
-                        break;
+            case KEY_TAB:
+            case KEY_RIGHT:
+                next = (current + 1) % count;
+                break;
+            case KEY_SHIFT_TAB:
+            case KEY_LEFT:
+                next = (current + count - 1) % count;
+                break;
+            case KEY_HOME:
+                next = 0;
+                break;
+            case KEY_END:
+                next = count - 1;
+                break;
+            case KEY_ENTER:
+                result = current;
+                break;
+            case KEY_ESC:
+                result = KEY_ESC;
+                break;
+            default:
+                if (key >= 0x41 && key <= 0x7A) {
+                    int letter = fold_upper(key);
+                    for (int i = 0; i < count; ++i) {
+                        const Button& b = buttons[i];
+                        if (b.hot_pos >= 0 && b.hot_pos < static_cast<int>(strlen(b.label)) &&
+                            b.label[b.hot_pos] == letter) {
+                            result = i;
+                            break;
+                        }
                     }
                 }
-            }
-            break;
+                break;
         }
         if (result < 0 && next != current) {
             draw_button(buttons[current], 0x40);

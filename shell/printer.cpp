@@ -16,11 +16,16 @@ bool status_ready(int status) {
 
 const char* status_text(int status) {
     switch (status) {
-    case 0x18: return "off line";
-    case 0x38: return "paper out";
-    case 0x48: return "power off";
-    case 0x30: return "not attached";
-    default: return "not ready";
+        case 0x18:
+            return "off line";
+        case 0x38:
+            return "paper out";
+        case 0x48:
+            return "power off";
+        case 0x30:
+            return "not attached";
+        default:
+            return "not ready";
     }
 }
 

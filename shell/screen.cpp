@@ -35,9 +35,7 @@ void write_run(int col, int row, int attr, const char* text, int n) {
 
 }  // namespace
 
-void screen_init() {
-    video = bios_video_memory(bios_video_mode() == 7 ? 0xB000 : 0xB800);
-}
+void screen_init() { video = bios_video_memory(bios_video_mode() == 7 ? 0xB000 : 0xB800); }
 
 uint8_t* screen_memory() { return video ? video : bios_video_memory(0xB000); }
 
@@ -58,7 +56,8 @@ void put_chars(int col, int row, const char* text) {
     uint8_t* mem = screen_memory();
     int offset = row * 160 + col * 2;
     if (row < 0 || col < 0) return;
-    for (; *text && offset < VIDEO_BYTES; ++text, offset += 2) mem[offset] = static_cast<uint8_t>(*text);
+    for (; *text && offset < VIDEO_BYTES; ++text, offset += 2)
+        mem[offset] = static_cast<uint8_t>(*text);
 }
 
 void put_text(int col, int row, int attr, const char* fmt, ...) {
@@ -97,9 +96,7 @@ void paint_rect(int col, int row, int w, int h, int attr) {
         }
 }
 
-int attr_reverse(int a) {
-    return ((a & 0x07) << 4) | (a & 0x80) | ((a >> 4) & 0x07) | (a & 0x08);
-}
+int attr_reverse(int a) { return ((a & 0x07) << 4) | (a & 0x80) | ((a >> 4) & 0x07) | (a & 0x08); }
 
 void reverse_rect(int col, int row, int w, int h) {
     uint8_t* mem = screen_memory();
@@ -154,21 +151,21 @@ void scroll_rect(int dir, int col, int row, int w, int h, int n, int attr) {
         return;
     }
     switch (dir) {
-    case 0:  // left
-        copy_rect(col + n, row, w - n, h, col, row);
-        fill_rect(col + w - n, row, n, h, attr);
-        break;
-    case 1:  // right
-        copy_rect(col, row, w - n, h, col + n, row);
-        fill_rect(col, row, n, h, attr);
-        break;
-    case 2:  // up
-        copy_rect(col, row + n, w, h - n, col, row);
-        fill_rect(col, row + h - n, w, n, attr);
-        break;
-    default:  // down
-        copy_rect(col, row, w, h - n, col, row + n);
-        fill_rect(col, row, w, n, attr);
-        break;
+        case 0:  // left
+            copy_rect(col + n, row, w - n, h, col, row);
+            fill_rect(col + w - n, row, n, h, attr);
+            break;
+        case 1:  // right
+            copy_rect(col, row, w - n, h, col + n, row);
+            fill_rect(col, row, n, h, attr);
+            break;
+        case 2:  // up
+            copy_rect(col, row + n, w, h - n, col, row);
+            fill_rect(col, row + h - n, w, n, attr);
+            break;
+        default:  // down
+            copy_rect(col, row, w, h - n, col, row + n);
+            fill_rect(col, row, w, n, attr);
+            break;
     }
 }

@@ -27,7 +27,7 @@ enum : int {
     FR_TICK_BL = 0x08,
     FR_TICK_TR = 0x10,
     FR_TICK_BR = 0x20,
-    FR_SHADOW = 0x40,   // drop shadow right and below
+    FR_SHADOW = 0x40,  // drop shadow right and below
 };
 
 // Window-moving limits of move_window (inclusive); rows 1..23 after start-up.

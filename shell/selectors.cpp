@@ -50,27 +50,45 @@ int command_line(CommandEntry* entries, int* current, int count, int row) {
         int next = cur;
         int dir = 1;
         switch (key) {
-        case ' ': case KEY_RIGHT: case KEY_DOWN: next = (cur + 1) % count; break;
-        case KEY_LEFT: case KEY_UP: next = (cur + count - 1) % count; dir = -1; break;
-        case KEY_HOME: next = 0; break;
-        case KEY_END: next = count - 1; dir = -1; break;
-        case KEY_F1: menu_help(); continue;
-        case KEY_ENTER: return cur;
-        case KEY_ESC: return KEY_ESC;
-        default: {
-            int found = -1;
-            for (int i = 0; i < count && found < 0; ++i)
-                if (key > 0 && key < 0x100 && entries[i].hot_chars && strchr(entries[i].hot_chars, key))
-                    found = i;
-            if (found >= 0 && entries[found].enabled) {
-                draw_command(entries[cur], row, false);
-                draw_command(entries[found], row, true);
-                *current = found;
-                return found;
+            case ' ':
+            case KEY_RIGHT:
+            case KEY_DOWN:
+                next = (cur + 1) % count;
+                break;
+            case KEY_LEFT:
+            case KEY_UP:
+                next = (cur + count - 1) % count;
+                dir = -1;
+                break;
+            case KEY_HOME:
+                next = 0;
+                break;
+            case KEY_END:
+                next = count - 1;
+                dir = -1;
+                break;
+            case KEY_F1:
+                menu_help();
+                continue;
+            case KEY_ENTER:
+                return cur;
+            case KEY_ESC:
+                return KEY_ESC;
+            default: {
+                int found = -1;
+                for (int i = 0; i < count && found < 0; ++i)
+                    if (key > 0 && key < 0x100 && entries[i].hot_chars &&
+                        strchr(entries[i].hot_chars, key))
+                        found = i;
+                if (found >= 0 && entries[found].enabled) {
+                    draw_command(entries[cur], row, false);
+                    draw_command(entries[found], row, true);
+                    *current = found;
+                    return found;
+                }
+                beep();
+                continue;
             }
-            beep();
-            continue;
-        }
         }
         next = skip_disabled(entries, count, next, dir);
         if (next != cur) {
@@ -85,7 +103,8 @@ int command_line(CommandEntry* entries, int* current, int count, int row) {
 int popup_list(PopupList* list, int* current, int (*accept)(int, int, int), int a, int b) {
     int n = list_size(*list);
     SavedRect saved = save_rect(list->col, list->row, list->width + 2, list->height + 1);
-    explode_frame(list->col, list->row, list->width, list->height, 0x20, FRAME_SINGLE, FR_FILL | FR_SHADOW);
+    explode_frame(list->col, list->row, list->width, list->height, 0x20, FRAME_SINGLE,
+                  FR_FILL | FR_SHADOW);
     for (int i = 0; i < n; ++i) draw_list_item(*list, i, 0x20);
 
     int index = *current;
@@ -103,31 +122,34 @@ int popup_list(PopupList* list, int* current, int (*accept)(int, int, int), int 
         if (scroll_move(last, &list->col, &list->row, list->width + 2, list->height + 1, saved))
             continue;
         switch (last) {
-        case KEY_HOME: case KEY_PGUP:
-            draw_list_item(*list, index, 0x20);
-            index = 0;
-            break;
-        case KEY_END: case KEY_PGDN:
-            draw_list_item(*list, index, 0x20);
-            index = n - 1;
-            break;
-        case KEY_UP: case KEY_DOWN:
-            draw_list_item(*list, index, 0x20);
-            index += last == KEY_UP ? -1 : 1;
-            break;
-        case KEY_ENTER:
-            if (!accept || accept(index, a, b)) {
-                done = true;
-            } else {
+            case KEY_HOME:
+            case KEY_PGUP:
                 draw_list_item(*list, index, 0x20);
-                ++index;
-            }
-            break;
-        case KEY_ESC:
-            done = true;
-            break;
-        default:
-            break;
+                index = 0;
+                break;
+            case KEY_END:
+            case KEY_PGDN:
+                draw_list_item(*list, index, 0x20);
+                index = n - 1;
+                break;
+            case KEY_UP:
+            case KEY_DOWN:
+                draw_list_item(*list, index, 0x20);
+                index += last == KEY_UP ? -1 : 1;
+                break;
+            case KEY_ENTER:
+                if (!accept || accept(index, a, b)) {
+                    done = true;
+                } else {
+                    draw_list_item(*list, index, 0x20);
+                    ++index;
+                }
+                break;
+            case KEY_ESC:
+                done = true;
+                break;
+            default:
+                break;
         }
     }
     restore_rect(list->col, list->row, list->width + 2, list->height + 1, saved);

@@ -41,8 +41,10 @@ void text_delete(char* s, int pos, int n) {
     int len = static_cast<int>(strlen(s));
     if (pos < 1 || len < pos) return;
     int tail = len - pos + 1;
-    if (n >= 0 && tail > n) memmove(s + pos - 1, s + pos - 1 + n, tail - n + 1);
-    else s[pos - 1] = '\0';
+    if (n >= 0 && tail > n)
+        memmove(s + pos - 1, s + pos - 1 + n, tail - n + 1);
+    else
+        s[pos - 1] = '\0';
     trim_right(s);
 }
 
@@ -55,8 +57,10 @@ void text_put_char(int ch, char* s, int pos) {
         trim_right(s);
         return;
     }
-    if (pos > len) put_past_end(ch, s, len, pos);
-    else s[pos - 1] = static_cast<char>(ch);
+    if (pos > len)
+        put_past_end(ch, s, len, pos);
+    else
+        s[pos - 1] = static_cast<char>(ch);
 }
 
 void text_insert_char(int ch, char* s, int pos) {

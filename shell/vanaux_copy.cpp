@@ -32,12 +32,16 @@ int vanaux_copy(int argc, char** argv) {
         } else if (a == "--schema" && i + 1 < argc && argv[i + 1][0]) {
             schema = argv[++i];
         } else {
-            std::fprintf(stderr, "vanaux: copy takes --to|--from CONNECTION [--schema S] (see vanaux copy --help)\n");
+            std::fprintf(stderr,
+                         "vanaux: copy takes --to|--from CONNECTION [--schema S] (see vanaux copy "
+                         "--help)\n");
             return 2;
         }
     }
     if (direction == 0 || dsn.empty()) {
-        std::fprintf(stderr, "vanaux: copy takes --to|--from CONNECTION [--schema S] (see vanaux copy --help)\n");
+        std::fprintf(
+            stderr,
+            "vanaux: copy takes --to|--from CONNECTION [--schema S] (see vanaux copy --help)\n");
         return 2;
     }
     std::string error;
@@ -48,6 +52,7 @@ int vanaux_copy(int argc, char** argv) {
         std::fprintf(stderr, "vanaux: copy: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%d data files copied %s schema %s.\n", files, direction > 0 ? "into" : "from", schema.c_str());
+    std::printf("%d data files copied %s schema %s.\n", files, direction > 0 ? "into" : "from",
+                schema.c_str());
     return 0;
 }

@@ -69,11 +69,14 @@ int usage(const char* message) {
     return 2;
 }
 
-bool is_help(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+bool is_help(const char* arg) {
+    return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0;
+}
 
 int cmd_pdf(int argc, char** argv) {
     if (argc == 3 && is_help(argv[2])) return std::fputs(pdf_help, stdout), 0;
-    if (argc != 5 || std::strcmp(argv[3], "-o") != 0) return usage("pdf takes PRINTFILE -o OUT.pdf");
+    if (argc != 5 || std::strcmp(argv[3], "-o") != 0)
+        return usage("pdf takes PRINTFILE -o OUT.pdf");
     FILE* in = std::fopen(argv[2], "rb");
     if (!in) {
         std::fprintf(stderr, "vanaux: %s: %s\n", argv[2], std::strerror(errno));
@@ -142,7 +145,9 @@ int cmd_import(int argc, char** argv) {
     const TransferLayout* layout = layout_of(args[0]);
     if (!layout) return 1;
     if (!layout->import) {
-        std::fprintf(stderr, "vanaux: %s: only GROUP.MST, CUSTOMER.MST, VENDOR.MST and PRODUCT.MST can be imported\n",
+        std::fprintf(stderr,
+                     "vanaux: %s: only GROUP.MST, CUSTOMER.MST, VENDOR.MST and PRODUCT.MST can be "
+                     "imported\n",
                      layout->file);
         return 1;
     }
@@ -173,7 +178,8 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (is_help(argv[1])) return std::fputs(main_help, stdout), 0;
     if (cmd == "--version")
-        return std::printf("vanaux %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE), 0;
+        return std::printf("vanaux %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE),
+               0;
     if (cmd == "pdf") return cmd_pdf(argc, argv);
     if (cmd == "export") return cmd_export(argc, argv);
     if (cmd == "import") return cmd_import(argc, argv);

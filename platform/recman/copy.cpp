@@ -35,7 +35,8 @@ bool list_sqlite(std::vector<SqliteFile>* out, std::string* error) {
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) {
         struct stat sb;
-        if (e->d_name[0] == '.' || stat(e->d_name, &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size == 0)
+        if (e->d_name[0] == '.' || stat(e->d_name, &sb) != 0 || !S_ISREG(sb.st_mode) ||
+            sb.st_size == 0)
             continue;
         names.push_back(e->d_name);
     }
@@ -44,7 +45,8 @@ bool list_sqlite(std::vector<SqliteFile>* out, std::string* error) {
     for (const std::string& n : names) {
         SqliteFile f;
         f.name = n;
-        if (sqlite3_open_v2(rm_sql_path(n.c_str()).c_str(), &f.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        if (sqlite3_open_v2(rm_sql_path(n.c_str()).c_str(), &f.db, SQLITE_OPEN_READONLY, nullptr) !=
+                SQLITE_OK ||
             rm_load_layout(f.db, "main", &f.layout) != BS_SUCCESS) {
             sqlite3_close(f.db);
             continue;  // not a data file
@@ -125,13 +127,14 @@ int copy_rows_up(SqliteFile& src, PgFile* f, std::string* error) {
     if (rc != SQLITE_DONE) return *error = sqlite_error(src, "damaged file"), 1;
     // The file's own counters may be further on than its records.
     sqlite3_stmt* m = nullptr;
-    if (sqlite3_prepare_v2(src.db, "SELECT next_pos, next_seq FROM meta WHERE id = 1", -1, &m, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(src.db, "SELECT next_pos, next_seq FROM meta WHERE id = 1", -1, &m,
+                           nullptr) == SQLITE_OK &&
         sqlite3_step(m) == SQLITE_ROW)
         top = big(top, big(sqlite3_column_int64(m, 0), sqlite3_column_int64(m, 1)) - 1);
     sqlite3_finalize(m);
-    PGresult* r = pg_run("setval" + std::to_string(f->id),
-                         "SELECT setval(" + f->seq + ", $1, $2::int8 > 0)",
-                         {PgArg::int8(top > 0 ? top : 1), PgArg::int8(top > 0 ? 1 : 0)});
+    PGresult* r =
+        pg_run("setval" + std::to_string(f->id), "SELECT setval(" + f->seq + ", $1, $2::int8 > 0)",
+               {PgArg::int8(top > 0 ? top : 1), PgArg::int8(top > 0 ? 1 : 0)});
     int status = pg_status(r);
     if (status) *error = f->name + ": " + (r ? PQresultErrorMessage(r) : "connection lost");
     if (r) PQclear(r);
@@ -162,8 +165,10 @@ int recman_copy_to_server(const std::string& dsn, const std::string& schema, std
     if (!list_sqlite(&src, error)) return close_all(src), 1;
     if (src.empty()) return *error = "the current directory holds no data files", 1;
     use_server(dsn, schema);
-    if (pg_connect() != BS_SUCCESS) return close_all(src), *error = "cannot connect to the server", 1;
-    if (pg_begin_tran() != BS_SUCCESS) return close_all(src), *error = server_error("cannot begin"), 1;
+    if (pg_connect() != BS_SUCCESS)
+        return close_all(src), *error = "cannot connect to the server", 1;
+    if (pg_begin_tran() != BS_SUCCESS)
+        return close_all(src), *error = server_error("cannot begin"), 1;
     int result = 0;
     for (SqliteFile& s : src) {
         int status = pg_create_file(s.name, s.layout);
@@ -185,7 +190,8 @@ int recman_copy_to_server(const std::string& dsn, const std::string& schema, std
         return 1;
     }
     int status = pg_end_tran();
-    if (status != BS_SUCCESS) return *error = "the commit failed (status " + std::to_string(status) + ")", 1;
+    if (status != BS_SUCCESS)
+        return *error = "the commit failed (status " + std::to_string(status) + ")", 1;
     return 0;
 }
 
@@ -200,14 +206,17 @@ struct Remote {
 // One table into a new SQLite file `path`; 0 or 1.
 int copy_rows_down(const Remote& src, const std::string& path, std::string* error) {
     const RmLayout& sp = src.layout;
-    if (rm_create_file(path.c_str(), sp) != BS_SUCCESS) return *error = src.name + ": cannot create " + path, 1;
+    if (rm_create_file(path.c_str(), sp) != BS_SUCCESS)
+        return *error = src.name + ": cannot create " + path, 1;
     std::string t = pg_table_name(src.id, src.name);
     std::string sel = "SELECT pos";
-    for (int k = 0; k < sp.nkeys; k++) sel += sp.key[k].dup ? ", s" + std::to_string(k) : std::string(", 0::int8");
+    for (int k = 0; k < sp.nkeys; k++)
+        sel += sp.key[k].dup ? ", s" + std::to_string(k) : std::string(", 0::int8");
     sel += ", data FROM " + pg.schema + "." + pg_ident(t) + " ORDER BY pos";
     std::string id = std::to_string(src.id);
     PGresult* r = pg_run("down" + id, sel, {});
-    PGresult* q = pg_run("lastval" + id, "SELECT last_value FROM " + pg.schema + "." + pg_ident(t + "_n"), {});
+    PGresult* q = pg_run("lastval" + id,
+                         "SELECT last_value FROM " + pg.schema + "." + pg_ident(t + "_n"), {});
     if (pg_status(r) || pg_status(q)) {
         *error = src.name + ": " + server_error("cannot read");
         if (r) PQclear(r);
@@ -226,8 +235,10 @@ int copy_rows_down(const Remote& src, const std::string& path, std::string* erro
         if (sp.key[k].dup) ins += ", s" + std::to_string(k), vals += ", ?" + std::to_string(++n);
     }
     ins += ", data) VALUES(" + vals + ", ?" + std::to_string(n + 1) + ")";
-    int rc = sqlite3_open_v2(rm_sql_path(path.c_str()).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL; BEGIN", nullptr, nullptr, nullptr);
+    int rc =
+        sqlite3_open_v2(rm_sql_path(path.c_str()).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA synchronous = FULL; BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr);
     std::vector<uint8_t> keys(sp.keys_len);
@@ -262,8 +273,8 @@ int copy_rows_down(const Remote& src, const std::string& path, std::string* erro
     PQclear(r);
     next = big(next, top + 1);
     if (rc == SQLITE_OK) {
-        std::string set = "UPDATE meta SET next_pos = " + std::to_string(next) + ", next_seq = " +
-                          std::to_string(next) + " WHERE id = 1; COMMIT";
+        std::string set = "UPDATE meta SET next_pos = " + std::to_string(next) +
+                          ", next_seq = " + std::to_string(next) + " WHERE id = 1; COMMIT";
         rc = sqlite3_exec(db, set.c_str(), nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK && error->empty()) *error = path + ": " + sqlite3_errmsg(db);
@@ -308,7 +319,8 @@ int recman_copy_from_server(const std::string& dsn, const std::string& schema, s
     PQclear(r);
     if (remote.empty()) return *error = "schema " + schema + " holds no data files", 1;
     for (const Remote& m : remote)
-        if (access(m.name.c_str(), F_OK) == 0) return *error = m.name + " is here already; nothing was copied", 1;
+        if (access(m.name.c_str(), F_OK) == 0)
+            return *error = m.name + " is here already; nothing was copied", 1;
     int result = 0;
     std::vector<std::string> written;
     for (const Remote& m : remote) {

@@ -58,8 +58,8 @@ int replace(sqlite3* db, const RmLayout& layout) {
     sqlite3_finalize(st);
     for (auto& [type, name] : objects) {
         if (rc != SQLITE_OK) break;
-        rc = exec(db, "DROP " + std::string(type == "view" ? "VIEW " : "TABLE ") +
-                          quoted(name.c_str()));
+        rc = exec(
+            db, "DROP " + std::string(type == "view" ? "VIEW " : "TABLE ") + quoted(name.c_str()));
     }
     if (rc == SQLITE_OK) rc = exec(db, rm_schema_sql(layout, "main"));
     if (rc == SQLITE_OK) {
@@ -108,7 +108,8 @@ int rm_create_file(const char* name, const RmLayout& layout) {
     size_t slash = path.rfind('/');
     std::string dir = path.substr(0, slash + 1);
     // The journal goes beside the file: both must be writable.
-    if (!rm_writable(dir.c_str()) || (access(path.c_str(), F_OK) == 0 && !rm_writable(path.c_str())))
+    if (!rm_writable(dir.c_str()) ||
+        (access(path.c_str(), F_OK) == 0 && !rm_writable(path.c_str())))
         return BS_ACCESS_DENIED;
     for (int attempt = 0; attempt < 2; attempt++) {
         sqlite3* db = nullptr;

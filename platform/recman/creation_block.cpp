@@ -87,10 +87,10 @@ void rm_all_keys(const RmLayout& layout, const uint8_t* rec, uint8_t* out) {
 
 std::string rm_schema_sql(const RmLayout& layout, const char* schema) {
     std::string s = schema;
-    std::string sql =
-        "CREATE TABLE " + s + ".meta(id INTEGER PRIMARY KEY, magic TEXT NOT NULL, "
-        "version INTEGER NOT NULL, block BLOB NOT NULL, next_pos INTEGER NOT NULL, "
-        "next_seq INTEGER NOT NULL);\n";
+    std::string sql = "CREATE TABLE " + s +
+                      ".meta(id INTEGER PRIMARY KEY, magic TEXT NOT NULL, "
+                      "version INTEGER NOT NULL, block BLOB NOT NULL, next_pos INTEGER NOT NULL, "
+                      "next_seq INTEGER NOT NULL);\n";
     sql += "CREATE TABLE " + s + ".rec(pos INTEGER PRIMARY KEY";
     for (int k = 0; k < layout.nkeys; k++) {
         std::string n = std::to_string(k);
@@ -109,8 +109,8 @@ std::string rm_schema_sql(const RmLayout& layout, const char* schema) {
 }
 
 int rm_load_layout(sqlite3* db, const char* schema, RmLayout* layout) {
-    std::string sql = std::string("SELECT magic, version, block FROM ") + schema +
-                      ".meta WHERE id = 1";
+    std::string sql =
+        std::string("SELECT magic, version, block FROM ") + schema + ".meta WHERE id = 1";
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -156,18 +156,26 @@ bool rm_writable(const char* path) { return faccessat(AT_FDCWD, path, W_OK, AT_E
 
 int rm_status(int rc) {
     switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE: return BS_SUCCESS;
-    case SQLITE_FULL: return BS_DISK_FULL;
-    case SQLITE_READONLY: return BS_ACCESS_DENIED;
-    case SQLITE_NOTADB: return BS_NOT_RECMAN_FILE;
-    case SQLITE_CONSTRAINT: return BS_DUPLICATE_KEY;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: rm.transient = true; return BS_FILE_IN_USE;
-    case SQLITE_SCHEMA:  // another process changed the file's schema again and again
-        rm.transient = true;
-        return BS_IO_ERROR;
-    default: return BS_IO_ERROR;  // I/O errors, damaged files, memory
+        case SQLITE_OK:
+        case SQLITE_ROW:
+        case SQLITE_DONE:
+            return BS_SUCCESS;
+        case SQLITE_FULL:
+            return BS_DISK_FULL;
+        case SQLITE_READONLY:
+            return BS_ACCESS_DENIED;
+        case SQLITE_NOTADB:
+            return BS_NOT_RECMAN_FILE;
+        case SQLITE_CONSTRAINT:
+            return BS_DUPLICATE_KEY;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            rm.transient = true;
+            return BS_FILE_IN_USE;
+        case SQLITE_SCHEMA:  // another process changed the file's schema again and again
+            rm.transient = true;
+            return BS_IO_ERROR;
+        default:
+            return BS_IO_ERROR;  // I/O errors, damaged files, memory
     }
 }

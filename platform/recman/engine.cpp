@@ -1,5 +1,7 @@
 // The process's connection, its attached files and statements, locking and
 // transactions.
+#include "platform/recman/engine.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,8 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "platform/recman/engine.h"
 
 RmEngine rm;
 
@@ -194,9 +194,9 @@ int rm_engine_start() {
     if (rm.db) return BS_SUCCESS;
     sqlite3* db = nullptr;
     // One thread uses the connection: no mutex around every call.
-    int rc = sqlite3_open_v2(RM_MAIN_FILE, &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(RM_MAIN_FILE, &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     rm.dir_read_only = false;
     if (rc != SQLITE_OK) {
         // A directory that cannot be written is still read: the files are
@@ -206,7 +206,9 @@ int rm_engine_start() {
         db = nullptr;
         struct stat sb;
         bool gone = stat(".", &sb) != 0 || sb.st_nlink == 0;
-        if (!gone) rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (!gone)
+            rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (gone || rc != SQLITE_OK) {
             sqlite3_close(db);
             return BS_INACTIVE;
@@ -269,35 +271,41 @@ sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
     std::string a = alias_of(f);
     std::string sql;
     switch (which) {
-    case ST_LOCK: sql = "UPDATE " + a + ".meta SET next_pos = next_pos WHERE id = 0"; break;
-    case ST_COUNTERS_GET: sql = "SELECT next_pos, next_seq FROM " + a + ".meta WHERE id = 1"; break;
-    case ST_COUNTERS_SET:
-        sql = "UPDATE " + a + ".meta SET next_pos = ?1, next_seq = ?2 WHERE id = 1";
-        break;
-    case ST_INSERT: {
-        std::string cols = "pos", vals = "?1";
-        int n = 1;
-        for (int k = 0; k < sp.nkeys; k++) {
-            cols += ", k" + std::to_string(k);
-            vals += ", ?" + std::to_string(++n);
-            if (sp.key[k].dup) {
-                cols += ", s" + std::to_string(k);
+        case ST_LOCK:
+            sql = "UPDATE " + a + ".meta SET next_pos = next_pos WHERE id = 0";
+            break;
+        case ST_COUNTERS_GET:
+            sql = "SELECT next_pos, next_seq FROM " + a + ".meta WHERE id = 1";
+            break;
+        case ST_COUNTERS_SET:
+            sql = "UPDATE " + a + ".meta SET next_pos = ?1, next_seq = ?2 WHERE id = 1";
+            break;
+        case ST_INSERT: {
+            std::string cols = "pos", vals = "?1";
+            int n = 1;
+            for (int k = 0; k < sp.nkeys; k++) {
+                cols += ", k" + std::to_string(k);
                 vals += ", ?" + std::to_string(++n);
+                if (sp.key[k].dup) {
+                    cols += ", s" + std::to_string(k);
+                    vals += ", ?" + std::to_string(++n);
+                }
             }
+            sql = "INSERT INTO " + a + ".rec(" + cols + ", data) VALUES(" + vals + ", ?" +
+                  std::to_string(n + 1) + ")";
+            break;
         }
-        sql = "INSERT INTO " + a + ".rec(" + cols + ", data) VALUES(" + vals + ", ?" +
-              std::to_string(n + 1) + ")";
-        break;
-    }
-    case ST_DELETE: sql = "DELETE FROM " + a + ".rec WHERE pos = ?1"; break;
-    case ST_ROW_KEYS:
-        sql = "SELECT ";
-        for (int k = 0; k < sp.nkeys; k++) {
-            std::string n = std::to_string(k);
-            sql += (k ? ", k" : "k") + n + (sp.key[k].dup ? ", s" + n : std::string(", 0"));
-        }
-        sql += ", data FROM " + a + ".rec WHERE pos = ?1";
-        break;
+        case ST_DELETE:
+            sql = "DELETE FROM " + a + ".rec WHERE pos = ?1";
+            break;
+        case ST_ROW_KEYS:
+            sql = "SELECT ";
+            for (int k = 0; k < sp.nkeys; k++) {
+                std::string n = std::to_string(k);
+                sql += (k ? ", k" : "k") + n + (sp.key[k].dup ? ", s" + n : std::string(", 0"));
+            }
+            sql += ", data FROM " + a + ".rec WHERE pos = ?1";
+            break;
     }
     f->st[which] = prepare(sql);
     return f->st[which];
@@ -313,19 +321,42 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
     std::string sql = "SELECT pos, " + s + (key_only ? ", " + k : std::string(", data")) +
                       " FROM " + alias_of(f) + ".rec";
     std::string asc = dup ? " ORDER BY " + k + ", " + s : " ORDER BY " + k;
-    std::string desc = dup ? " ORDER BY " + k + " DESC, " + s + " DESC" : " ORDER BY " + k + " DESC";
+    std::string desc =
+        dup ? " ORDER BY " + k + " DESC, " + s + " DESC" : " ORDER BY " + k + " DESC";
     switch (nav) {
-    case NAV_FIRST: sql += asc + " LIMIT 1"; break;
-    case NAV_LAST: sql += desc + " LIMIT 1"; break;
-    case NAV_EQ: sql += " WHERE " + k + " = ?1" + asc + " LIMIT 1"; break;
-    case NAV_GT: sql += " WHERE " + k + " > ?1" + asc + " LIMIT 1"; break;
-    case NAV_GE: sql += " WHERE " + k + " >= ?1" + asc + " LIMIT 1"; break;
-    case NAV_LT: sql += " WHERE " + k + " < ?1" + desc + " LIMIT 1"; break;
-    case NAV_NEXT: sql += " WHERE " + k + " > ?1" + asc; break;
-    case NAV_NEXT_DUP: sql += " WHERE " + k + " = ?1 AND " + s + " > ?2" + asc; break;
-    case NAV_PREV: sql += " WHERE " + k + " < ?1" + desc; break;
-    case NAV_PREV_DUP: sql += " WHERE " + k + " = ?1 AND " + s + " < ?2" + desc; break;
-    case NAV_DIRECT: sql += " WHERE pos = ?1"; break;
+        case NAV_FIRST:
+            sql += asc + " LIMIT 1";
+            break;
+        case NAV_LAST:
+            sql += desc + " LIMIT 1";
+            break;
+        case NAV_EQ:
+            sql += " WHERE " + k + " = ?1" + asc + " LIMIT 1";
+            break;
+        case NAV_GT:
+            sql += " WHERE " + k + " > ?1" + asc + " LIMIT 1";
+            break;
+        case NAV_GE:
+            sql += " WHERE " + k + " >= ?1" + asc + " LIMIT 1";
+            break;
+        case NAV_LT:
+            sql += " WHERE " + k + " < ?1" + desc + " LIMIT 1";
+            break;
+        case NAV_NEXT:
+            sql += " WHERE " + k + " > ?1" + asc;
+            break;
+        case NAV_NEXT_DUP:
+            sql += " WHERE " + k + " = ?1 AND " + s + " > ?2" + asc;
+            break;
+        case NAV_PREV:
+            sql += " WHERE " + k + " < ?1" + desc;
+            break;
+        case NAV_PREV_DUP:
+            sql += " WHERE " + k + " = ?1 AND " + s + " < ?2" + desc;
+            break;
+        case NAV_DIRECT:
+            sql += " WHERE pos = ?1";
+            break;
     }
     slot = prepare(sql);
     return slot;
@@ -368,7 +399,8 @@ void rm_use(RmFile* f, sqlite3_stmt* st) {
 
 int rm_attach(const char* name, RmFile** out) {
     struct stat sb;
-    if (stat(name, &sb) != 0) return errno == ENOENT || errno == ENOTDIR ? BS_FILE_NOT_FOUND : BS_IO_ERROR;
+    if (stat(name, &sb) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? BS_FILE_NOT_FOUND : BS_IO_ERROR;
     if (S_ISDIR(sb.st_mode)) return BS_FILE_NOT_FOUND;
     if (!S_ISREG(sb.st_mode) || sb.st_size == 0) return BS_NOT_RECMAN_FILE;
     int status = rm_engine_start();
@@ -424,7 +456,8 @@ int rm_attach(const char* name, RmFile** out) {
         std::string count, size;
         rc = pragma(f, "page_count", &count);
         if (rc == SQLITE_OK) rc = pragma(f, "page_size", &size);
-        if (rc != SQLITE_OK) status = rm_status(rc);
+        if (rc != SQLITE_OK)
+            status = rm_status(rc);
         else if (stat(name, &sb) != 0 || sb.st_size < std::stoll(count) * std::stoll(size))
             status = BS_IO_ERROR;
     }
@@ -432,14 +465,16 @@ int rm_attach(const char* name, RmFile** out) {
         rm_exec("ROLLBACK");
     // SQLite opens a file it may not write read-only by itself; a directory
     // that cannot be written takes no journal, so nothing in it can change.
-    f->read_only = rm.dir_read_only || sqlite3_db_readonly(rm.db, a.c_str()) == 1 ||
-                   !rm_writable(".");
+    f->read_only =
+        rm.dir_read_only || sqlite3_db_readonly(rm.db, a.c_str()) == 1 || !rm_writable(".");
     std::string mode;
     if (status == BS_SUCCESS) {
         bool set = rm.tran == TR_NONE && !f->read_only;
         rc = pragma(f, set ? "journal_mode = DELETE" : "journal_mode", &mode);
-        if (rc != SQLITE_OK) status = rm_status(rc);
-        else if (mode != "delete") status = BS_NOT_RECMAN_FILE;
+        if (rc != SQLITE_OK)
+            status = rm_status(rc);
+        else if (mode != "delete")
+            status = BS_NOT_RECMAN_FILE;
     }
     if (status == BS_SUCCESS) {
         pragma(f, "synchronous = FULL", nullptr);

@@ -52,7 +52,7 @@ inline constexpr int RM_BLOCK_MAX = 16 * (1 + RM_MAX_SEGMENTS);
 // ---- File layout (creation_block.cpp) -----------------------------------------------
 
 struct RmSegment {
-    int pos;    // 1-based byte position in the record
+    int pos;  // 1-based byte position in the record
     int len;
     int flags;  // RK_...
 };
@@ -67,16 +67,16 @@ struct RmKey {
 };
 
 struct RmLayout {
-    int rec_len;     // fixed part
-    int page_size;   // kept for recutil; SQLite pages are always 4096
+    int rec_len;    // fixed part
+    int page_size;  // kept for recutil; SQLite pages are always 4096
     int nkeys;
     int file_flags;  // RF_...
     int nseg;
     RmSegment seg[RM_MAX_SEGMENTS];
     RmKey key[RM_MAX_KEYS];
-    int keys_len;    // all key values of a record, concatenated
-    int min_len;     // shortest record accepted
-    int max_len;     // longest record accepted
+    int keys_len;  // all key values of a record, concatenated
+    int min_len;   // shortest record accepted
+    int max_len;   // longest record accepted
     uint8_t block[RM_BLOCK_MAX];
     int block_len;
 };
@@ -102,19 +102,24 @@ bool rm_writable(const char* path);
 // ---- The process's engine (engine.cpp) ----------------------------------------------
 
 enum : int {
-    ST_LOCK,          // a write that changes nothing: takes the file's write lock
+    ST_LOCK,  // a write that changes nothing: takes the file's write lock
     ST_COUNTERS_GET,
     ST_COUNTERS_SET,
     ST_INSERT,
     ST_DELETE,
-    ST_ROW_KEYS,      // kK, sK of every key, then data, by position
+    ST_ROW_KEYS,  // kK, sK of every key, then data, by position
     ST_FILE_COUNT
 };
 
 // Navigation statements. Columns: pos, sK (0 for a unique key), then data,
 // or kK in the key-only form.
 enum : int {
-    NAV_FIRST, NAV_LAST, NAV_EQ, NAV_GT, NAV_GE, NAV_LT,
+    NAV_FIRST,
+    NAV_LAST,
+    NAV_EQ,
+    NAV_GT,
+    NAV_GE,
+    NAV_LT,
     NAV_NEXT,      // kK > ?1: the keys after a value, left stepping for the next Get Next
     NAV_NEXT_DUP,  // kK = ?1 AND sK > ?2: the later duplicates of a value
     NAV_PREV,      // kK < ?1, backwards
@@ -132,16 +137,16 @@ struct RmFile {
     dev_t dev = 0;
     ino_t ino = 0;
     RmLayout layout{};
-    int refs = 0;          // open position blocks
-    bool closing = false;  // detach when the transaction ends
-    bool locked = false;   // holds its write lock in the current write transaction
+    int refs = 0;            // open position blocks
+    bool closing = false;    // detach when the transaction ends
+    bool locked = false;     // holds its write lock in the current write transaction
     bool read_only = false;  // the file or its directory cannot be written: writes are 46
     bool counters_loaded = false;
     bool counters_dirty = false;
     int64_t next_pos = 0;
     int64_t next_seq = 0;
     sqlite3_stmt* st[ST_FILE_COUNT] = {};
-    sqlite3_stmt* nav[RM_MAX_KEYS][NAV_COUNT][2] = {};  // [key][op][key only]
+    sqlite3_stmt* nav[RM_MAX_KEYS][NAV_COUNT][2] = {};   // [key][op][key only]
     std::unordered_map<uint32_t, sqlite3_stmt*> update;  // by mask of changed keys
     // A Get Next/Previous statement left on its row so that the next one steps on.
     sqlite3_stmt* live = nullptr;
@@ -157,7 +162,7 @@ struct RmCursor {
     bool placed = false;  // place holds a spot on the key path
     uint8_t place_key[KEY_BUF_SIZE];
     int64_t place_seq = 0;
-    bool live = false;    // its last row came from file->live
+    bool live = false;  // its last row came from file->live
     // The record as this position block last read or wrote it, so that an
     // Update or Delete can tell that another process changed it meanwhile.
     std::vector<uint8_t> seen;
@@ -174,8 +179,8 @@ struct RmEngine {
     bool read_fresh = false;   // the read transaction holds no lock yet
     int64_t read_started = 0;  // microseconds
     void (*wait_hook)() = nullptr;
-    bool waited = false;       // the current call has called wait_hook
-    bool transient = false;    // the current call met a lock or a changed schema (rm_status)
+    bool waited = false;     // the current call has called wait_hook
+    bool transient = false;  // the current call met a lock or a changed schema (rm_status)
     RmFile* files[RM_MAX_OPEN_FILES] = {};
     // The directory holds no writable .recman and cannot take one: the
     // connection's main database is in memory and nothing can be written.

@@ -102,8 +102,10 @@ int record_length(const RmLayout& sp, const void* data, int given, int* n) {
 
 // The record as c has now read or written it.
 void see(RmCursor* c, const uint8_t* rec, int n) {
-    if (rec && n > 0) c->seen.assign(rec, rec + n);
-    else c->seen.clear();
+    if (rec && n > 0)
+        c->seen.assign(rec, rec + n);
+    else
+        c->seen.clear();
     c->seen_valid = true;
     c->seen_in_tran = rm.tran == TR_EXPLICIT;
 }
@@ -113,8 +115,10 @@ void see(RmCursor* c, const uint8_t* rec, int n) {
 void seen_by_others(const RmCursor* c, int64_t pos, const uint8_t* rec, int n) {
     for (auto& o : cursors) {
         if (!o->used || o.get() == c || o->file != c->file || o->cur != pos) continue;
-        if (rec) see(o.get(), rec, n);
-        else o->seen_valid = false;
+        if (rec)
+            see(o.get(), rec, n);
+        else
+            o->seen_valid = false;
     }
 }
 
@@ -128,13 +132,14 @@ int check_unchanged(const RmCursor* c, sqlite3_stmt* st, int rc) {
     int col = 2 * c->file->layout.nkeys;
     const void* data = sqlite3_column_blob(st, col);
     size_t n = size_t(sqlite3_column_bytes(st, col));
-    if (n != c->seen.size() || (n && memcmp(data, c->seen.data(), n) != 0)) return BS_RECORD_CHANGED;
+    if (n != c->seen.size() || (n && memcmp(data, c->seen.data(), n) != 0))
+        return BS_RECORD_CHANGED;
     return BS_SUCCESS;
 }
 
 // Makes the row under st (pos, sK, data or kK) current on key path `path`.
-int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
-             uint16_t* len, int room, void* key_buf) {
+int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data, uint16_t* len,
+             int room, void* key_buf) {
     const RmLayout& sp = c->file->layout;
     const RmKey& key = sp.key[path];
     c->cur = sqlite3_column_int64(st, 0);
@@ -145,16 +150,20 @@ int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
     int n = sqlite3_column_bytes(st, 2);
     if (key_only) {
         c->seen_valid = false;
-        if (col && n == key.len) memcpy(c->place_key, col, key.len);
-        else memset(c->place_key, 0, key.len);
+        if (col && n == key.len)
+            memcpy(c->place_key, col, key.len);
+        else
+            memset(c->place_key, 0, key.len);
         if (key_buf) memcpy(key_buf, c->place_key, key.len);
         *len = 0;
         return BS_SUCCESS;
     }
     see(c, col, n);
     // The key value comes from the record's bytes, as they were stored.
-    if (col && n >= sp.min_len) rm_key_value(sp, path, col, c->place_key);
-    else memset(c->place_key, 0, key.len);
+    if (col && n >= sp.min_len)
+        rm_key_value(sp, path, col, c->place_key);
+    else
+        memset(c->place_key, 0, key.len);
     if (key_buf) memcpy(key_buf, c->place_key, key.len);
     if (!data) room = 0;
     if (n > room) {
@@ -232,12 +241,14 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
             bool next = op == B_GET_NEXT;
             sqlite3_stmt* later = rm_nav_stmt(f, key_num, next ? NAV_NEXT : NAV_PREV, key_only);
             sqlite3_stmt* dups =
-                key.dup ? rm_nav_stmt(f, key_num, next ? NAV_NEXT_DUP : NAV_PREV_DUP, key_only) : nullptr;
+                key.dup ? rm_nav_stmt(f, key_num, next ? NAV_NEXT_DUP : NAV_PREV_DUP, key_only)
+                        : nullptr;
             if (!later || (key.dup && !dups)) {
                 if (rm_read_retry(rm_prepare_rc())) continue;
                 return rm_status(rm_prepare_rc());
             }
-            if (was_live && f->live_owner == me && f->live && (f->live == later || f->live == dups)) {
+            if (was_live && f->live_owner == me && f->live &&
+                (f->live == later || f->live == dups)) {
                 st = f->live;  // still standing on the current record: step on
                 rc = read_step(st);
             } else {
@@ -260,12 +271,24 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
         } else {
             int nav = NAV_FIRST;
             switch (op) {
-            case B_GET_FIRST: nav = NAV_FIRST; break;
-            case B_GET_LAST: nav = NAV_LAST; break;
-            case B_GET_GREATER: nav = NAV_GT; break;
-            case B_GET_GE: nav = NAV_GE; break;
-            case B_GET_LESS: nav = NAV_LT; break;
-            default: nav = NAV_EQ; break;  // Equal, and Less or Equal first looks for an equal key
+                case B_GET_FIRST:
+                    nav = NAV_FIRST;
+                    break;
+                case B_GET_LAST:
+                    nav = NAV_LAST;
+                    break;
+                case B_GET_GREATER:
+                    nav = NAV_GT;
+                    break;
+                case B_GET_GE:
+                    nav = NAV_GE;
+                    break;
+                case B_GET_LESS:
+                    nav = NAV_LT;
+                    break;
+                default:
+                    nav = NAV_EQ;
+                    break;  // Equal, and Less or Equal first looks for an equal key
             }
             st = rm_nav_stmt(f, key_num, nav, key_only);
             if (!st) {
@@ -526,8 +549,10 @@ int do_delete(RmCursor* c) {
         int rc = sqlite3_step(st);
         int changed = sqlite3_changes(rm.db);
         sqlite3_reset(st);
-        if (rc != SQLITE_DONE) status = rm_status(rc);
-        else if (changed == 0) status = BS_INVALID_POSITIONING;
+        if (rc != SQLITE_DONE)
+            status = rm_status(rc);
+        else if (changed == 0)
+            status = BS_INVALID_POSITIONING;
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
@@ -571,9 +596,12 @@ int do_create(const void* data, uint16_t* len, const void* key_buf) {
 
 int write_once(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
     switch (op) {
-    case B_INSERT: return do_insert(c, data, len, key_num);
-    case B_UPDATE: return do_update(c, data, len, key_num);
-    default: return do_delete(c);
+        case B_INSERT:
+            return do_insert(c, data, len, key_num);
+        case B_UPDATE:
+            return do_update(c, data, len, key_num);
+        default:
+            return do_delete(c);
     }
 }
 
@@ -612,12 +640,18 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
         key_only = true;
     }
     switch (op) {
-    case B_OPEN: return do_open(pos_block, key_buf);
-    case B_CREATE: return do_create(data_buf, data_len, key_buf);
-    case B_BEGIN_TRAN: return rm_begin_tran();
-    case B_END_TRAN: return rm_end_tran();
-    case B_ABORT_TRAN: return rm_abort_tran();
-    default: break;
+        case B_OPEN:
+            return do_open(pos_block, key_buf);
+        case B_CREATE:
+            return do_create(data_buf, data_len, key_buf);
+        case B_BEGIN_TRAN:
+            return rm_begin_tran();
+        case B_END_TRAN:
+            return rm_end_tran();
+        case B_ABORT_TRAN:
+            return rm_abort_tran();
+        default:
+            break;
     }
     bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
                  (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
@@ -629,14 +663,21 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
         return BS_FILE_NOT_OPEN;
     }
     switch (op) {
-    case B_CLOSE: free_cursor(c, pos_block); return BS_SUCCESS;
-    case B_INSERT:
-    case B_UPDATE:
-    case B_DELETE: return write_call(op, c, data_buf, data_len, key_num);
-    case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
-    case B_STAT: return do_stat(c, data_buf, data_len);
-    case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);
-    default: return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+        case B_CLOSE:
+            free_cursor(c, pos_block);
+            return BS_SUCCESS;
+        case B_INSERT:
+        case B_UPDATE:
+        case B_DELETE:
+            return write_call(op, c, data_buf, data_len, key_num);
+        case B_GET_POSITION:
+            return do_get_position(c, data_buf, data_len);
+        case B_STAT:
+            return do_stat(c, data_buf, data_len);
+        case B_GET_DIRECT:
+            return do_get_direct(c, data_buf, data_len, key_buf, key_num);
+        default:
+            return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
     }
 }
 

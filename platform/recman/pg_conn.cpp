@@ -183,7 +183,8 @@ int pg_status(const PGresult* res) {
     const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
     std::string s = state ? state : "";
     if (s == "23505") return BS_DUPLICATE_KEY;
-    if (s == "42501" || s == "25006") return BS_ACCESS_DENIED;  // no right to write; read-only server
+    if (s == "42501" || s == "25006")
+        return BS_ACCESS_DENIED;  // no right to write; read-only server
     if (s == "40P01" || s == "55P03" || s == "40001") return BS_RECORD_IN_USE;
     if (s == "53100" || s == "2200H") return BS_DISK_FULL;  // disk full; positions used up
     if (s == "25P02") return BS_TRANSACTION_ERROR;

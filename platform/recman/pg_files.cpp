@@ -22,7 +22,8 @@ std::string literal(const std::string& s) {
 
 // Whether the relation exists; status.
 int exists(const std::string& qualified, bool* yes) {
-    PGresult* r = pg_run("regclass", "SELECT to_regclass($1) IS NOT NULL", {PgArg::text(qualified)});
+    PGresult* r =
+        pg_run("regclass", "SELECT to_regclass($1) IS NOT NULL", {PgArg::text(qualified)});
     int status = pg_status(r);
     if (status == BS_SUCCESS) *yes = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 1;
     if (status) return pg_failed(r);
@@ -42,8 +43,10 @@ std::string table_sql(const std::string& table, const std::string& seq, const Rm
     sql += "ALTER SEQUENCE " + seq + " OWNED BY " + table + ".pos;\n";
     for (int k = 0; k < sp.nkeys; k++) {
         std::string n = std::to_string(k);
-        if (sp.key[k].dup) sql += "CREATE INDEX ON " + table + "(k" + n + ", s" + n + ");\n";
-        else sql += "CREATE UNIQUE INDEX ON " + table + "(k" + n + ");\n";
+        if (sp.key[k].dup)
+            sql += "CREATE INDEX ON " + table + "(k" + n + ", s" + n + ");\n";
+        else
+            sql += "CREATE UNIQUE INDEX ON " + table + "(k" + n + ");\n";
     }
     return sql;
 }
@@ -93,15 +96,17 @@ int create_in(const std::string& name, const RmLayout& layout) {
         // The same layout keeps its table, emptied: other sessions' statements stay good.
         if (same && table) return pg_exec("DELETE FROM " + old.table);
         if (table && (status = pg_exec("DROP TABLE " + old.table))) return status;
-        r = pg_run("cat_drop", "DELETE FROM " + catalogue() + " WHERE id = $1", {PgArg::int8(old.id)});
+        r = pg_run("cat_drop", "DELETE FROM " + catalogue() + " WHERE id = $1",
+                   {PgArg::int8(old.id)});
         if ((status = pg_status(r))) return PQclear(r), status;
         PQclear(r);
     }
-    r = pg_run("cat_add",
-               "INSERT INTO " + catalogue() +
-                   "(name, magic, version, block) VALUES($1, $2, $3::int8::integer, $4) RETURNING id",
-               {PgArg::text(name), PgArg::text(RM_MAGIC), PgArg::int8(RM_VERSION),
-                PgArg::bytes(layout.block, layout.block_len)});
+    r = pg_run(
+        "cat_add",
+        "INSERT INTO " + catalogue() +
+            "(name, magic, version, block) VALUES($1, $2, $3::int8::integer, $4) RETURNING id",
+        {PgArg::text(name), PgArg::text(RM_MAGIC), PgArg::int8(RM_VERSION),
+         PgArg::bytes(layout.block, layout.block_len)});
     if ((status = pg_status(r))) return PQclear(r), status;
     PgFile f;
     f.id = pg_int8(r, 0, 0);
@@ -122,9 +127,12 @@ std::string pg_table_name(int64_t id, const std::string& name) {
     std::string t = "f" + std::to_string(id) + "_";
     for (char ch : name) {
         if (t.size() >= 48) break;
-        if (ch >= 'A' && ch <= 'Z') t += char(ch - 'A' + 'a');
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) t += ch;
-        else t += '_';
+        if (ch >= 'A' && ch <= 'Z')
+            t += char(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+            t += ch;
+        else
+            t += '_';
     }
     return t;
 }
@@ -145,10 +153,10 @@ int pg_open_file(const std::string& name, PgFile** out) {
     bool have_cat = false;
     if ((status = exists(catalogue(), &have_cat))) return status;
     if (!have_cat) return BS_FILE_NOT_FOUND;
-    PGresult* r = pg_run("cat_get",
-                         "SELECT id, magic, version::int8, block FROM " + catalogue() +
-                             " WHERE name = $1",
-                         {PgArg::text(name)});
+    PGresult* r =
+        pg_run("cat_get",
+               "SELECT id, magic, version::int8, block FROM " + catalogue() + " WHERE name = $1",
+               {PgArg::text(name)});
     if ((status = pg_status(r))) return pg_failed(r);
     if (PQntuples(r) != 1) {
         PQclear(r);
@@ -202,8 +210,10 @@ int pg_create_file(const std::string& name, const RmLayout& layout) {
     }
     status = pg_exec("BEGIN");
     if (status == BS_SUCCESS) status = create_in(name, layout);
-    if (status == BS_SUCCESS) status = pg_exec("COMMIT");
-    else if (pg.conn) pg_exec("ROLLBACK");
+    if (status == BS_SUCCESS)
+        status = pg_exec("COMMIT");
+    else if (pg.conn)
+        pg_exec("ROLLBACK");
     pg_disconnect_if_unused();
     return status;
 }

@@ -56,13 +56,13 @@ enum : int { PG_NONE, PG_READ, PG_EXPLICIT };
 
 struct PgEngine {
     PGconn* conn = nullptr;
-    pid_t pid = 0;               // the process that made conn
+    pid_t pid = 0;  // the process that made conn
     bool ever_connected = false;
-    std::string schema;          // quoted identifier
-    std::string schema_name;     // as given
+    std::string schema;       // quoted identifier
+    std::string schema_name;  // as given
     int tran = PG_NONE;
-    uint64_t snapshot = 0;       // counts the read snapshots begun
-    bool tran_failed = false;    // the server transaction of Begin/End is gone
+    uint64_t snapshot = 0;     // counts the read snapshots begun
+    bool tran_failed = false;  // the server transaction of Begin/End is gone
     void (*wait_hook)() = nullptr;
     bool waited = false;
     std::unordered_set<std::string> prepared;  // statement names on this connection
@@ -103,7 +103,7 @@ int64_t pg_int8(const PGresult* res, int row, int col);
 std::string pg_ident(const std::string& name);
 
 // Transactions.
-int pg_read_begin();   // the read snapshot, unless Begin/End runs
+int pg_read_begin();  // the read snapshot, unless Begin/End runs
 void pg_read_end();
 int pg_write_begin();  // ends the snapshot; 36 after a failed Begin/End
 int pg_begin_tran();

@@ -55,7 +55,9 @@ std::string name_of(const void* key_buf) {
     return std::string(k, n);
 }
 
-bool key_ok(const PgCursor* c, int key_num) { return key_num >= 0 && key_num < c->file->layout.nkeys; }
+bool key_ok(const PgCursor* c, int key_num) {
+    return key_num >= 0 && key_num < c->file->layout.nkeys;
+}
 
 uint32_t get32(const void* p) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -82,11 +84,15 @@ uint32_t dup_mask(const RmLayout& sp) {
 
 std::string id_of(const PgFile* f) { return std::to_string(f->id); }
 std::string kcol(int k) { return "k" + std::to_string(k); }
-std::string scol(const RmLayout& sp, int k) { return sp.key[k].dup ? "s" + std::to_string(k) : "0::int8"; }
+std::string scol(const RmLayout& sp, int k) {
+    return sp.key[k].dup ? "s" + std::to_string(k) : "0::int8";
+}
 
 void see(PgCursor* c, const uint8_t* rec, int n, int64_t ver) {
-    if (rec && n > 0) c->seen.assign(rec, rec + n);
-    else c->seen.clear();
+    if (rec && n > 0)
+        c->seen.assign(rec, rec + n);
+    else
+        c->seen.clear();
     c->seen_ver = ver;
     c->seen_in_tran = pg.tran == PG_EXPLICIT;
 }
@@ -96,8 +102,10 @@ void see(PgCursor* c, const uint8_t* rec, int n, int64_t ver) {
 void seen_by_others(const PgCursor* c, int64_t pos, const uint8_t* rec, int n, int64_t ver) {
     for (auto& o : cursors) {
         if (!o->used || o.get() == c || o->file != c->file || o->cur != pos) continue;
-        if (rec) see(o.get(), rec, n, ver);
-        else o->seen_ver = 0;
+        if (rec)
+            see(o.get(), rec, n, ver);
+        else
+            o->seen_ver = 0;
     }
 }
 
@@ -109,21 +117,38 @@ std::string nav_sql(const PgFile* f, int k, int nav, bool key_only) {
     std::string sql = "SELECT pos, " + s + ", ver, " + (key_only ? kk : std::string("data")) +
                       " FROM " + f->table;
     std::string asc = dup ? " ORDER BY " + kk + ", " + s : " ORDER BY " + kk;
-    std::string desc = dup ? " ORDER BY " + kk + " DESC, " + s + " DESC" : " ORDER BY " + kk + " DESC";
+    std::string desc =
+        dup ? " ORDER BY " + kk + " DESC, " + s + " DESC" : " ORDER BY " + kk + " DESC";
     switch (nav) {
-    case NAV_FIRST: sql += asc; break;
-    case NAV_LAST: sql += desc; break;
-    case NAV_EQ: sql += " WHERE " + kk + " = $1" + asc; break;
-    case NAV_GT: sql += " WHERE " + kk + " > $1" + asc; break;
-    case NAV_GE: sql += " WHERE " + kk + " >= $1" + asc; break;
-    case NAV_LT: sql += " WHERE " + kk + " < $1" + desc; break;
-    case NAV_NEXT:
-        sql += (dup ? " WHERE (" + kk + ", " + s + ") > ($1, $2)" : " WHERE " + kk + " > $1") + asc;
-        break;
-    case NAV_PREV:
-        sql += (dup ? " WHERE (" + kk + ", " + s + ") < ($1, $2)" : " WHERE " + kk + " < $1") + desc;
-        break;
-    case NAV_DIRECT: sql += " WHERE pos = $1"; break;
+        case NAV_FIRST:
+            sql += asc;
+            break;
+        case NAV_LAST:
+            sql += desc;
+            break;
+        case NAV_EQ:
+            sql += " WHERE " + kk + " = $1" + asc;
+            break;
+        case NAV_GT:
+            sql += " WHERE " + kk + " > $1" + asc;
+            break;
+        case NAV_GE:
+            sql += " WHERE " + kk + " >= $1" + asc;
+            break;
+        case NAV_LT:
+            sql += " WHERE " + kk + " < $1" + desc;
+            break;
+        case NAV_NEXT:
+            sql += (dup ? " WHERE (" + kk + ", " + s + ") > ($1, $2)" : " WHERE " + kk + " > $1") +
+                   asc;
+            break;
+        case NAV_PREV:
+            sql += (dup ? " WHERE (" + kk + ", " + s + ") < ($1, $2)" : " WHERE " + kk + " < $1") +
+                   desc;
+            break;
+        case NAV_DIRECT:
+            sql += " WHERE pos = $1";
+            break;
     }
     return sql + " LIMIT 1";
 }
@@ -168,15 +193,19 @@ int take(PgCursor* c, int64_t pos, int64_t seq, int64_t ver, const uint8_t* col,
     c->place_seq = seq;
     if (key_only) {
         c->seen_ver = 0;
-        if (n == key.len) memcpy(c->place_key, col, key.len);
-        else memset(c->place_key, 0, key.len);
+        if (n == key.len)
+            memcpy(c->place_key, col, key.len);
+        else
+            memset(c->place_key, 0, key.len);
         if (key_buf) memcpy(key_buf, c->place_key, key.len);
         *len = 0;
         return BS_SUCCESS;
     }
     see(c, col, n, ver);
-    if (n >= sp.min_len) rm_key_value(sp, path, col, c->place_key);
-    else memset(c->place_key, 0, key.len);
+    if (n >= sp.min_len)
+        rm_key_value(sp, path, col, c->place_key);
+    else
+        memset(c->place_key, 0, key.len);
     if (key_buf) memcpy(key_buf, c->place_key, key.len);
     if (!data) room = 0;
     if (n > room) {
@@ -192,11 +221,12 @@ int take(PgCursor* c, int64_t pos, int64_t seq, int64_t ver, const uint8_t* col,
 int take_row(PgCursor* c, PGresult* r, int row, int path, bool key_only, void* data, uint16_t* len,
              int room, void* key_buf) {
     return take(c, pg_int8(r, row, 0), pg_int8(r, row, 1), pg_int8(r, row, 2),
-                reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 3)), PQgetlength(r, row, 3), path,
-                key_only, data, len, room, key_buf);
+                reinterpret_cast<const uint8_t*>(PQgetvalue(r, row, 3)), PQgetlength(r, row, 3),
+                path, key_only, data, len, room, key_buf);
 }
 
-int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf, int key_num) {
+int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+           int key_num) {
     PgFile* f = c->file;
     int room = *len;
     *len = 0;
@@ -237,18 +267,30 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     int nav = NAV_FIRST;
     std::vector<PgArg> args;
     switch (op) {
-    case B_GET_NEXT:
-    case B_GET_PREVIOUS:
-        nav = op == B_GET_NEXT ? NAV_NEXT : NAV_PREV;
-        args.push_back(PgArg::bytes(c->place_key, key.len));
-        if (key.dup) args.push_back(PgArg::int8(c->place_seq));
-        break;
-    case B_GET_FIRST: nav = NAV_FIRST; break;
-    case B_GET_LAST: nav = NAV_LAST; break;
-    case B_GET_GREATER: nav = NAV_GT; break;
-    case B_GET_GE: nav = NAV_GE; break;
-    case B_GET_LESS: nav = NAV_LT; break;
-    default: nav = NAV_EQ; break;  // Equal, and Less or Equal first looks for an equal key
+        case B_GET_NEXT:
+        case B_GET_PREVIOUS:
+            nav = op == B_GET_NEXT ? NAV_NEXT : NAV_PREV;
+            args.push_back(PgArg::bytes(c->place_key, key.len));
+            if (key.dup) args.push_back(PgArg::int8(c->place_seq));
+            break;
+        case B_GET_FIRST:
+            nav = NAV_FIRST;
+            break;
+        case B_GET_LAST:
+            nav = NAV_LAST;
+            break;
+        case B_GET_GREATER:
+            nav = NAV_GT;
+            break;
+        case B_GET_GE:
+            nav = NAV_GE;
+            break;
+        case B_GET_LESS:
+            nav = NAV_LT;
+            break;
+        default:
+            nav = NAV_EQ;
+            break;  // Equal, and Less or Equal first looks for an equal key
     }
     if (needs_key) args.push_back(PgArg::bytes(want, key.len));
     PGresult* r = run_nav(f, key_num, nav, key_only, args, ahead);
@@ -335,8 +377,8 @@ int do_insert(PgCursor* c, const void* data, uint16_t* len, int key_num) {
         if (sp.key[k].dup) cols += ", s" + std::to_string(k), vals += ", v";
     }
     args.push_back(PgArg::bytes(rec, n));
-    std::string sql = "WITH n AS (SELECT nextval(" + f->seq + ") AS v) INSERT INTO " + f->table + "(" +
-                      cols + ", data) SELECT " + vals + ", $" + std::to_string(args.size()) +
+    std::string sql = "WITH n AS (SELECT nextval(" + f->seq + ") AS v) INSERT INTO " + f->table +
+                      "(" + cols + ", data) SELECT " + vals + ", $" + std::to_string(args.size()) +
                       " FROM n ON CONFLICT DO NOTHING RETURNING pos";
     PGresult* r = pg_run("i" + id_of(f), sql, args);
     if ((status = pg_status(r))) return pg_failed(r);
@@ -423,7 +465,8 @@ int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
         return BS_DUPLICATE_KEY;
     }
     if (status) return pg_failed(r);
-    if (savepoint && pg_exec("RELEASE SAVEPOINT rm_write")) return PQclear(r), pg_failed(nullptr), BS_IO_ERROR;
+    if (savepoint && pg_exec("RELEASE SAVEPOINT rm_write"))
+        return PQclear(r), pg_failed(nullptr), BS_IO_ERROR;
     if (PQntuples(r) != 1) {
         PQclear(r);
         PGresult* e = run_row(f, c->cur);
@@ -449,11 +492,12 @@ int do_delete(PgCursor* c) {
     if (!c->cur) return BS_INVALID_POSITIONING;
     int status = pg_write_begin();
     if (status) return status;
-    PGresult* r = c->seen_ver
-                      ? pg_run("dv" + id_of(f), "DELETE FROM " + f->table + " WHERE pos = $1 AND ver = $2",
-                               {PgArg::int8(c->cur), PgArg::int8(c->seen_ver)})
-                      : pg_run("d" + id_of(f), "DELETE FROM " + f->table + " WHERE pos = $1",
-                               {PgArg::int8(c->cur)});
+    PGresult* r =
+        c->seen_ver
+            ? pg_run("dv" + id_of(f), "DELETE FROM " + f->table + " WHERE pos = $1 AND ver = $2",
+                     {PgArg::int8(c->cur), PgArg::int8(c->seen_ver)})
+            : pg_run("d" + id_of(f), "DELETE FROM " + f->table + " WHERE pos = $1",
+                     {PgArg::int8(c->cur)});
     if ((status = pg_status(r))) return pg_failed(r);
     bool gone = strcmp(PQcmdTuples(r), "1") == 0;
     PQclear(r);
@@ -499,12 +543,18 @@ int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_le
         key_only = true;
     }
     switch (op) {
-    case B_OPEN: return do_open(pos_block, key_buf);
-    case B_CREATE: return do_create(data_buf, data_len, key_buf);
-    case B_BEGIN_TRAN: return pg_begin_tran();
-    case B_END_TRAN: return pg_end_tran();
-    case B_ABORT_TRAN: return pg_abort_tran();
-    default: break;
+        case B_OPEN:
+            return do_open(pos_block, key_buf);
+        case B_CREATE:
+            return do_create(data_buf, data_len, key_buf);
+        case B_BEGIN_TRAN:
+            return pg_begin_tran();
+        case B_END_TRAN:
+            return pg_end_tran();
+        case B_ABORT_TRAN:
+            return pg_abort_tran();
+        default:
+            break;
     }
     bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
                  (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
@@ -518,14 +568,23 @@ int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_le
     // Anything else done through the block moves it off its read-ahead rows.
     if (op != B_GET_NEXT && op != B_GET_PREVIOUS) c->ahead.clear(), c->ahead_op = -1;
     switch (op) {
-    case B_CLOSE: free_cursor(c, pos_block); return BS_SUCCESS;
-    case B_INSERT: return do_insert(c, data_buf, data_len, key_num);
-    case B_UPDATE: return do_update(c, data_buf, data_len, key_num);
-    case B_DELETE: return do_delete(c);
-    case B_GET_POSITION: return do_get_position(c, data_buf, data_len);
-    case B_STAT: return do_stat(c, data_buf, data_len);
-    case B_GET_DIRECT: return do_get_direct(c, data_buf, data_len, key_buf, key_num);
-    default: return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+        case B_CLOSE:
+            free_cursor(c, pos_block);
+            return BS_SUCCESS;
+        case B_INSERT:
+            return do_insert(c, data_buf, data_len, key_num);
+        case B_UPDATE:
+            return do_update(c, data_buf, data_len, key_num);
+        case B_DELETE:
+            return do_delete(c);
+        case B_GET_POSITION:
+            return do_get_position(c, data_buf, data_len);
+        case B_STAT:
+            return do_stat(c, data_buf, data_len);
+        case B_GET_DIRECT:
+            return do_get_direct(c, data_buf, data_len, key_buf, key_num);
+        default:
+            return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
     }
 }
 

@@ -14,13 +14,13 @@
 // ---- Operations ---------------------------------------------------------------
 
 enum : int {
-    B_OPEN = 0,           // key buffer: file name
+    B_OPEN = 0,  // key buffer: file name
     B_CLOSE = 1,
-    B_INSERT = 2,         // the new record becomes current on key path key_num
-    B_UPDATE = 3,         // rewrites the current record
-    B_DELETE = 4,         // removes the current record
-    B_GET_EQUAL = 5,      // first record whose key equals the key buffer
-    B_GET_NEXT = 6,       // along the current key path
+    B_INSERT = 2,     // the new record becomes current on key path key_num
+    B_UPDATE = 3,     // rewrites the current record
+    B_DELETE = 4,     // removes the current record
+    B_GET_EQUAL = 5,  // first record whose key equals the key buffer
+    B_GET_NEXT = 6,   // along the current key path
     B_GET_PREVIOUS = 7,
     B_GET_GREATER = 8,
     B_GET_GE = 9,
@@ -28,9 +28,9 @@ enum : int {
     B_GET_LE = 11,
     B_GET_FIRST = 12,
     B_GET_LAST = 13,
-    B_CREATE = 14,        // data buffer: creation block; key buffer: file name
-    B_STAT = 15,          // data buffer: the creation block the file was made with
-    B_BEGIN_TRAN = 19,    // over every open file
+    B_CREATE = 14,      // data buffer: creation block; key buffer: file name
+    B_STAT = 15,        // data buffer: the creation block the file was made with
+    B_BEGIN_TRAN = 19,  // over every open file
     B_END_TRAN = 20,
     B_ABORT_TRAN = 21,
     B_GET_POSITION = 22,  // the current record's 4-byte position into the data buffer
@@ -42,15 +42,15 @@ enum : int {
 
 enum : int {
     BS_SUCCESS = 0,
-    BS_INVALID_OP = 1,            // unknown operation, or a creation block with unknown key flags
-    BS_IO_ERROR = 2,              // read or write failed; a damaged file
-    BS_FILE_NOT_OPEN = 3,         // the position block holds no open file
+    BS_INVALID_OP = 1,     // unknown operation, or a creation block with unknown key flags
+    BS_IO_ERROR = 2,       // read or write failed; a damaged file
+    BS_FILE_NOT_OPEN = 3,  // the position block holds no open file
     BS_KEY_NOT_FOUND = 4,
-    BS_DUPLICATE_KEY = 5,         // Insert or Update would duplicate a unique key
+    BS_DUPLICATE_KEY = 5,  // Insert or Update would duplicate a unique key
     BS_INVALID_KEY_NUMBER = 6,
-    BS_INVALID_POSITIONING = 8,   // no current record (Update, Delete, Get Next, Get Position)
+    BS_INVALID_POSITIONING = 8,  // no current record (Update, Delete, Get Next, Get Position)
     BS_END_OF_FILE = 9,
-    BS_KEY_NOT_MODIFIABLE = 10,   // Update changed the value of a key without the modifiable flag
+    BS_KEY_NOT_MODIFIABLE = 10,  // Update changed the value of a key without the modifiable flag
     BS_FILE_NOT_FOUND = 12,
     BS_DISK_FULL = 18,
     BS_INACTIVE = 20,             // the record manager cannot start
@@ -61,18 +61,18 @@ enum : int {
     BS_RECORD_LENGTH_ERROR = 28,  // Create: record length 0, or a block of the wrong length
     BS_KEY_LENGTH_ERROR = 29,     // Create: a key longer than 255 bytes
     BS_NOT_RECMAN_FILE = 30,      // Open: not a file of this record manager
-    BS_TRANSACTION_ERROR = 36,    // nested Begin, End/Abort without Begin, writes after a failed one
-    BS_INVALID_ADDRESS = 43,      // Get Direct: no record at that position
-    BS_ACCESS_DENIED = 46,        // a write to a file or directory that cannot be written
-    BS_RECORD_CHANGED = 80,       // Update/Delete: another process changed or deleted the
-                                  // record since this position block read it
+    BS_TRANSACTION_ERROR = 36,  // nested Begin, End/Abort without Begin, writes after a failed one
+    BS_INVALID_ADDRESS = 43,    // Get Direct: no record at that position
+    BS_ACCESS_DENIED = 46,      // a write to a file or directory that cannot be written
+    BS_RECORD_CHANGED = 80,     // Update/Delete: another process changed or deleted the
+                                // record since this position block read it
     BS_RECORD_IN_USE = 84,
-    BS_FILE_IN_USE = 85,          // Create on a file open here; a lock not granted inside a transaction
-    BS_FILE_TABLE_FULL = 86,      // more than RM_MAX_OPEN_FILES different files open at once
+    BS_FILE_IN_USE = 85,      // Create on a file open here; a lock not granted inside a transaction
+    BS_FILE_TABLE_FULL = 86,  // more than RM_MAX_OPEN_FILES different files open at once
 };
 
 inline constexpr int POS_BLOCK_SIZE = 128;
-inline constexpr int KEY_BUF_SIZE = 255;     // the key buffer, and the longest key value
+inline constexpr int KEY_BUF_SIZE = 255;  // the key buffer, and the longest key value
 inline constexpr int RM_MAX_KEYS = 24;
 inline constexpr int RM_MAX_SEGMENTS = 32;
 inline constexpr int RM_MAX_OPEN_FILES = 10;  // different files open at once in one process
@@ -80,11 +80,11 @@ inline constexpr int RM_MAX_RECORD = 65535;   // longest variable-length record
 
 // Key flags and file flags of the creation block.
 enum : int {
-    RK_DUPLICATES = 1,   // key flag: duplicate values allowed, kept in insertion order
-    RK_MODIFIABLE = 2,   // key flag: Update may change the value
-    RK_BINARY = 4,       // key flag: accepted; every key compares byte by byte anyway
-    RK_SEGMENTED = 16,   // key flag: the next segment belongs to the same key
-    RF_VARIABLE = 1,     // file flag: variable-length records
+    RK_DUPLICATES = 1,  // key flag: duplicate values allowed, kept in insertion order
+    RK_MODIFIABLE = 2,  // key flag: Update may change the value
+    RK_BINARY = 4,      // key flag: accepted; every key compares byte by byte anyway
+    RK_SEGMENTED = 16,  // key flag: the next segment belongs to the same key
+    RF_VARIABLE = 1,    // file flag: variable-length records
 };
 
 // Performs one operation; returns its status.

@@ -183,9 +183,9 @@ inline double round_decimals(double v, int decimals) {
 // change then with "Number too large.".
 inline int put_decimal(char* field, size_t size, double v, int decimals) {
     char text[64];
-    int n = std::isfinite(v) ? std::snprintf(text, sizeof text, "%.*f", decimals,
-                                             round_decimals(v, decimals))
-                             : -1;
+    int n = std::isfinite(v)
+                ? std::snprintf(text, sizeof text, "%.*f", decimals, round_decimals(v, decimals))
+                : -1;
     if (n < 0 || size_t(n) >= size) return 0;
     std::memset(field, 0, size);
     std::memcpy(field, text, size_t(n));

@@ -30,8 +30,8 @@ inline void start_sales() {
     for (int y = 1; y < 24; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
     enter_temp_dir("sales");
-    for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR, FS_ORDER,
-                  FS_INVOICE})
+    for (int f :
+         {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR, FS_ORDER, FS_INVOICE})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     std::memset(&company, 0, sizeof company);
     std::strcpy(company.name, "Acme Trading");
@@ -52,8 +52,8 @@ struct Line {
 };
 
 // A booking of C1 with the given date and P/O number; due_in follows the lines.
-inline void put_booking(const std::string& date, const std::string& po,
-                        std::vector<Line> lines, const std::string& customer = "C1") {
+inline void put_booking(const std::string& date, const std::string& po, std::vector<Line> lines,
+                        const std::string& customer = "C1") {
     OrderRecord r{};
     put_text_field(r.h.date, date);
     put_text_field(r.h.customer_code, padded(customer, 12));

@@ -24,8 +24,10 @@ void open_all() {
     struct {
         DbFile* f;
         const char* name;
-    } files[] = {{&product_file, "PRODUCT.MST"}, {&stock_file, "STKCARD.MST"},
-                 {&customer_file, "CUSTOMER.MST"}, {&order_file, "ORDER.TRN"},
+    } files[] = {{&product_file, "PRODUCT.MST"},
+                 {&stock_file, "STKCARD.MST"},
+                 {&customer_file, "CUSTOMER.MST"},
+                 {&order_file, "ORDER.TRN"},
                  {&invoice_file, "INVOICE.TRN"}};
     for (auto& f : files) {
         std::memset(f.f->key_buf, 0, KEY_BUF_SIZE);
@@ -112,8 +114,8 @@ int read_invoices(double* qty) {
 TEST(SalesCrash, KilledSavesLeaveWholeSavesOnly) {
     start_sales();
     for (const char* item : ITEMS) {
-        ProductRecord r = make_item(item, "FOOD", {{"5000.00", "1.0000", CL_PURCHASE},
-                                                   {"5000.00", "2.0000", CL_PURCHASE}});
+        ProductRecord r = make_item(
+            item, "FOOD", {{"5000.00", "1.0000", CL_PURCHASE}, {"5000.00", "2.0000", CL_PURCHASE}});
         put_text_field(r.begin_qty, "10000.00");
         put_item(r, 2);
     }

@@ -7,14 +7,15 @@
 
 using namespace st;
 
-
 TEST(ShipmentAnalysis, ProjectsTheStockOverTheDueBookings) {
     start_sales();
     put_stock("ITEM1", {{"100.00", "1.0000", CL_PURCHASE}});
     put_stock("ITEM2", {});
     put_booking("26/12/01", "000001", {{"ITEM1", "30.00", ""}});
-    put_booking("26/12/02", "000002", {{"ITEM2", "5.00", ""}, {"ITEM1", "60.00", "10.00"},
-                                       {"ITEM1", "99.00", ""}});  // the first line counts
+    put_booking("26/12/02", "000002",
+                {{"ITEM2", "5.00", ""},
+                 {"ITEM1", "60.00", "10.00"},
+                 {"ITEM1", "99.00", ""}});  // the first line counts
     put_booking("26/12/03", "000003", {{"ITEM1", "8.00", "8.00"}, {"ITEM2", "1.00", ""}});
     put_booking("26/12/04", "000004", {{"ITEM1", "40.00", ""}});
     put_booking("26/12/05", "000005", {{"ITEM1", "9.00", "9.00"}});  // no longer due

@@ -1,8 +1,7 @@
 // The programs answer --help and --version without a terminal, and refuse
 // any other argument with one line and status 2.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -44,10 +43,11 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
         std::string program;
         std::vector<std::string> help_mentions;
     } programs[] = {
-        {"vantor", {"Usage: vantor", "VANTOR_PRINTER", "|command", "data directory", "F12",
-                    "Shift+arrow", "Scroll Lock"}},
-        {"recutil", {"Usage: recutil", "stat FILE", "dump FILE [--key N]", "check FILE",
-                     "Exit status"}},
+        {"vantor",
+         {"Usage: vantor", "VANTOR_PRINTER", "|command", "data directory", "F12", "Shift+arrow",
+          "Scroll Lock"}},
+        {"recutil",
+         {"Usage: recutil", "stat FILE", "dump FILE [--key N]", "check FILE", "Exit status"}},
         {"vanaux", {"Usage: vanaux", "pdf", "export", "import"}},
     };
     for (const auto& p : programs) {
@@ -60,19 +60,29 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
 
         Outcome version = run(BIN + "/" + p.program + " --version");
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, p.program + " " VANTOR_VERSION " (release as of December 20, 2026)\n");
+        EXPECT_EQ(version.out,
+                  p.program + " " VANTOR_VERSION " (release as of December 20, 2026)\n");
     }
     // The date is the one the About screen shows.
     bool on_about = false;
     for (const char* line : about_text)
-        on_about = on_about || std::string(line).find("Release as of: " VANTOR_RELEASE_DATE) != std::string::npos;
+        on_about = on_about || std::string(line).find("Release as of: " VANTOR_RELEASE_DATE) !=
+                                   std::string::npos;
     EXPECT_TRUE(on_about);
 }
 
 TEST(CommandLine, AnyOtherArgumentIsOneLineAndStatusTwo) {
-    const char* wrong[] = {"vantor -h", "vantor --helpme", "vantor data", "vantor --help extra",
-                           "vantor --version --help", "recutil --bogus", "recutil -v",
-                           "recutil --help stat", "recutil stat", "vanaux --bogus", "vanaux"};
+    const char* wrong[] = {"vantor -h",
+                           "vantor --helpme",
+                           "vantor data",
+                           "vantor --help extra",
+                           "vantor --version --help",
+                           "recutil --bogus",
+                           "recutil -v",
+                           "recutil --help stat",
+                           "recutil stat",
+                           "vanaux --bogus",
+                           "vanaux"};
     for (const char* w : wrong) {
         SCOPED_TRACE(w);
         Outcome r = run(BIN + "/" + w);

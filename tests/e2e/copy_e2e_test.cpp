@@ -1,10 +1,9 @@
 // vanaux copy: the sample company into a schema of the private PostgreSQL
 // server and back into a fresh directory, every file the same record for
 // record, position for position, in every key's order.
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -27,8 +26,9 @@ int run(const std::string& cmd, std::string* out) {
 std::string sq(const std::string& s) { return "'" + s + "'"; }
 
 const std::string BIN = VANTOR_BIN_DIR;
-const char* FILES[] = {"COMPANY.DAT", "CUSTOMER.MST", "GROUP.MST", "INVOICE.TRN", "MEMO.DAT", "ORDER.TRN",
-                       "PRODUCT.MST", "PURCHASE.TRN", "RECEIVE.TRN", "STKCARD.MST", "SUMMARY.DAT", "VENDOR.MST"};
+const char* FILES[] = {"COMPANY.DAT", "CUSTOMER.MST", "GROUP.MST",   "INVOICE.TRN",
+                       "MEMO.DAT",    "ORDER.TRN",    "PRODUCT.MST", "PURCHASE.TRN",
+                       "RECEIVE.TRN", "STKCARD.MST",  "SUMMARY.DAT", "VENDOR.MST"};
 
 }  // namespace
 
@@ -42,15 +42,28 @@ TEST(Copy, TheSampleCompanyRoundTripsThroughPostgreSQL) {
     std::string dsn = VANTOR_PG_DSN;
     std::string out;
     ASSERT_EQ(run("cd " + here + " && " + BIN + "/demoset", &out), 0) << out;
-    ASSERT_EQ(run("cd " + here + " && " + BIN + "/vanaux copy --to " + sq(dsn) + " --schema " + schema, &out), 0) << out;
+    ASSERT_EQ(
+        run("cd " + here + " && " + BIN + "/vanaux copy --to " + sq(dsn) + " --schema " + schema,
+            &out),
+        0)
+        << out;
     EXPECT_EQ(out, "12 data files copied into schema " + schema + ".\n");
     std::string on_server = "VANTOR_DATABASE=" + sq(dsn) + " VANTOR_SCHEMA=" + schema + " ";
     for (const char* f : FILES) {
-        EXPECT_EQ(run("cd " + back + " && " + on_server + BIN + "/recutil check " + f, &out), 0) << f << out;
+        EXPECT_EQ(run("cd " + back + " && " + on_server + BIN + "/recutil check " + f, &out), 0)
+            << f << out;
     }
     // Copied again, the schema's files are replaced, not doubled.
-    ASSERT_EQ(run("cd " + here + " && " + BIN + "/vanaux copy --to " + sq(dsn) + " --schema " + schema, &out), 0) << out;
-    ASSERT_EQ(run("cd " + back + " && " + BIN + "/vanaux copy --from " + sq(dsn) + " --schema " + schema, &out), 0) << out;
+    ASSERT_EQ(
+        run("cd " + here + " && " + BIN + "/vanaux copy --to " + sq(dsn) + " --schema " + schema,
+            &out),
+        0)
+        << out;
+    ASSERT_EQ(
+        run("cd " + back + " && " + BIN + "/vanaux copy --from " + sq(dsn) + " --schema " + schema,
+            &out),
+        0)
+        << out;
     EXPECT_EQ(out, "12 data files copied from schema " + schema + ".\n");
     for (const char* f : FILES) {
         SCOPED_TRACE(f);
@@ -69,11 +82,15 @@ TEST(Copy, TheSampleCompanyRoundTripsThroughPostgreSQL) {
         }
     }
     // A directory that holds the files already is left alone.
-    EXPECT_EQ(run("cd " + back + " && " + BIN + "/vanaux copy --from " + sq(dsn) + " --schema " + schema, &out), 1);
+    EXPECT_EQ(
+        run("cd " + back + " && " + BIN + "/vanaux copy --from " + sq(dsn) + " --schema " + schema,
+            &out),
+        1);
     EXPECT_NE(out.find("is here already; nothing was copied"), std::string::npos) << out;
 
     PGconn* c = PQconnectdb(dsn.c_str());
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     PQclear(PQexec(c, ("DROP SCHEMA " + schema + " CASCADE").c_str()));
     PQfinish(c);
     std::error_code ec;

@@ -13,8 +13,9 @@ void reach_menu(Pane& pane) {
     pane.key("Space");
     ASSERT_TRUE(pane.wait_for("Access to database information")) << pane.screen();
     std::string screen = pane.screen();
-    EXPECT_NE(screen.find("\u2261    Database    Transaction    Process    Report    Setup    Quit"),
-              std::string::npos)
+    EXPECT_NE(
+        screen.find("\u2261    Database    Transaction    Process    Report    Setup    Quit"),
+        std::string::npos)
         << screen;
     EXPECT_NE(screen.find("\u2591\u2591\u2591\u2591"), std::string::npos);  // the desktop
 }

@@ -21,7 +21,8 @@ TEST(EndToEnd, InventoryScreenOnPostgreSQL) {
     pane.key("Enter");
     ASSERT_TRUE(pane.wait_for("Inventory Database File")) << pane.screen();
     ASSERT_TRUE(pane.wait_for("Item Code#: ARCH-BOX")) << pane.screen();
-    EXPECT_NE(pane.screen().find("Description: Archive box, pack of 10"), std::string::npos) << pane.screen();
+    EXPECT_NE(pane.screen().find("Description: Archive box, pack of 10"), std::string::npos)
+        << pane.screen();
     pane.type("n");
     ASSERT_TRUE(pane.wait_for("Item Code#: BIN-BAGS")) << pane.screen();
     pane.type("b");
@@ -38,7 +39,8 @@ TEST(EndToEnd, InventoryScreenOnPostgreSQL) {
     EXPECT_EQ(pane.screen().find("PRODUCT.MST"), std::string::npos) << pane.screen();
 
     PGconn* c = PQconnectdb(VANTOR_PG_DSN);
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(c, ("SELECT count(*) FROM " + schema + ".vantor_files").c_str());
     EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {

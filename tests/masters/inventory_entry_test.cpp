@@ -31,8 +31,8 @@ void post_sale(const char* qty, double amount) {
         ASSERT_EQ(db_call(B_OPEN, f), 0);
     }
     std::string code = padded("APPLE", 16);
-    PostingLine line = {PL_POST, MV_SALES, SC_OUT, code.c_str(), "93/03/05", "000101",
-                        qty,     "5.00",   amount, nullptr};
+    PostingLine line = {PL_POST,  MV_SALES, SC_OUT, code.c_str(), "93/03/05",
+                        "000101", qty,      "5.00", amount,       nullptr};
     ASSERT_EQ(post_lines(&line, 1), 0);
     db_call(B_CLOSE, &stock_file);
     db_call(B_CLOSE, &product_file);
@@ -215,8 +215,8 @@ TEST(InventoryEntry, BeginningQuantityLeavesPostedLotsAlone) {
         SCOPED_TRACE(qty);
         start();
         put_group("FOOD", "Foodstuff");
-        ProductRecord r = make_item("ITEM1", "FOOD",
-                                    {{"10.00", "2.5000", CL_BEGIN}, {"5.00", "3.0000", CL_PURCHASE}});
+        ProductRecord r = make_item(
+            "ITEM1", "FOOD", {{"10.00", "2.5000", CL_BEGIN}, {"5.00", "3.0000", CL_PURCHASE}});
         put_text_field(r.cost, "2.50");
         put_text_field(r.begin_qty, "10.00");
         put_text_field(r.begin_value, "25.00");
@@ -283,8 +283,8 @@ TEST(InventoryEntry, ShortenedValuesLeaveNoBytesBehind) {
     put_text_field(r.max_qty, "150");
     put_item(r, 0);
     headless_keys({'U', KEY_CTRL_Y});
-    type_field("FIG");                      // picture text
-    headless_type("Widget");                // free text: typed over, the rest erased
+    type_field("FIG");        // picture text
+    headless_type("Widget");  // free text: typed over, the rest erased
     headless_keys({KEY_CTRL_Y, KEY_ENTER});
     headless_keys({KEY_ENTER, KEY_ENTER});  // group, unit
     type_field("3");                        // "$" number
@@ -322,9 +322,9 @@ TEST(InventoryEntry, OpeningLotUsedBySalesIsLeftAlone) {
         int enters;  // to the field
         const char* typed;
     };
-    for (const Case& c : {Case{"beginning quantity retyped", 8, "10"},
-                          Case{"beginning quantity changed", 8, "12"},
-                          Case{"cost per unit", 4, "5"}}) {
+    for (const Case& c :
+         {Case{"beginning quantity retyped", 8, "10"}, Case{"beginning quantity changed", 8, "12"},
+          Case{"cost per unit", 4, "5"}}) {
         SCOPED_TRACE(c.name);
         start();
         put_group("FOOD", "Foodstuff");
@@ -362,8 +362,8 @@ TEST(InventoryEntry, BalanceForwardFollowsTheBeginningQuantity) {
         const char* typed;
         const char* forward;
     };
-    for (const Case& c : {Case{"", "10", "10.00"}, Case{"10.00", "5", " 5.00"},
-                          Case{"10.00", "0", " 0.00"}}) {
+    for (const Case& c :
+         {Case{"", "10", "10.00"}, Case{"10.00", "5", " 5.00"}, Case{"10.00", "0", " 0.00"}}) {
         SCOPED_TRACE(c.typed);
         start();
         put_group("FOOD", "Foodstuff");
@@ -377,7 +377,8 @@ TEST(InventoryEntry, BalanceForwardFollowsTheBeginningQuantity) {
         headless_then([&c] { EXPECT_EQ(shown_onhand_qty(), std::string(8, ' ') + c.forward); });
         headless_keys({KEY_F5});
         headless_then([&c] {
-            EXPECT_EQ(headless_row(10, 44, 31), std::string("Balance Forward:         ") + c.forward + " ");
+            EXPECT_EQ(headless_row(10, 44, 31),
+                      std::string("Balance Forward:         ") + c.forward + " ");
         });
         headless_keys({KEY_ESC, 'E'});
         inventory_master();

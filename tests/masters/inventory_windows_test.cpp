@@ -148,7 +148,7 @@ TEST(InventoryWindows, QueryComputesAverageEndingAndMargin) {
         {"ITEM1", 19, "28.00"},   // ending value
         {"ITEM1", 21, "27.50"},   // gross margin: 40.00 - 12.50
         {"NOCARD", 4, "0.0000"},  // without a stock card the layers do not count
-        {"NOCARD", 18, "0.00"},  {"NOCARD", 19, "0.00"},
+        {"NOCARD", 18, "0.00"},    {"NOCARD", 19, "0.00"},
         {"HUGE", 19, "1.000e+17"},  // too wide for "%.2f" in 18 characters: never cut
     };
     for (const Case& c : cases) {

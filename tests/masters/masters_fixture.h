@@ -16,10 +16,10 @@
 
 #include "masters/group.h"
 #include "masters/party.h"
-#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "records/layouts/product.h"
 #include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"

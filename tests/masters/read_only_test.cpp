@@ -1,10 +1,11 @@
 // A data directory that cannot be written: every screen still browses,
 // searches, queries and prints, and every save says why it cannot be kept.
+#include "tests/recman/read_only.h"
+
 #include <unistd.h>
 
 #include "masters/inventory.h"
 #include "masters_fixture.h"
-#include "tests/recman/read_only.h"
 
 using namespace mt;
 

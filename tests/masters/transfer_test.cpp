@@ -1,6 +1,8 @@
 // Data files as CSV and back: export then import gives the same bytes, an
 // imported item is what the inventory screen makes, every refusal names its
 // place and writes nothing, and the vanaux command line.
+#include "records/transfer.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "masters/inventory.h"
 #include "masters/transfer_masters.h"
 #include "masters_fixture.h"
-#include "records/transfer.h"
 #include "records/memo_file.h"
 
 using namespace mt;
@@ -120,11 +121,12 @@ TEST(Transfer, ExportThenImportGivesTheSameBytes) {
     put_group("TOOLS", " leading and trailing blanks ");
     // Parties as the screen stores them: empty pictured fields hold their literals.
     for (const char* file : {"CUSTOMER.MST", "VENDOR.MST"})
-        EXPECT_EQ(import_csv(file, std::string(file[0] == 'C' ? "customer_code" : "vendor_code") +
-                                       ",name,contact,credit_days,telephone\r\n"
-                                       "C001,\"Alpha, Ltd\",\"Ann \"\"A\"\" Smith\",30,(02 ) 555-1234\r\n"
-                                       "C002,Beta,,,\r\n"),
-                  "");
+        EXPECT_EQ(
+            import_csv(file, std::string(file[0] == 'C' ? "customer_code" : "vendor_code") +
+                                 ",name,contact,credit_days,telephone\r\n"
+                                 "C001,\"Alpha, Ltd\",\"Ann \"\"A\"\" Smith\",30,(02 ) 555-1234\r\n"
+                                 "C002,Beta,,,\r\n"),
+            "");
     ProductRecord r = make_item("ITEM1", "FOOD", {{"10.00", "2.5000", CL_BEGIN}});
     put_text_field(r.layers[0].date, "26/12/20");
     put_text_field(r.layers[0].document, "BEGENT");
@@ -137,8 +139,8 @@ TEST(Transfer, ExportThenImportGivesTheSameBytes) {
     put_item(r2, 0);
     // A memorandum of two lines, one with a comma and a quote.
     {
-        std::string csv = "group_code,memo\r\nFOOD,\"" + std::string("First line, with \"\"quotes\"\"\nSecond line") +
-                          "\"\r\n";
+        std::string csv = "group_code,memo\r\nFOOD,\"" +
+                          std::string("First line, with \"\"quotes\"\"\nSecond line") + "\"\r\n";
         EXPECT_EQ(import_csv("GROUP.MST", csv, {.update = true}), "");
     }
     struct Case {
@@ -168,14 +170,16 @@ TEST(Transfer, ExportThenImportGivesTheSameBytes) {
 TEST(Transfer, ExportWritesNumbersDatesAndMemoText) {
     start();
     put_group("FOOD", "Food");
-    ProductRecord r = make_item("ITEM1", "FOOD", {{"4.00", "2.0000", CL_PURCHASE}, {"1.50", "3.0000", CL_PURCHASE}});
+    ProductRecord r = make_item("ITEM1", "FOOD",
+                                {{"4.00", "2.0000", CL_PURCHASE}, {"1.50", "3.0000", CL_PURCHASE}});
     put_text_field(r.cost, "2.00");
     put_item(r, 2);
     EXPECT_EQ(export_csv("STKCARD.MST"),
               "item_code,balance_forward,date,document,quantity,direction\r\n"
               "ITEM1,,,,,\r\n");
     std::string items = export_csv("PRODUCT.MST");
-    EXPECT_NE(items.find("\r\nITEM1,Item ITEM1,FOOD,PCS,2.00,,,,,,MAIN,,"), std::string::npos) << items;
+    EXPECT_NE(items.find("\r\nITEM1,Item ITEM1,FOOD,PCS,2.00,,,,,,MAIN,,"), std::string::npos)
+        << items;
     EXPECT_NE(items.find(",5.50,12.50\r\n"), std::string::npos) << items;  // 4 x 2.00 + 1.50 x 3.00
 }
 
@@ -221,8 +225,10 @@ TEST(Transfer, OptionsCreateGroupsUpdateAndDryRun) {
     start();
     put_group("FOOD", "Food");
     long rows = 0;
-    const std::string csv = "item_code,group_code,beginning_quantity,cost_per_unit\r\nA1,NEWG,2,1.50\r\n";
-    EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.dry_run = true}), "in.csv:2:4: group 'NEWG' is not on file");
+    const std::string csv =
+        "item_code,group_code,beginning_quantity,cost_per_unit\r\nA1,NEWG,2,1.50\r\n";
+    EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.dry_run = true}),
+              "in.csv:2:4: group 'NEWG' is not on file");
     std::string before = all_dumps();
     EXPECT_EQ(import_csv("PRODUCT.MST", csv, {.create_groups = true, .dry_run = true}, &rows), "");
     EXPECT_EQ(rows, 1);
@@ -231,7 +237,9 @@ TEST(Transfer, OptionsCreateGroupsUpdateAndDryRun) {
     Probe g("GROUP.MST");
     EXPECT_EQ(g.find(padded("NEWG", 10).c_str(), 11), 0);
     // An update of an unmoved item follows its beginning quantity into lot and card.
-    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nA1,5\r\n", {.update = true}), "");
+    EXPECT_EQ(
+        import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nA1,5\r\n", {.update = true}),
+        "");
     Probe p("PRODUCT.MST");
     ASSERT_EQ(p.find(padded("A1", 16).c_str(), 17), 0);
     const ProductRecord* r = reinterpret_cast<const ProductRecord*>(p.buf);
@@ -251,12 +259,17 @@ TEST(Transfer, UpdateRefusesToRewriteAMovedItemsOpening) {
     put_text_field(r.totals[MV_SALES].quantity, "4.00");
     put_item(r, 1);
     // Its beginning quantity given again unchanged is no change.
-    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nITEM1,10.00\r\n", {.update = true}), "");
+    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,beginning_quantity\r\nITEM1,10.00\r\n",
+                         {.update = true}),
+              "");
     std::string before = all_dumps();
     EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,cost_per_unit\r\nITEM1,5\r\n", {.update = true}),
-              "in.csv:2:7: the item has stock movements: its beginning quantity and cost stay as they are");
+              "in.csv:2:7: the item has stock movements: its beginning quantity and cost stay as "
+              "they are");
     EXPECT_EQ(all_dumps(), before);
-    EXPECT_EQ(import_csv("PRODUCT.MST", "item_code,description\r\nITEM1,Renamed\r\n", {.update = true}), "");
+    EXPECT_EQ(
+        import_csv("PRODUCT.MST", "item_code,description\r\nITEM1,Renamed\r\n", {.update = true}),
+        "");
     Probe p("PRODUCT.MST");
     ASSERT_EQ(p.find(padded("ITEM1", 16).c_str(), 17), 0);
     EXPECT_STREQ(reinterpret_cast<const ProductRecord*>(p.buf)->layers[0].quantity, "6.00");

@@ -107,9 +107,7 @@ TEST(TwoUsers, AMemoSavedAfterTheOtherCopyChangedItsOwnerIsLinked) {
     headless_type("Call before noon");
     headless_then([&other] { EXPECT_EQ(other.change(), 'D'); });
     headless_keys({KEY_F10});
-    headless_then([] {
-        EXPECT_FALSE(on_screen("Error Message")) << headless_screen();
-    });
+    headless_then([] { EXPECT_FALSE(on_screen("Error Message")) << headless_screen(); });
     headless_keys({'E'});
     group_master();
     Probe g("GROUP.MST");

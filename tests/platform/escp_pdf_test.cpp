@@ -1,9 +1,8 @@
 // Print jobs as the printer lays them out, and as PDF files read back with
 // qpdf and pdftotext.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +62,8 @@ std::string page_text(const std::string& pdf, int page) {
         out += line + "\n";
     }
     while (!out.empty() && out[0] == '\n') out.erase(0, 1);
-    while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') out.pop_back();
+    while (out.size() > 1 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n')
+        out.pop_back();
     return out;
 }
 
@@ -80,7 +80,9 @@ TEST(EscpLayout, FormFeedsMakePagesAndNoneIsLeftEmptyAtTheEnd) {
 
 TEST(EscpLayout, PitchAndWidthModesSetTheCharacterCell) {
     // 10 cpi, 15 cpi, condensed, SO double width to the end of the line only.
-    std::vector<EscpPage> pages = layout("\033Pab\n\033gcd\n\033P\x0f" "ef\x12\n\x0egh\ni\n");
+    std::vector<EscpPage> pages = layout(
+        "\033Pab\n\033gcd\n\033P\x0f"
+        "ef\x12\n\x0egh\ni\n");
     ASSERT_EQ(pages.size(), 1u);
     const auto& r = pages[0].runs;
     ASSERT_EQ(r.size(), 5u);
@@ -108,7 +110,8 @@ TEST(EscpPdf, PagesAndTextReadBackAsPrinted) {
         "\xb3 A \xb3 B\xb3\n"
         "\xc0\xc4\xc4\xc4\xc1\xc4\xc4\xd9\n\f"
         "\033gSecond page\n"
-        "\033\x2a\x00\x03\x00\x01\x02\x03" "after graphics\n\f"s;
+        "\033\x2a\x00\x03\x00\x01\x02\x03"
+        "after graphics\n\f"s;
     std::string pdf = write_pdf(dir, job);
     EXPECT_NE(run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
               std::string::npos);
@@ -119,7 +122,10 @@ TEST(EscpPdf, PagesAndTextReadBackAsPrinted) {
 
 TEST(EscpPdf, CondensedAndWideTextStandsWhereThePrinterPutsIt) {
     TempDir dir;
-    std::string pdf = write_pdf(dir, "\033PAAAA BBBB\n\x0f" "CCCC DDDD\x12\n\x0e" "EE FF\x14\n\f");
+    std::string pdf = write_pdf(dir,
+                                "\033PAAAA BBBB\n\x0f"
+                                "CCCC DDDD\x12\n\x0e"
+                                "EE FF\x14\n\f");
     // pdftotext's word boxes: x of each word in points.
     std::string boxes = run("pdftotext -bbox " + pdf + " -");
     auto word_x = [&](const std::string& word) {

@@ -45,32 +45,48 @@ const std::vector<Case>& cases() {
         {"two escs", "\x1b\x1b", {KEY_ESC, KEY_ESC}},
         // Function keys: xterm SS3 and CSI, rxvt/putty, Linux console.
         {"F1-F4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {KEY_F1, KEY_F2, KEY_F3, KEY_F4}},
-        {"F1-F5 rxvt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+        {"F1-F5 rxvt",
+         "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
          {KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5}},
-        {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+        {"F6-F10",
+         "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
          {KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10}},
         {"F11 F12", "\x1b[23~\x1b[24~", {KEY_F11, KEY_F12}},
-        {"F1-F5 linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-         {KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5}, true},
-        {"shift-F xterm", "\x1b[1;2P\x1b[1;2S\x1b[15;2~\x1b[21;2~",
+        {"F1-F5 linux console",
+         "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+         {KEY_F1, KEY_F2, KEY_F3, KEY_F4, KEY_F5},
+         true},
+        {"shift-F xterm",
+         "\x1b[1;2P\x1b[1;2S\x1b[15;2~\x1b[21;2~",
          {KEY_SHIFT_F1, KEY_SHIFT_F1 + 3, KEY_SHIFT_F1 + 4, KEY_SHIFT_F1 + 9}},
-        {"ctrl-F xterm", "\x1b[1;5P\x1b[17;5~\x1b[21;5~",
+        {"ctrl-F xterm",
+         "\x1b[1;5P\x1b[17;5~\x1b[21;5~",
          {KEY_CTRL_F1, KEY_CTRL_F1 + 5, KEY_CTRL_F1 + 9}},
-        {"alt-F xterm", "\x1b[1;3Q\x1b[18;3~\x1b[21;3~", {KEY_ALT_F1 + 1, KEY_ALT_F1 + 6, KEY_ALT_F10}},
+        {"alt-F xterm",
+         "\x1b[1;3Q\x1b[18;3~\x1b[21;3~",
+         {KEY_ALT_F1 + 1, KEY_ALT_F1 + 6, KEY_ALT_F10}},
         {"shift-F ss3 with modifier", "\x1bO2P\x1bO5S", {KEY_SHIFT_F1, KEY_CTRL_F1 + 3}},
-        {"shift-F rxvt", "\x1b[25~\x1b[34~\x1b[11$\x1b[11^\x1b[11@",
+        {"shift-F rxvt",
+         "\x1b[25~\x1b[34~\x1b[11$\x1b[11^\x1b[11@",
          {KEY_SHIFT_F1 + 2, KEY_SHIFT_F1 + 9, KEY_SHIFT_F1, KEY_CTRL_F1, KEY_CTRL_F1}},
-        {"shift-F linux console", "\x1b[25~\x1b[26~\x1b[34~",
-         {KEY_SHIFT_F1, KEY_SHIFT_F1 + 1, KEY_SHIFT_F1 + 7}, true},
+        {"shift-F linux console",
+         "\x1b[25~\x1b[26~\x1b[34~",
+         {KEY_SHIFT_F1, KEY_SHIFT_F1 + 1, KEY_SHIFT_F1 + 7},
+         true},
         {"alt-F by esc prefix (rxvt)", "\x1b\x1b[11~\x1b\x1bOP", {KEY_ALT_F1, KEY_ALT_F1}},
         // Esc typed just before a key that sends a sequence, in one burst: an Alt
         // form the program has no code for is Esc, then the key.
         {"esc then F12 in one burst", "\x1b\x1b[24~", {KEY_ESC, KEY_F12}},
-        {"esc then down in one burst", "\x1b\x1b[B\x1b\x1bOB", {KEY_ESC, KEY_DOWN, KEY_ESC, KEY_DOWN}},
+        {"esc then down in one burst",
+         "\x1b\x1b[B\x1b\x1bOB",
+         {KEY_ESC, KEY_DOWN, KEY_ESC, KEY_DOWN}},
         {"esc then shift-tab", "\x1b\x1b[Z", {KEY_ESC, KEY_SHIFT_TAB}},
         {"esc then ctrl-left", "\x1b\x1b[1;5D", {KEY_ESC, KEY_CTRL_LEFT}},
         {"esc then shift-up", "\x1b\x1b[1;2A", {KEY_ESC, KEY_UP | SHIFT}},
-        {"esc then a sequence of no key", "\x1b\x1b[99~" "a", {KEY_ESC, 'a'}},
+        {"esc then a sequence of no key",
+         "\x1b\x1b[99~"
+         "a",
+         {KEY_ESC, 'a'}},
         {"alt-keypad digit by esc prefix", "\x1b\x1bOq", {KEY_ALT_1}},
         // Cursor and editing keys.
         {"arrows csi", "\x1b[A\x1b[B\x1b[C\x1b[D", {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT}},
@@ -78,44 +94,73 @@ const std::vector<Case>& cases() {
         {"home end xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {KEY_HOME, KEY_END, KEY_HOME, KEY_END}},
         {"home end screen/tmux/linux", "\x1b[1~\x1b[4~", {KEY_HOME, KEY_END}},
         {"home end rxvt", "\x1b[7~\x1b[8~", {KEY_HOME, KEY_END}},
-        {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+        {"ins del pgup pgdn",
+         "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
          {KEY_INSERT, KEY_DEL, KEY_PGUP, KEY_PGDN}},
-        {"shift-arrows xterm", "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D",
+        {"shift-arrows xterm",
+         "\x1b[1;2A\x1b[1;2B\x1b[1;2C\x1b[1;2D",
          {KEY_UP | SHIFT, KEY_DOWN | SHIFT, KEY_RIGHT | SHIFT, KEY_LEFT | SHIFT}},
         {"shift-arrows rxvt", "\x1b[a\x1b[d", {KEY_UP | SHIFT, KEY_LEFT | SHIFT}},
         {"shift-arrow old xterm", "\x1b[2A\x1bO2D", {KEY_UP | SHIFT, KEY_LEFT | SHIFT}},
-        {"ctrl-left/right", "\x1b[1;5D\x1b[1;5C\x1bOd\x1bOc",
+        {"ctrl-left/right",
+         "\x1b[1;5D\x1b[1;5C\x1bOd\x1bOc",
          {KEY_CTRL_LEFT, KEY_CTRL_RIGHT, KEY_CTRL_LEFT, KEY_CTRL_RIGHT}},
         {"ctrl-shift-left is ctrl-left", "\x1b[1;6D", {KEY_CTRL_LEFT}},
-        {"ctrl-home/end", "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[4;5~\x1b[7^\x1b[8^",
+        {"ctrl-home/end",
+         "\x1b[1;5H\x1b[1;5F\x1b[1;5~\x1b[4;5~\x1b[7^\x1b[8^",
          {KEY_CTRL_HOME, KEY_CTRL_END, KEY_CTRL_HOME, KEY_CTRL_END, KEY_CTRL_HOME, KEY_CTRL_END}},
-        {"ctrl-pgup/pgdn", "\x1b[5;5~\x1b[6;5~\x1b[5^\x1b[6^",
+        {"ctrl-pgup/pgdn",
+         "\x1b[5;5~\x1b[6;5~\x1b[5^\x1b[6^",
          {KEY_CTRL_PGUP, KEY_CTRL_PGDN, KEY_CTRL_PGUP, KEY_CTRL_PGDN}},
         {"shift-home is home", "\x1b[1;2H\x1b[7$", {KEY_HOME, KEY_HOME}},
         {"shift-tab", "\x1b[Z", {KEY_SHIFT_TAB}},
-        {"keypad application mode", "\x1bOM\x1bOp\x1bOy\x1bOk",
-         {KEY_ENTER, '0', '9', '+'}},
+        {"keypad application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", {KEY_ENTER, '0', '9', '+'}},
         // Alt: Esc prefix and meta bit.
-        {"alt letters esc prefix", "\x1b" "c\x1bm\x1bP\x1bq\x1bz",
+        {"alt letters esc prefix",
+         "\x1b"
+         "c\x1bm\x1bP\x1bq\x1bz",
          {KEY_ALT_C, KEY_ALT_M, KEY_ALT_P, KEY_ALT_Q, KEY_ALT_Z}},
-        {"alt upper case is the same key", "\x1b" "C", {KEY_ALT_C}},
+        {"alt upper case is the same key",
+         "\x1b"
+         "C",
+         {KEY_ALT_C}},
         {"alt-O alone after the wait", "\x1bO", {KEY_ALT_O}},
-        {"alt digits", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=",
+        {"alt digits",
+         "\x1b"
+         "1\x1b"
+         "9\x1b"
+         "0\x1b-\x1b=",
          {KEY_ALT_1, KEY_ALT_1 + 8, KEY_ALT_0, KEY_ALT_MINUS, KEY_ALT_EQUALS}},
         {"alt letters meta bit", "\xe3\xed\xb1", {KEY_ALT_C, KEY_ALT_M, KEY_ALT_1}},
         {"esc then a control is two keys", "\x1b\t", {KEY_ESC, KEY_TAB}},
-        {"modifyOtherKeys", "\x1b[27;5;9~\x1b[27;3;99~\x1b[27;2;9~", {0x194, KEY_ALT_C, KEY_SHIFT_TAB}},
+        {"modifyOtherKeys",
+         "\x1b[27;5;9~\x1b[27;3;99~\x1b[27;2;9~",
+         {0x194, KEY_ALT_C, KEY_SHIFT_TAB}},
         // UTF-8 characters with a cp437 byte; others, and control glyphs, dropped.
-        {"utf-8 to cp437", "\xc3\xa9\xc3\x84\xe2\x96\x91\xc2\xa3",
-         {0x82, 0x8E, 0xB0, 0x9C}},
-        {"utf-8 without cp437", "\xe2\x82\xac" "a\xf0\x9f\x98\x80", {'a'}},
+        {"utf-8 to cp437", "\xc3\xa9\xc3\x84\xe2\x96\x91\xc2\xa3", {0x82, 0x8E, 0xB0, 0x9C}},
+        {"utf-8 without cp437",
+         "\xe2\x82\xac"
+         "a\xf0\x9f\x98\x80",
+         {'a'}},
         {"utf-8 of a control glyph", "\xe2\x86\x90\xe2\x98\xba", {}},
         // Replies and keys the program has no use for are dropped whole.
-        {"cursor report", "\x1b[?12;40R" "a", {'a'}},
-        {"focus in/out", "\x1b[I\x1b[O" "b", {'b'}},
-        {"unknown csi number", "\x1b[99~" "c", {'c'}},
+        {"cursor report",
+         "\x1b[?12;40R"
+         "a",
+         {'a'}},
+        {"focus in/out",
+         "\x1b[I\x1b[O"
+         "b",
+         {'b'}},
+        {"unknown csi number",
+         "\x1b[99~"
+         "c",
+         {'c'}},
         {"malformed csi then text", "\x1b[1;\x01x", {KEY_CTRL_A, 'x'}},
-        {"mixed stream", "ab\x1b[Ac\x1bOPd\x1b" "c", {'a', 'b', KEY_UP, 'c', KEY_F1, 'd', KEY_ALT_C}},
+        {"mixed stream",
+         "ab\x1b[Ac\x1bOPd\x1b"
+         "c",
+         {'a', 'b', KEY_UP, 'c', KEY_F1, 'd', KEY_ALT_C}},
     };
     return table;
 }
@@ -133,8 +178,14 @@ TEST(KeyDecode, SequencesCompleteWithoutTheEscWait) {
     const struct {
         std::string bytes;
         int key;
-    } seqs[] = {{"\x1b[1;5D", KEY_CTRL_LEFT}, {"\x1bOP", KEY_F1},       {"\x1b[21;3~", KEY_ALT_F10},
-                {"\x1b" "c", KEY_ALT_C},      {"\xe2\x96\x91", 0xB0}, {"\x1b[[E", KEY_F5}};
+    } seqs[] = {{"\x1b[1;5D", KEY_CTRL_LEFT},
+                {"\x1bOP", KEY_F1},
+                {"\x1b[21;3~", KEY_ALT_F10},
+                {"\x1b"
+                 "c",
+                 KEY_ALT_C},
+                {"\xe2\x96\x91", 0xB0},
+                {"\x1b[[E", KEY_F5}};
     for (const auto& s : seqs) {
         KeyDecoder d;
         keydecode_init(&d, false);
@@ -168,7 +219,8 @@ TEST(KeyDecode, EscWaitsUntilTheTimeout) {
 // decoder idle after the wait.
 TEST(KeyDecode, RandomBytesNeverStallTheDecoder) {
     std::mt19937 rng(20261220);
-    const std::string alphabet = "\x1b[O;0123456789~$^@ABCDHFPQRSZabcdjkmMyE\x7f\x08\r\t\xc3\xe2\x96\x80\xff";
+    const std::string alphabet =
+        "\x1b[O;0123456789~$^@ABCDHFPQRSZabcdjkmMyE\x7f\x08\r\t\xc3\xe2\x96\x80\xff";
     for (int round = 0; round < 20000; ++round) {
         KeyDecoder d;
         keydecode_init(&d, round & 1);

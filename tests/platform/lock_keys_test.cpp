@@ -71,7 +71,7 @@ TEST(LockKeys, ShiftArrowIsTheArrowWithScrollLockWhileHandled) {
 
 // A terminal that knows the lock keys, as a Linux console does from its LEDs.
 class ConsoleLeds : public Terminal {
-public:
+   public:
     uint8_t leds = 0;
     std::vector<int> keys;
     void present(const ScreenImage&) override {}

@@ -1,11 +1,12 @@
 // The real printer port: destinations, statuses, RETRY, the bytes, and the
 // spool of jobs handed whole to a command.
+#include "platform/printer_port.h"
+
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
-#include "platform/printer_port.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -43,7 +43,10 @@ void print(PrinterPort* p, const std::string& bytes) {
 
 // Every byte value and an ESC/P sequence: nothing may be translated.
 std::string all_bytes() {
-    std::string s = "\x1b@\x1b" "E" "INVOICE\r\n\x0c";
+    std::string s =
+        "\x1b@\x1b"
+        "E"
+        "INVOICE\r\n\x0c";
     for (int b = 0; b < 256; ++b) s += static_cast<char>(b);
     return s;
 }
@@ -302,7 +305,8 @@ TEST(PrinterPort, APdfDestinationTakesEachJobAsAFile) {
     print(p, "Second job\n\x0c");
     printer_port_end_job();
     std::vector<std::string> pdfs;
-    for (const auto& e : std::filesystem::directory_iterator(dir + "/prints")) pdfs.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/prints"))
+        pdfs.push_back(e.path());
     ASSERT_EQ(pdfs.size(), 2u);
     for (const std::string& f : pdfs) EXPECT_EQ(read_file(f).substr(0, 5), "%PDF-");
     EXPECT_TRUE(spool_files().empty()) << "a delivered job leaves the spool";

@@ -83,7 +83,7 @@ struct TestPty {
         if (master >= 0) ::close(master);
     }
 
-private:
+   private:
     void read_loop() {
         char buf[4096];
         while (!stop_) {

@@ -1,11 +1,10 @@
 // The terminal comes back in its normal mode however the program ends: a
 // child opens the terminal on a pty and is then ended in each way.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -48,9 +47,9 @@ __attribute__((constructor)) void restore_child() {
 struct Way {
     const char* what;
     End end;
-    int sig;          // sent from outside for End::Signal
-    bool by_signal;   // the child dies by the signal rather than exiting
-    int code;         // its exit status or signal
+    int sig;         // sent from outside for End::Signal
+    bool by_signal;  // the child dies by the signal rather than exiting
+    int code;        // its exit status or signal
 };
 
 TEST(Restore, EveryWayOutGivesTheTerminalBack) {
@@ -85,8 +84,10 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
         ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
         // Everything the child needs is made before the fork: after it, only
         // dup2 and execve run.
-        std::string env_end = std::string("VANTOR_RESTORE_CHILD=") +
-                              (w.end == End::Exit ? "exit" : w.end == End::Abort ? "abort" : "wait");
+        std::string env_end =
+            std::string("VANTOR_RESTORE_CHILD=") + (w.end == End::Exit    ? "exit"
+                                                    : w.end == End::Abort ? "abort"
+                                                                          : "wait");
         std::vector<char*> envp;
         for (char** e = environ; *e; ++e) envp.push_back(*e);
         envp.push_back(env_end.data());
@@ -128,7 +129,8 @@ TEST(Restore, EveryWayOutGivesTheTerminalBack) {
             EXPECT_EQ(WEXITSTATUS(status), w.code);
         }
         std::string out = pty.take(100);
-        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos) << "leaves the alternate screen: " << out;
+        EXPECT_NE(out.find("\x1b[?1049l"), std::string::npos)
+            << "leaves the alternate screen: " << out;
         EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "shows the cursor";
         EXPECT_NE(out.find("\x1b[m"), std::string::npos) << "plain attributes";
         termios after = pty.modes();

@@ -33,7 +33,8 @@ struct Painted {
     uint8_t image[VIDEO_BYTES];
     explicit Painted(bool xenl = true) {
         p.init(xterm_like(xenl), PAINT_16);
-        for (int c = 0; c < 256; ++c) p.set_glyph(uint8_t(c), c >= 0x20 && c < 0x7F ? char32_t(c) : U'.');
+        for (int c = 0; c < 256; ++c)
+            p.set_glyph(uint8_t(c), c >= 0x20 && c < 0x7F ? char32_t(c) : U'.');
         for (int i = 0; i < VIDEO_BYTES; i += 2) image[i] = ' ', image[i + 1] = 0x07;
         std::string out;
         p.paint(shown, image, true, false, 0, 0, 25, 25, 80, &out);

@@ -1,11 +1,10 @@
 // The ncurses terminal on a pseudo-terminal: what it sends, how it reads
 // keys, the small-window notice, and the OS shell.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
@@ -160,15 +159,17 @@ TEST(Terminal, AttributesByColourDepth) {
         {"tmux-256color", false, 0x3C, "\x1b[91m"},   // light red: colour 9
         {"screen", false, 0x1E, "\x1b[0;1m"},         // eight colours: bold for bright
         {"screen", false, 0x1E, "33m"},               // and yellow
-        {"xterm-256color", false, 0x87, "[0;5m"},      // blink
-        {"xterm-256color", true, 0x70, "[0;7m"},       // mono: reverse
-        {"xterm-256color", true, 0x01, "[0;4m"},       // mono: underline
-        {"xterm-256color", true, 0x0F, "[0;1m"},       // mono: bright
+        {"xterm-256color", false, 0x87, "[0;5m"},     // blink
+        {"xterm-256color", true, 0x70, "[0;7m"},      // mono: reverse
+        {"xterm-256color", true, 0x01, "[0;4m"},      // mono: underline
+        {"xterm-256color", true, 0x0F, "[0;1m"},      // mono: bright
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " attr " + std::to_string(c.attr));
-        if (c.no_colour) setenv("NO_COLOR", "1", 1);
-        else unsetenv("NO_COLOR");
+        if (c.no_colour)
+            setenv("NO_COLOR", "1", 1);
+        else
+            unsetenv("NO_COLOR");
         TestPty pty;
         ASSERT_TRUE(pty.open(25, 80));
         Terminal* t = terminal_open_fds(pty.slave, pty.slave, c.term);
@@ -345,7 +346,8 @@ TEST(Terminal, NoTerminalNoBackend) {
     TestPty pty;
     ASSERT_TRUE(pty.open(25, 80));
     EXPECT_EQ(terminal_open_fds(pty.slave, pty.slave, "no-such-terminal-type"), nullptr);
-    EXPECT_EQ(terminal_open_fds(pty.slave, pty.slave, "dumb"), nullptr) << "cannot place the cursor";
+    EXPECT_EQ(terminal_open_fds(pty.slave, pty.slave, "dumb"), nullptr)
+        << "cannot place the cursor";
 
     int saved = dup(STDIN_FILENO);
     dup2(fds[0], STDIN_FILENO);

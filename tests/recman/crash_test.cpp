@@ -52,7 +52,8 @@ std::string child_session;
 
 bool session_gone(const std::string& dsn) {
     PGconn* c = PQconnectdb(dsn.c_str());
-    std::string sql = "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + child_session + "'";
+    std::string sql =
+        "SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + child_session + "'";
     PGresult* r = PQexec(c, sql.c_str());
     bool gone = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) == "0";
     PQclear(r);
@@ -62,7 +63,8 @@ bool session_gone(const std::string& dsn) {
 
 [[noreturn]] void child(int fd) {
     if (!child_session.empty()) {
-        std::string dsn = std::string(getenv("VANTOR_DATABASE")) + " application_name=" + child_session;
+        std::string dsn =
+            std::string(getenv("VANTOR_DATABASE")) + " application_name=" + child_session;
         setenv("VANTOR_DATABASE", dsn.c_str(), 1);
     }
     Handle a, b;
@@ -136,7 +138,8 @@ TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
         kill(pid, SIGKILL);
         int st = 0;
         waitpid(pid, &st, 0);
-        for (int waited = 0; on_pg() && !session_gone(dsn_) && waited < 10000; waited += 10) usleep(10000);
+        for (int waited = 0; on_pg() && !session_gone(dsn_) && waited < 10000; waited += 10)
+            usleep(10000);
         ASSERT_TRUE(WIFSIGNALED(st)) << "child ended by itself, status " << WEXITSTATUS(st);
         while (read(fds[0], &t, sizeof t) == sizeof t) last = t;
         close(fds[0]);

@@ -1,12 +1,13 @@
 // The program's record-manager calls: DbFile, the busy indicator and the
 // error box of db_call_err.
+#include "records/dbfile.h"
+
 #include <sys/wait.h>
 
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless.h"
-#include "records/dbfile.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "tests/platform/pty_util.h"
@@ -15,14 +16,15 @@
 namespace {
 
 class DbFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         headless_start();
         screen_init();
         enter_temp_dir();
         // Every cell different, so that a cell put back wrongly shows.
         for (int y = 0; y < 25; ++y)
-            for (int x = 0; x < 80; ++x) put_cell(x, y, (x + y) % 7 * 16 + 1, 'A' + (x + 3 * y) % 26);
+            for (int x = 0; x < 80; ++x)
+                put_cell(x, y, (x + y) % 7 * 16 + 1, 'A' + (x + 3 * y) % 26);
     }
 };
 
@@ -67,10 +69,10 @@ TEST_F(DbFileTest, CallsThroughADbFile) {
     uint8_t block[224] = {};
     block[0] = sizeof(Item);  // record length
     block[2] = 0x00;
-    block[3] = 0x0A;          // page size 2560
-    block[4] = 1;             // one key
-    block[16] = 1;            // position 1
-    block[18] = 8;            // length 8
+    block[3] = 0x0A;  // page size 2560
+    block[4] = 1;     // one key
+    block[16] = 1;    // position 1
+    block[18] = 8;    // length 8
     block[20] = RK_MODIFIABLE;
     DbFile creator = make_db_file(block, &len, key);
     len = 32;
@@ -104,16 +106,14 @@ TEST_F(DbFileTest, ErrorsAreShownByDbCallErr) {
     char key[KEY_BUF_SIZE] = "NOFILE.DAT";
     DbFile file = make_db_file(&item, &len, key);
     bool seen = false;
-    headless_then([&] {
-        seen = headless_screen().find("BTRIEVE error on status 12.") != std::string::npos;
-    });
+    headless_then(
+        [&] { seen = headless_screen().find("BTRIEVE error on status 12.") != std::string::npos; });
     headless_keys({27});
     EXPECT_EQ(db_call_err(B_OPEN, &file), BS_FILE_NOT_FOUND);
     EXPECT_TRUE(seen);
     seen = false;
-    headless_then([&] {
-        seen = headless_screen().find("BTRIEVE error on status 3.") != std::string::npos;
-    });
+    headless_then(
+        [&] { seen = headless_screen().find("BTRIEVE error on status 3.") != std::string::npos; });
     headless_keys({27});
     EXPECT_EQ(db_call_err(B_CLOSE, &file), BS_FILE_NOT_OPEN);
     EXPECT_TRUE(seen);

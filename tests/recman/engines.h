@@ -16,7 +16,7 @@ inline std::string engine_label(const testing::TestParamInfo<Engine>& info) {
 // Each TEST runs in a process of its own: the engine is chosen by the
 // environment before the first call, and children inherit it.
 class EngineTest : public testing::TestWithParam<Engine> {
-protected:
+   protected:
     bool on_pg() const { return GetParam() == ENGINE_POSTGRESQL; }
 
     void SetUp() override {
@@ -41,8 +41,10 @@ protected:
         if (recman_in_transaction()) recman_call(B_ABORT_TRAN, nullptr, nullptr, &len, nullptr, 0);
         recman_idle();
         PGconn* c = PQconnectdb(dsn_.c_str());
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-        std::string sql = "SET lock_timeout = '20s'; DROP SCHEMA IF EXISTS \"" + schema_ + "\" CASCADE";
+        PQsetNoticeProcessor(
+            c, [](void*, const char*) {}, nullptr);
+        std::string sql =
+            "SET lock_timeout = '20s'; DROP SCHEMA IF EXISTS \"" + schema_ + "\" CASCADE";
         if (PQstatus(c) == CONNECTION_OK) PQclear(PQexec(c, sql.c_str()));
         PQfinish(c);
     }
@@ -50,6 +52,6 @@ protected:
     std::string dsn_, schema_;
 };
 
-#define ON_BOTH_ENGINES(Suite)                                                                   \
+#define ON_BOTH_ENGINES(Suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::Values(ENGINE_SQLITE, ENGINE_POSTGRESQL), \
                              engine_label)

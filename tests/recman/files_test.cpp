@@ -13,9 +13,7 @@ namespace {
 // bytes 5-8 duplicates, modifiable; key 2 bytes 9-10, unique, not modifiable.
 Block three_keys() {
     return make_block(20, 0, 3,
-                      {{1, 4, RK_MODIFIABLE},
-                       {5, 4, RK_DUPLICATES | RK_MODIFIABLE},
-                       {9, 2, 0}});
+                      {{1, 4, RK_MODIFIABLE}, {5, 4, RK_DUPLICATES | RK_MODIFIABLE}, {9, 2, 0}});
 }
 
 std::string rec20(const std::string& k0, const std::string& k1, const std::string& k2,
@@ -145,7 +143,8 @@ TEST(Files, CreationBlocksAreChecked) {
          BS_KEY_LENGTH_ERROR},
         {"descending key", make_block(20, 0, 1, {{1, 4, 64}}), BS_INVALID_OP},
         {"fewer segments than keys", make_block(20, 0, 2, {{1, 4, 0}}), BS_RECORD_LENGTH_ERROR},
-        {"last segment segmented", make_block(20, 0, 1, {{1, 4, RK_SEGMENTED}}), BS_RECORD_LENGTH_ERROR},
+        {"last segment segmented", make_block(20, 0, 1, {{1, 4, RK_SEGMENTED}}),
+         BS_RECORD_LENGTH_ERROR},
         {"good", make_block(20, 0, 1, {{1, 4, 0}}), BS_SUCCESS},
     };
     for (Case& c : cases) EXPECT_EQ(create_file("C.DAT", c.block), c.status) << c.what;
@@ -158,7 +157,9 @@ TEST(Files, CreationBlocksAreChecked) {
 TEST(Files, MemorandumLengthsFromOneLineToFifty) {
     enter_temp_dir();
     // MEMO.DAT: fixed part 162, variable, key 0 at 1/1 with duplicates.
-    ASSERT_EQ(create_file("MEMO.DAT", make_block(162, RF_VARIABLE, 1, {{1, 1, RK_DUPLICATES | RK_MODIFIABLE}})), 0);
+    ASSERT_EQ(create_file("MEMO.DAT",
+                          make_block(162, RF_VARIABLE, 1, {{1, 1, RK_DUPLICATES | RK_MODIFIABLE}})),
+              0);
     Handle h;
     ASSERT_EQ(h.open("MEMO.DAT"), 0);
     std::vector<uint32_t> pos;
@@ -242,7 +243,8 @@ TEST(Files, StatusesOfMisuse) {
     EXPECT_EQ(h.get(B_GET_DIRECT + B_KEY_ONLY, 0), BS_INVALID_OP);
     ASSERT_EQ(h.write(B_INSERT, rec20("AAAA", "dddd", "01")), 0);
     ASSERT_EQ(h.write(B_INSERT, rec20("BBBB", "dddd", "02")), 0);
-    EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "02")), BS_DUPLICATE_KEY) << "key 2 is unique";
+    EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "02")), BS_DUPLICATE_KEY)
+        << "key 2 is unique";
     EXPECT_EQ(h.write(B_UPDATE, rec20("AAAA", "dddd", "02")), BS_DUPLICATE_KEY);
     EXPECT_EQ(h.write(B_UPDATE, rec20("BBBB", "dddd", "07")), BS_KEY_NOT_MODIFIABLE);
     EXPECT_EQ(h.write(B_UPDATE, rec20("BBBB", "eeee", "02", "changed...")), 0);
@@ -340,12 +342,14 @@ TEST(Files, KeyOnlyGetsAndDuplicateOrder) {
     ASSERT_EQ(h.write(B_UPDATE, rec20("DDDD", "same", "04"), 1), 0);
     ASSERT_EQ(h.write(B_INSERT, rec20("EEEE", "same", "05")), 0);
     std::string order;
-    for (int s = h.get(B_GET_EQUAL, 1, "same"); s == 0; s = h.get(B_GET_NEXT, 1)) order += h.data()[0];
+    for (int s = h.get(B_GET_EQUAL, 1, "same"); s == 0; s = h.get(B_GET_NEXT, 1))
+        order += h.data()[0];
     EXPECT_EQ(order, "ABCDE");
     ASSERT_EQ(h.get(B_GET_EQUAL, 0, "AAAA"), 0);
     ASSERT_EQ(h.write(B_UPDATE, rec20("AAAA", "same", "01", "new data.."), 1), 0);
     order.clear();
-    for (int s = h.get(B_GET_LE, 1, "samf"); s == 0; s = h.get(B_GET_PREVIOUS, 1)) order += h.data()[0];
+    for (int s = h.get(B_GET_LE, 1, "samf"); s == 0; s = h.get(B_GET_PREVIOUS, 1))
+        order += h.data()[0];
     EXPECT_EQ(order, "EDCBA") << "unchanged key value, unchanged place";
     ASSERT_EQ(h.close(), 0);
 }
@@ -371,7 +375,8 @@ TEST(Files, TransactionsOverTwoFiles) {
     ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
     ASSERT_EQ(a.write(B_INSERT, rec20("AAAA", "dddd", "01")), 0);
     ASSERT_EQ(b.write(B_INSERT, rec20("BBBB", "dddd", "01")), 0);
-    EXPECT_EQ(b.write(B_INSERT, rec20("CCCC", "dddd", "01")), BS_DUPLICATE_KEY) << "one failed call";
+    EXPECT_EQ(b.write(B_INSERT, rec20("CCCC", "dddd", "01")), BS_DUPLICATE_KEY)
+        << "one failed call";
     ASSERT_EQ(b.get(B_GET_FIRST, 0), 0) << "reads inside see the transaction's writes";
     // A file opened inside the transaction takes part in it.
     ASSERT_EQ(create_file("T3.DAT", three_keys()), 0);
@@ -428,7 +433,8 @@ TEST(Files, ReadOnlyFilesAreReadAndNeverWritten) {
             EXPECT_EQ(h.get(B_GET_LAST + B_KEY_ONLY, 0), 0);
             EXPECT_EQ(h.get_direct(pos, 0), 0);
             EXPECT_EQ(h.write(B_UPDATE, rec20("BBBB", "eeee", "02")), BS_ACCESS_DENIED);
-            EXPECT_EQ(recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0), BS_ACCESS_DENIED);
+            EXPECT_EQ(recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0),
+                      BS_ACCESS_DENIED);
             EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "03")), BS_ACCESS_DENIED);
             ASSERT_EQ(tran(B_BEGIN_TRAN), 0) << "a save begins, and its first write is refused";
             EXPECT_EQ(h.write(B_INSERT, rec20("CCCC", "dddd", "03")), BS_ACCESS_DENIED);

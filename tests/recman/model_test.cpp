@@ -24,10 +24,14 @@ const int KEY_LEN[NKEYS] = {2, 1, 2, 1};
 
 std::string key_of(const std::string& rec, int k) {
     switch (k) {
-    case 0: return rec.substr(0, 2);
-    case 1: return rec.substr(2, 1);
-    case 2: return rec.substr(3, 1) + rec.substr(2, 1);
-    default: return rec.substr(4, 1);
+        case 0:
+            return rec.substr(0, 2);
+        case 1:
+            return rec.substr(2, 1);
+        case 2:
+            return rec.substr(3, 1) + rec.substr(2, 1);
+        default:
+            return rec.substr(4, 1);
     }
 }
 
@@ -103,35 +107,58 @@ struct Model {
         auto gt = [](const Spot& a, const Spot& b) { return a > b; };
         std::optional<uint32_t> found;
         switch (op) {
-        case B_GET_FIRST: found = pick(k, [](const Spot&) { return true; }, lt); break;
-        case B_GET_LAST: found = pick(k, [](const Spot&) { return true; }, gt); break;
-        case B_GET_EQUAL:
-            found = pick(k, [&](const Spot& s) { return s.first == want; }, lt);
-            if (!found) return {BS_KEY_NOT_FOUND, "", "", 0};
-            break;
-        case B_GET_GREATER: found = pick(k, [&](const Spot& s) { return s.first > want; }, lt); break;
-        case B_GET_GE: found = pick(k, [&](const Spot& s) { return s.first >= want; }, lt); break;
-        case B_GET_LESS: found = pick(k, [&](const Spot& s) { return s.first < want; }, gt); break;
-        case B_GET_LE:
-            found = pick(k, [&](const Spot& s) { return s.first == want; }, lt);
-            if (!found) found = pick(k, [&](const Spot& s) { return s.first < want; }, gt);
-            break;
-        case B_GET_NEXT:
-        case B_GET_PREVIOUS: {
-            if (!c.placed) return {BS_INVALID_POSITIONING, "", "", 0};
-            if (c.path != k) {
-                if (!c.cur) return {BS_INVALID_POSITIONING, "", "", 0};
-                auto it = recs.find(c.cur);
-                if (it == recs.end()) return {BS_INVALID_POSITIONING, "", "", 0};
-                c.path = k;
-                c.place_key = key_of(it->second.data, k);
-                c.place_seq = DUP[k] ? it->second.seq[k] : 0;
+            case B_GET_FIRST:
+                found = pick(
+                    k, [](const Spot&) { return true; }, lt);
+                break;
+            case B_GET_LAST:
+                found = pick(
+                    k, [](const Spot&) { return true; }, gt);
+                break;
+            case B_GET_EQUAL:
+                found = pick(
+                    k, [&](const Spot& s) { return s.first == want; }, lt);
+                if (!found) return {BS_KEY_NOT_FOUND, "", "", 0};
+                break;
+            case B_GET_GREATER:
+                found = pick(
+                    k, [&](const Spot& s) { return s.first > want; }, lt);
+                break;
+            case B_GET_GE:
+                found = pick(
+                    k, [&](const Spot& s) { return s.first >= want; }, lt);
+                break;
+            case B_GET_LESS:
+                found = pick(
+                    k, [&](const Spot& s) { return s.first < want; }, gt);
+                break;
+            case B_GET_LE:
+                found = pick(
+                    k, [&](const Spot& s) { return s.first == want; }, lt);
+                if (!found)
+                    found = pick(
+                        k, [&](const Spot& s) { return s.first < want; }, gt);
+                break;
+            case B_GET_NEXT:
+            case B_GET_PREVIOUS: {
+                if (!c.placed) return {BS_INVALID_POSITIONING, "", "", 0};
+                if (c.path != k) {
+                    if (!c.cur) return {BS_INVALID_POSITIONING, "", "", 0};
+                    auto it = recs.find(c.cur);
+                    if (it == recs.end()) return {BS_INVALID_POSITIONING, "", "", 0};
+                    c.path = k;
+                    c.place_key = key_of(it->second.data, k);
+                    c.place_seq = DUP[k] ? it->second.seq[k] : 0;
+                }
+                Spot place{c.place_key, c.place_seq};
+                if (op == B_GET_NEXT)
+                    found = pick(
+                        k, [&](const Spot& s) { return s > place; }, lt);
+                else
+                    found = pick(
+                        k, [&](const Spot& s) { return s < place; }, gt);
+                break;
             }
-            Spot place{c.place_key, c.place_seq};
-            if (op == B_GET_NEXT) found = pick(k, [&](const Spot& s) { return s > place; }, lt);
-            else found = pick(k, [&](const Spot& s) { return s < place; }, gt);
-            break;
-        }
         }
         if (!found) return {BS_END_OF_FILE, "", "", 0};
         return take(c, *found, k, key_only, room);
@@ -233,7 +260,7 @@ struct Model {
 };
 
 const int GET_OPS[] = {B_GET_EQUAL, B_GET_NEXT, B_GET_PREVIOUS, B_GET_GREATER, B_GET_GE,
-                       B_GET_LESS, B_GET_LE, B_GET_FIRST, B_GET_LAST};
+                       B_GET_LESS,  B_GET_LE,   B_GET_FIRST,    B_GET_LAST};
 
 struct Runner {
     std::mt19937 rng;
@@ -348,7 +375,8 @@ struct Runner {
                 ASSERT_EQ(h[ci].position(), model.cur[ci].cur) << where;
             }
         } else if (what < 92) {
-            uint32_t pos = seen.empty() || pick(6) == 0 ? uint32_t(pick(3)) : seen[pick(int(seen.size()))];
+            uint32_t pos =
+                seen.empty() || pick(6) == 0 ? uint32_t(pick(3)) : seen[pick(int(seen.size()))];
             room = room < 4 ? 64 : room;
             Result e = model.direct(ci, pos, k, room);
             int status = h[ci].get_direct(pos, k, room);
@@ -366,7 +394,8 @@ struct Runner {
             int op = ops[pick(3)];
             int expect = op == B_BEGIN_TRAN ? model.begin() : model.end(op == B_END_TRAN);
             uint16_t len = 0;
-            ASSERT_EQ(recman_call(op, h[0].pb, nullptr, &len, nullptr, 0), expect) << where << " tran " << op;
+            ASSERT_EQ(recman_call(op, h[0].pb, nullptr, &len, nullptr, 0), expect)
+                << where << " tran " << op;
             // Positions of records that never committed may be handed out again.
             if (op == B_ABORT_TRAN && expect == 0 && !sequence)
                 std::erase_if(seen, [&](uint32_t p) { return p >= model.next_pos; });

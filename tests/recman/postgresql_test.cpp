@@ -18,9 +18,11 @@ std::string rec10(const std::string& key) { return (key + std::string(10, '.')).
 // Runs SQL on a connection of its own; the first value of the result.
 std::string sql(const std::string& dsn, const std::string& text) {
     PGconn* c = PQconnectdb(dsn.c_str());
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(c, text.c_str());
-    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    std::string v =
+        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
         ADD_FAILURE() << text << ": " << PQresultErrorMessage(r);
     PQclear(r);
@@ -52,8 +54,10 @@ TEST_P(OnPostgreSQL, ALostConnectionIsStatus2AndLeavesNothingHalfWritten) {
     ASSERT_EQ(h.write(B_INSERT, rec10("KEEP")), 0);
     ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
     ASSERT_EQ(h.write(B_INSERT, rec10("HALF")), 0);
-    EXPECT_EQ(sql(dsn_, "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
-                        "application_name = '" + app + "'"),
+    EXPECT_EQ(sql(dsn_,
+                  "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                  "application_name = '" +
+                      app + "'"),
               "1");
     EXPECT_EQ(h.write(B_INSERT, rec10("MORE")), BS_IO_ERROR);
     EXPECT_EQ(h.write(B_INSERT, rec10("LATER")), BS_TRANSACTION_ERROR) << "the transaction is gone";
@@ -93,7 +97,8 @@ TEST_P(OnPostgreSQL, ARoleThatMayOnlyReadGets46ForEveryWrite) {
         if (h.get(B_GET_EQUAL, 0, "ONE.")) _exit(2);
         if (h.write(B_UPDATE, rec10("ONE") + "x") != BS_ACCESS_DENIED) _exit(3);
         if (h.write(B_INSERT, rec10("TWO")) != BS_ACCESS_DENIED) _exit(4);
-        if (recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0) != BS_ACCESS_DENIED) _exit(5);
+        if (recman_call(B_DELETE, h.pb, h.rec.data(), &h.len, h.key, 0) != BS_ACCESS_DENIED)
+            _exit(5);
         if (create_file("NEW.DAT", block10()) != BS_ACCESS_DENIED) _exit(6);
         if (h.get(B_GET_FIRST, 0)) _exit(7);
         _exit(h.close());
@@ -112,10 +117,12 @@ TEST_P(OnPostgreSQL, RecutilFindsAFileByItsNameOrItsTable) {
     uint8_t block[64] = {};
     uint16_t len = sizeof block;
     ASSERT_EQ(recman_call(B_STAT, h.pb, block, &len, h.key, 0), 0) << "the creation block back";
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), len), std::string(reinterpret_cast<char*>(b.bytes), b.len));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), len),
+              std::string(reinterpret_cast<char*>(b.bytes), b.len));
     ASSERT_EQ(h.write(B_INSERT, rec10("AB\\\x01")), 0);
     ASSERT_EQ(h.close(), 0);
-    std::string table = sql(dsn_, "SELECT tbl FROM \"" + schema_ + "\".vantor_files WHERE name = 'PRODUCT.MST'");
+    std::string table =
+        sql(dsn_, "SELECT tbl FROM \"" + schema_ + "\".vantor_files WHERE name = 'PRODUCT.MST'");
     EXPECT_EQ(table.rfind("f", 0), 0u) << table;
     std::string bin = std::string(VANTOR_BIN_DIR) + "/recutil ";
     std::string out;

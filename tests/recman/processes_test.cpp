@@ -202,7 +202,8 @@ TEST_P(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
     ASSERT_EQ(h.open("READ.DAT"), 0);
     ASSERT_EQ(h.write(B_INSERT, rec16("PARENT", "pp", "x")), 0);
     ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);  // a read transaction is open now
-    ASSERT_EQ(h.write(B_INSERT, rec16("PARENT2", "pp", "x")), 0) << "never in the way of our own writes";
+    ASSERT_EQ(h.write(B_INSERT, rec16("PARENT2", "pp", "x")), 0)
+        << "never in the way of our own writes";
     ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
     say(c.to_child, 'g');
     if (on_pg()) {
@@ -254,7 +255,7 @@ static int changed_elsewhere(char theirs, int mine) {
     if (status != BS_RECORD_CHANGED) return 10 + status % 100;
     if (theirs == 'u') {
         if (h.get(B_GET_EQUAL, 0, "KEY1")) return 5;
-        if (h.data() != rec16("KEY1", "cc", "theirs")) return 6;        // theirs kept
+        if (h.data() != rec16("KEY1", "cc", "theirs")) return 6;       // theirs kept
         if (h.write(B_UPDATE, rec16("KEY1", "cc", "mine"))) return 7;  // read again: accepted
     }
     return h.close();
@@ -267,7 +268,8 @@ TEST_P(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
         char theirs;  // 'u' update, 'd' delete
         int mine;     // B_UPDATE or B_DELETE
     };
-    for (Case k : {Case{'u', B_UPDATE}, Case{'u', B_DELETE}, Case{'d', B_UPDATE}, Case{'d', B_DELETE}}) {
+    for (Case k :
+         {Case{'u', B_UPDATE}, Case{'u', B_DELETE}, Case{'d', B_UPDATE}, Case{'d', B_DELETE}}) {
         SCOPED_TRACE(std::string(1, k.theirs) + " then " + std::to_string(k.mine));
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -326,7 +328,8 @@ int crossing_writer(const char* first, const char* second, char id) {
         if (a.get(B_GET_EQUAL, 0, counter) || b.get(B_GET_EQUAL, 0, counter)) return 3;
         int n = counter_of(b.data());
         if (b.write(B_UPDATE, rec16(counter, "cc", std::to_string(n + 1)))) return 4;
-        if (a.write(B_UPDATE, rec16(counter, "cc", std::to_string(counter_of(a.data()) + 1)))) return 5;
+        if (a.write(B_UPDATE, rec16(counter, "cc", std::to_string(counter_of(a.data()) + 1))))
+            return 5;
         if (tran(B_END_TRAN)) return 6;
         char key[9];
         snprintf(key, sizeof key, "%c%07d", id, i);
@@ -340,8 +343,10 @@ int crossing_writer(const char* first, const char* second, char id) {
 
 TEST_P(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
     enter_temp_dir();
-    Child a = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
-    Child b = spawn([](int in, int) { return hear(in) == 'g' ? crossing_writer("Y.DAT", "X.DAT", 'B') : 50; });
+    Child a = spawn(
+        [](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
+    Child b = spawn(
+        [](int in, int) { return hear(in) == 'g' ? crossing_writer("Y.DAT", "X.DAT", 'B') : 50; });
     for (const char* name : {"X.DAT", "Y.DAT"}) {
         ASSERT_EQ(create_file(name, spec16()), 0);
         Handle h;

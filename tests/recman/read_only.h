@@ -19,8 +19,10 @@ inline bool set_dac_override(bool on) {
     __user_cap_data_struct data[2] = {};
     if (syscall(SYS_capget, &head, data) != 0) return false;
     const unsigned bits = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
-    if (on) data[0].effective |= bits & data[0].permitted;
-    else data[0].effective &= ~bits;
+    if (on)
+        data[0].effective |= bits & data[0].permitted;
+    else
+        data[0].effective &= ~bits;
     return syscall(SYS_capset, &head, data) == 0;
 }
 

@@ -40,7 +40,9 @@ struct Db {
 };
 
 // A status no load may cause: the stress counts these.
-bool unexpected(int st) { return st == BS_IO_ERROR || st == BS_NOT_RECMAN_FILE || st == BS_INACTIVE; }
+bool unexpected(int st) {
+    return st == BS_IO_ERROR || st == BS_NOT_RECMAN_FILE || st == BS_INACTIVE;
+}
 
 // Another copy of the program: saves into the company, memo and group files
 // until killed; exits with the first unexpected status.
@@ -62,8 +64,9 @@ bool unexpected(int st) { return st == BS_IO_ERROR || st == BS_NOT_RECMAN_FILE |
             std::snprintf(text, sizeof text, "%c%d-%d", 'a' + id, round, i);
             st = group.put(B_INSERT, text, 56);
             if (st == BS_DUPLICATE_KEY) st = 0;
-            if (st == 0) st = company.get(B_GET_FIRST) == 0 ? company.put(B_UPDATE, text, 214)
-                                                           : company.put(B_INSERT, text, 214);
+            if (st == 0)
+                st = company.get(B_GET_FIRST) == 0 ? company.put(B_UPDATE, text, 214)
+                                                   : company.put(B_INSERT, text, 214);
             if (st == BS_RECORD_CHANGED || st == BS_INVALID_POSITIONING) st = 0;
             if (st == 0) st = memo.put(B_INSERT, text, 81);
             if (st == 0 && i % 4 == 0) {
@@ -117,8 +120,10 @@ TEST(Stress, CreateDatabaseAndFirstSavesUnderOtherWriters) {
             st = memo.open("MEMO.DAT");
             EXPECT_EQ(st, 0) << "round " << round << ": open memo";
             st = company.get(B_GET_FIRST);
-            if (st == 0) st = company.put(B_UPDATE, "Northwind", 214);
-            else st = company.put(B_INSERT, "Northwind", 214);
+            if (st == 0)
+                st = company.put(B_UPDATE, "Northwind", 214);
+            else
+                st = company.put(B_INSERT, "Northwind", 214);
             EXPECT_TRUE(st == 0 || st == BS_RECORD_CHANGED) << "round " << round << ": save " << st;
             failures += unexpected(st);
             st = memo.put(B_INSERT, "note", 81);

@@ -1,3 +1,5 @@
+#include "records/catalogue.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "records/catalogue.h"
 #include "records/dbfile.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -167,12 +168,12 @@ std::string expected_stat(const ExpectedFile& f) {
                        (flags.find('S') != std::string::npos ? 16 : 0);
             dup = dup || (bits & 1);
             total += len;
-            segs << "  segment " << ++n << ": position " << pos << ", length " << len
-                 << ", flags " << bits << "\n";
+            segs << "  segment " << ++n << ": position " << pos << ", length " << len << ", flags "
+                 << bits << "\n";
             in >> part;  // the "+" between segments, if any
         }
-        out << "key " << k << ": length " << total << ", "
-            << (dup ? "duplicates" : "unique") << " modifiable, segments " << n << "\n"
+        out << "key " << k << ": length " << total << ", " << (dup ? "duplicates" : "unique")
+            << " modifiable, segments " << n << "\n"
             << segs.str();
     }
     out << "records: 0\n";
@@ -229,15 +230,15 @@ TEST(CreateDatabase, MakesTheTwelveFilesEmptyAsCatalogued) {
 TEST(CreateDatabase, EveryOtherAnswerCreatesNothing) {
     start();
     std::string before = headless_screen();
-    headless_keys({'A'});            // ABORT in the first box
+    headless_keys({'A'});  // ABORT in the first box
     create_database_files();
-    headless_keys({KEY_ESC});        // Esc in the first box
+    headless_keys({KEY_ESC});  // Esc in the first box
     create_database_files();
-    headless_keys({'C', 'A'});       // ABORT in the second
+    headless_keys({'C', 'A'});  // ABORT in the second
     create_database_files();
-    headless_keys({'C', 'X'});       // EXIT in the second
+    headless_keys({'C', 'X'});  // EXIT in the second
     create_database_files();
-    headless_keys({'C', KEY_ESC});   // Esc in the second
+    headless_keys({'C', KEY_ESC});  // Esc in the second
     create_database_files();
     EXPECT_EQ(headless_pending(), 0);
     EXPECT_EQ(headless_screen(), before);
@@ -323,8 +324,10 @@ TEST(Catalogue, OpenRefusesAFileOfAnotherLayoutUnderACataloguedName) {
         {"record length", [](FileSpec& s) { s.record_length++; }},
         {"file flags", [](FileSpec& s) { s.file_flags ^= FS_VARIABLE; }},
         {"key flags", [](FileSpec& s) { s.segments[0].flags ^= KS_DUP; }},
-        {"segment length", [](FileSpec& s) { s.segments[0].length += s.segments[0].length > 1 ? -1 : 1; }},
-        {"a key more or fewer", [](FileSpec& s) {
+        {"segment length",
+         [](FileSpec& s) { s.segments[0].length += s.segments[0].length > 1 ? -1 : 1; }},
+        {"a key more or fewer",
+         [](FileSpec& s) {
              int n = file_segment_count(&s);
              if (n < FS_MAX_SEGMENTS) {
                  s.segments[n] = {1, 1, KS_DUP | KS_MOD};

@@ -1,3 +1,5 @@
+#include "records/company.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 
 #include "platform/headless.h"
 #include "records/catalogue.h"
-#include "records/company.h"
 #include "records/dbfile.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
@@ -121,13 +122,20 @@ TEST(Company, EditAndConfirmStoresTheRecord) {
     start();
     std::string before = headless_screen();
     headless_then([] {
-        EXPECT_EQ(window_row(8), "┘                          Company profile                           ");
-        EXPECT_EQ(window_row(11), "    Company Name:                                                    ");
-        EXPECT_EQ(window_row(12), "    Full Address:                                                    ");
-        EXPECT_EQ(window_row(13), "                                                                     ");
-        EXPECT_EQ(window_row(14), " Tel. & Fax. No.:                                                    ");
-        EXPECT_EQ(window_row(15), "  Sales Tax Rate:  0.00%                                             ");
-        EXPECT_EQ(window_row(16), "            Note: memo                                               ");
+        EXPECT_EQ(window_row(8),
+                  "┘                          Company profile                           ");
+        EXPECT_EQ(window_row(11),
+                  "    Company Name:                                                    ");
+        EXPECT_EQ(window_row(12),
+                  "    Full Address:                                                    ");
+        EXPECT_EQ(window_row(13),
+                  "                                                                     ");
+        EXPECT_EQ(window_row(14),
+                  " Tel. & Fax. No.:                                                    ");
+        EXPECT_EQ(window_row(15),
+                  "  Sales Tax Rate:  0.00%                                             ");
+        EXPECT_EQ(window_row(16),
+                  "            Note: memo                                               ");
         EXPECT_EQ(headless_attr(9, 11), 0x17);
         EXPECT_EQ(headless_attr(24, 11), 0x4F);  // the name is being edited
         EXPECT_EQ(headless_attr(23, 12), 0x1F);
@@ -172,8 +180,8 @@ TEST(Company, EnterInTheRateStoresWhatWasTyped) {
         const char* stored;
         const char* shown;
     };
-    for (const Case& c : {Case{"3", "3", " 3.00"}, Case{"45", "45.", "45.00"},
-                          Case{"1.7", "1.7", " 1.70"}}) {
+    for (const Case& c :
+         {Case{"3", "3", " 3.00"}, Case{"45", "45.", "45.00"}, Case{"1.7", "1.7", " 1.70"}}) {
         SCOPED_TRACE(c.typed);
         start();
         CompanyRecord rec = sample();
@@ -211,9 +219,8 @@ TEST(Company, ConfirmWithoutChangeOnAnEmptyFileWritesNothing) {
     std::string bytes = file_bytes("COMPANY.DAT");
     headless_keys({KEY_F10});
     // Nothing to store: the record is read back, and there is none.
-    headless_then([] {
-        EXPECT_NE(headless_screen().find("BTRIEVE error on status 9."), std::string::npos);
-    });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 9."), std::string::npos); });
     headless_keys({KEY_ENTER});
     company_profile();
     EXPECT_EQ(headless_pending(), 0);
@@ -263,9 +270,8 @@ TEST(Company, CarriesOnWithoutTheFile) {
     headless_then([] { EXPECT_NE(headless_screen().find("Company profile"), std::string::npos); });
     headless_type("Nowhere Inc");
     headless_keys({KEY_F10});
-    headless_then([] {
-        EXPECT_NE(headless_screen().find("BTRIEVE error on status 3."), std::string::npos);
-    });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 3."), std::string::npos); });
     headless_keys({KEY_ENTER});
     EXPECT_EQ(company_profile(), 0);
     EXPECT_EQ(headless_pending(), 0);
@@ -323,9 +329,8 @@ TEST(Company, AFileOfAnotherKindIsRefusedAndNeverWritten) {
     headless_then([] { EXPECT_NE(headless_screen().find("Company profile"), std::string::npos); });
     headless_type("Northwind Trading");
     headless_keys({KEY_F10});
-    headless_then([] {
-        EXPECT_NE(headless_screen().find("BTRIEVE error on status 3."), std::string::npos);
-    });
+    headless_then(
+        [] { EXPECT_NE(headless_screen().find("BTRIEVE error on status 3."), std::string::npos); });
     headless_keys({KEY_ENTER});
     EXPECT_EQ(company_profile(), 0);
     EXPECT_EQ(headless_pending(), 0);

@@ -1,10 +1,11 @@
+#include "records/dates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/headless.h"
-#include "records/dates.h"
 
 namespace {
 
@@ -85,47 +86,53 @@ struct CountCase {
 };
 
 const CountCase COUNT_CASES[] = {
-    {"01/05/93", "01/05/93", 0},
-    {"01/05/93", "01/06/93", -1},
-    {"01/06/93", "01/05/93", 1},
-    {"03/01/92", "02/01/92", 29},
-    {"01/01/92", "01/01/93", -366},
-    {"12/31/99", "01/01/00", -1},
-    {"01/01/00", "12/31/99", 1},
-    {"01/01/26", "12/20/26", -353},
-    {"00/15/93", "01/01/93", 0},   // the earlier one is no date: nothing to count
-    {"13/01/93", "12/31/93", 1},   // a later non-date counts to the first day past it
+    {"01/05/93", "01/05/93", 0},    {"01/05/93", "01/06/93", -1},
+    {"01/06/93", "01/05/93", 1},    {"03/01/92", "02/01/92", 29},
+    {"01/01/92", "01/01/93", -366}, {"12/31/99", "01/01/00", -1},
+    {"01/01/00", "12/31/99", 1},    {"01/01/26", "12/20/26", -353},
+    {"00/15/93", "01/01/93", 0},  // the earlier one is no date: nothing to count
+    {"13/01/93", "12/31/93", 1},  // a later non-date counts to the first day past it
 };
 
 TEST(Dates, TableOfCases) {
     for (const DateCase& c : DATE_CASES) {
         SCOPED_TRACE(std::string(c.a) + (c.b ? std::string(" / ") + c.b : std::string()));
         switch (c.op) {
-        case NEXT: EXPECT_STREQ(next_date(c.a), c.want); break;
-        case PREV: EXPECT_STREQ(prev_date(c.a), c.want); break;
-        case VALID: EXPECT_EQ(valid_date(c.a), c.n); break;
-        case TO_STORED: EXPECT_STREQ(date_to_stored(c.a), c.want); break;
-        case TO_DISPLAY: EXPECT_STREQ(date_to_display(c.a), c.want); break;
-        case COMPARE:
-            EXPECT_EQ(date_compare(c.a, c.b), c.n);
-            EXPECT_EQ(date_compare(c.b, c.a), -c.n);
-            break;
-        case STEP: {
-            char first[9], second[9];
-            std::strcpy(first, c.a);
-            std::strcpy(second, c.b);
-            int n = c.n;
-            EXPECT_EQ(date_step(first, second, &n), c.n);
-            EXPECT_EQ(n, c.n);
-            if (c.n > 0) {
-                EXPECT_STREQ(first, c.want);
-                EXPECT_STREQ(second, c.b);
-            } else {
-                EXPECT_STREQ(second, c.want);
-                EXPECT_STREQ(first, c.a);
+            case NEXT:
+                EXPECT_STREQ(next_date(c.a), c.want);
+                break;
+            case PREV:
+                EXPECT_STREQ(prev_date(c.a), c.want);
+                break;
+            case VALID:
+                EXPECT_EQ(valid_date(c.a), c.n);
+                break;
+            case TO_STORED:
+                EXPECT_STREQ(date_to_stored(c.a), c.want);
+                break;
+            case TO_DISPLAY:
+                EXPECT_STREQ(date_to_display(c.a), c.want);
+                break;
+            case COMPARE:
+                EXPECT_EQ(date_compare(c.a, c.b), c.n);
+                EXPECT_EQ(date_compare(c.b, c.a), -c.n);
+                break;
+            case STEP: {
+                char first[9], second[9];
+                std::strcpy(first, c.a);
+                std::strcpy(second, c.b);
+                int n = c.n;
+                EXPECT_EQ(date_step(first, second, &n), c.n);
+                EXPECT_EQ(n, c.n);
+                if (c.n > 0) {
+                    EXPECT_STREQ(first, c.want);
+                    EXPECT_STREQ(second, c.b);
+                } else {
+                    EXPECT_STREQ(second, c.want);
+                    EXPECT_STREQ(first, c.a);
+                }
+                break;
             }
-            break;
-        }
         }
     }
     for (const CountCase& c : COUNT_CASES) {

@@ -1,4 +1,6 @@
 // Scenarios of the line editors on a small form with one field of each type.
+#include "records/field_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "platform/headless.h"
 #include "platform/pc.h"
-#include "records/field_editor.h"
 #include "records/form_editor.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -14,16 +15,16 @@
 namespace {
 
 struct Record {
-    char name[41];     // free text, 40 characters in 20 cells
-    char code[8];      // picture "!!!-999"
-    char qty[14];      // number, 13 wide, "99,999,999.99"
-    char price[15];    // number, 14 wide, "$99,999,999.99"
-    char flag;         // character
-    char ok;           // logical
-    char date[9];      // stored yy/mm/dd
-    char time[9];      // hh:mm:ss
-    uint8_t memo[4];   // memo link
-    char kind;         // choice
+    char name[41];    // free text, 40 characters in 20 cells
+    char code[8];     // picture "!!!-999"
+    char qty[14];     // number, 13 wide, "99,999,999.99"
+    char price[15];   // number, 14 wide, "$99,999,999.99"
+    char flag;        // character
+    char ok;          // logical
+    char date[9];     // stored yy/mm/dd
+    char time[9];     // hh:mm:ss
+    uint8_t memo[4];  // memo link
+    char kind;        // choice
 };
 
 Record rec;
@@ -41,8 +42,8 @@ FieldDesc f_time{FT_TIME, 1, 10, 10, 8, 8, nullptr, rec.time};
 FieldDesc f_memo{FT_MEMO, 1, 10, 11, 4, 4, nullptr, rec.memo};
 FieldDesc f_kind{FT_CHOICE, 1, 10, 12, 1, 10, KINDS, &rec.kind};
 
-FieldDesc* const FORM[] = {&f_name, &f_code, &f_qty, &f_price, &f_flag, &f_ok,
-                           &f_date, &f_time, &f_memo, &f_kind, nullptr};
+FieldDesc* const FORM[] = {&f_name, &f_code, &f_qty,  &f_price, &f_flag, &f_ok,
+                           &f_date, &f_time, &f_memo, &f_kind,  nullptr};
 
 void start() {
     headless_start();
@@ -130,9 +131,9 @@ TEST(FieldEditor, TypingIntoTheLastPositionMovesOn) {
 
 TEST(FieldEditor, PictureRefusesMisfitsAndKeepsLiterals) {
     start();
-    headless_type("1a");      // "!" takes any character, upper-cased
+    headless_type("1a");       // "!" takes any character, upper-cased
     headless_keys({KEY_END});  // after the last non-blank: the last position here
-    headless_type("x");       // not a digit: refused
+    headless_type("x");        // not a digit: refused
     headless_keys({KEY_ENTER});
     EXPECT_EQ(edit_field(&f_code), KEY_ENTER);
     EXPECT_STREQ(rec.code, "1AC-123");
@@ -147,7 +148,7 @@ TEST(FieldEditor, BlankDateCannotBeLeftButWithEsc) {
     headless_then([&] { box = headless_screen(); });
     headless_keys({KEY_ENTER});  // dismisses "Invalid date"
     headless_then([] { EXPECT_EQ(cells(f_date, 8), "  /  /  "); });
-    headless_keys({KEY_DOWN});   // still refused
+    headless_keys({KEY_DOWN});  // still refused
     headless_keys({KEY_ENTER});
     headless_keys({KEY_ESC});
     EXPECT_EQ(edit_field(&f_date), KEY_ESC);
@@ -289,11 +290,11 @@ TEST(FieldEditor, LongTextScrollsInsideItsCells) {
 TEST(FieldEditor, FreeTextKeys) {
     start();
     strcpy(rec.name, "Widget");
-    headless_keys({KEY_RIGHT, KEY_DEL});           // "Wdget"
+    headless_keys({KEY_RIGHT, KEY_DEL});  // "Wdget"
     kbd_flags |= KF_INSERT;
-    headless_type("i");                            // "Widget" again, inserted
+    headless_type("i");  // "Widget" again, inserted
     headless_keys({KEY_END});
-    headless_type("s");                            // "Widgets"
+    headless_type("s");                                                      // "Widgets"
     headless_keys({KEY_HOME, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_CTRL_Y});  // "Wid"
     headless_keys({KEY_ENTER});
     EXPECT_EQ(edit_field(&f_name), KEY_ENTER);

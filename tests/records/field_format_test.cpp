@@ -24,20 +24,20 @@ const NumberCase NUMBER_CASES[] = {
     {13, 2, "99,999,999.99", "234.5", "       234.50"},   // no lone comma before the digits
     {13, 2, "99,999,999.99", "-234.5", "      -234.50"},  // the sign takes the comma's place
     {13, 2, "99,999,999.99", "-1234.5", "    -1,234.50"},
-    {13, 2, "99,999,999.99", "", "         0.00"},      // an empty text reads as 0
-    {13, 2, "99,999,999.99", "0.005", "         0.01"},  // rounded by the printing
+    {13, 2, "99,999,999.99", "", "         0.00"},           // an empty text reads as 0
+    {13, 2, "99,999,999.99", "0.005", "         0.01"},      // rounded by the printing
     {13, 2, "99,999,999.99", "123456789", "*************"},  // too wide: never past the width
     {14, 2, "$99,999,999.99", "12.5", "        $12.50"},
     {14, 2, "$99,999,999.99", "12345678.9", "$12,345,678.90"},
     {14, 2, "$99,999,999.99", "123456789", "**************"},
     {-1, 2, "$99,999,999.99", "12.5", "$        12.50"},  // width -1: "$" on the first position
     {18, 2, "$99,999,999,999.99", "1234567.891", "     $1,234,567.89"},
-    {5, 2, nullptr, "7", " 7.00"},        // no picture: "99.99"
-    {5, 2, nullptr, "99.999", "*****"},    // 100.00 does not fit
-    {6, 0, nullptr, "42.7", "    43"},     // no decimals: "999999"
-    {4, 0, "999.", "12", " 12."},          // a picture ending in "." keeps the point
-    {6, 2, "999.99", "abc", "  0.00"},     // text that is no number reads as 0
-    {13, 2, "99,999,999.99", "-0.00", "         0.00"},      // no sign on a zero
+    {5, 2, nullptr, "7", " 7.00"},                       // no picture: "99.99"
+    {5, 2, nullptr, "99.999", "*****"},                  // 100.00 does not fit
+    {6, 0, nullptr, "42.7", "    43"},                   // no decimals: "999999"
+    {4, 0, "999.", "12", " 12."},                        // a picture ending in "." keeps the point
+    {6, 2, "999.99", "abc", "  0.00"},                   // text that is no number reads as 0
+    {13, 2, "99,999,999.99", "-0.00", "         0.00"},  // no sign on a zero
     {13, 2, "99,999,999.99", "-0.0000001", "         0.00"},  // nor on one rounded to zero
     {14, 2, "$99,999,999.99", "-0.004", "         $0.00"},
 };
@@ -45,8 +45,8 @@ const NumberCase NUMBER_CASES[] = {
 TEST(FormatNumber, PicturesTable) {
     for (const NumberCase& c : NUMBER_CASES) {
         std::string shown = format_number(c.width, c.decimals, c.picture, c.value);
-        EXPECT_EQ(shown, c.shows) << "picture " << (c.picture ? c.picture : "(none)") << ", value \"" << c.value
-                                  << "\"";
+        EXPECT_EQ(shown, c.shows) << "picture " << (c.picture ? c.picture : "(none)")
+                                  << ", value \"" << c.value << "\"";
     }
 }
 
@@ -58,12 +58,12 @@ TEST(FormatNumber, OverflowIsExactlyThePictureWide) {
 }
 
 TEST(FieldKeys, ExitKeys) {
-    const int exits[] = {KEY_ENTER, KEY_ESC,       KEY_UP,        KEY_DOWN,      KEY_PGUP, KEY_PGDN,
-                         KEY_CTRL_HOME, KEY_CTRL_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN, KEY_F2,   KEY_F9,
-                         KEY_F10};
+    const int exits[] = {KEY_ENTER, KEY_ESC,       KEY_UP,       KEY_DOWN,      KEY_PGUP,
+                         KEY_PGDN,  KEY_CTRL_HOME, KEY_CTRL_END, KEY_CTRL_PGUP, KEY_CTRL_PGDN,
+                         KEY_F2,    KEY_F9,        KEY_F10};
     for (int k : exits) EXPECT_TRUE(is_exit_key(k)) << std::hex << k;
-    const int others[] = {KEY_F1, KEY_LEFT, KEY_RIGHT, KEY_HOME, KEY_END, KEY_DEL, 'a', KEY_BACKSPACE,
-                          KEY_ALT_M, KEY_CTRL_Y};
+    const int others[] = {KEY_F1,  KEY_LEFT, KEY_RIGHT,     KEY_HOME,  KEY_END,
+                          KEY_DEL, 'a',      KEY_BACKSPACE, KEY_ALT_M, KEY_CTRL_Y};
     for (int k : others) EXPECT_FALSE(is_exit_key(k)) << std::hex << k;
     confirm_key = KEY_ALT_P;
     EXPECT_TRUE(is_exit_key(KEY_ALT_P));

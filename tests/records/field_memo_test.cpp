@@ -10,8 +10,8 @@
 #include "records/catalogue.h"
 #include "records/dbfile.h"
 #include "records/form_editor.h"
-#include "shell/keyboard.h"
 #include "records/memo_file.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "tests/support/fixture.h"
 
@@ -33,7 +33,7 @@ uint32_t link() {
 }
 
 class MemoField : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         headless_start();
         screen_init();

@@ -1,4 +1,6 @@
 // The form editor: the walk over a field list, checks and the backwards flag.
+#include "records/form_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "records/form_editor.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 

@@ -44,7 +44,8 @@ const char* const FOOTER[] = {RULE, total_line, nullptr};
 const int16_t WIDTHS[] = {9, 12, 22};
 
 // Grid at column 2, row 3: rows on screen rows 6..8, footer on 9 and 10.
-GridDesc grid{2, 3, 44, 8, HEADER, BLANK, FOOTER, WIDTHS, 3, MAX_ROWS, 0, sizeof(Row), nullptr, COLUMNS};
+GridDesc grid{2,      3, 44,       8, HEADER,      BLANK,   FOOTER,
+              WIDTHS, 3, MAX_ROWS, 0, sizeof(Row), nullptr, COLUMNS};
 
 constexpr int CODE_X = 4;   // 2 + 1 + (9 - 6) / 2
 constexpr int QTY_X = 13;   // 2 + 9 + 1 + (12 - 9) / 2
@@ -64,7 +65,8 @@ void start(int nrows) {
     fill_rect(0, 0, 80, 25, 0x70);
     memset(rows, 'g', sizeof rows);  // garbage beyond the rows in use
     memset(desc, 'g', sizeof desc);
-    for (int i = 0; i < MAX_ROWS; ++i) desc[i][20] = rows[i].code[6] = rows[i].qty[9] = rows[i].received[4] = 0;
+    for (int i = 0; i < MAX_ROWS; ++i)
+        desc[i][20] = rows[i].code[6] = rows[i].qty[9] = rows[i].received[4] = 0;
     const char* names[] = {"R0", "R1", "R2", "R3", "R4"};
     for (int i = 0; i < nrows; ++i) set_row(i, names[i], "1", "0", names[i]);
     strcpy(total_line, "|  Total |           |                     |");
@@ -110,7 +112,8 @@ TEST(GridEditor, DrawsRowsCentredWithBlankLinesAndFooter) {
         "  +--------+-----------+---------------------+",
         "  |  Total |           |                     |",
     };
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(screen.substr((3 + i) * 81, 46), expected[i]) << "row " << 3 + i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(screen.substr((3 + i) * 81, 46), expected[i]) << "row " << 3 + i;
     EXPECT_EQ(headless_attr(CODE_X, FIRST_ROW_Y), 0x17);  // at rest after leaving
 }
 
@@ -338,17 +341,22 @@ TEST(GridEditor, MovingKeys) {
         int key;
         const char* at;
     } steps[] = {
-        {KEY_PGDN, "R3:0"},      {KEY_PGDN, "R4:0"},      {KEY_PGDN, "R4:0"},  // beep
-        {KEY_PGUP, "R1:0"},      {KEY_PGUP, "R0:0"},      {KEY_PGUP, "R0:0"},  // beep
-        {KEY_CTRL_PGDN, "R4:0"}, {KEY_CTRL_PGDN, "R4:0"},                      // beep
-        {KEY_CTRL_PGUP, "R0:0"}, {KEY_CTRL_PGUP, "R0:0"},                      // beep
-        {KEY_END, "R0:2"},       {KEY_HOME, "R0:0"},      {KEY_CTRL_END, "R0:2"},
-        {KEY_CTRL_HOME, "R0:0"}, {KEY_LEFT, "R0:0"},      {KEY_UP, "R0:0"},    // beep, beep
-        {KEY_RIGHT, "R0:1"},     {KEY_RIGHT, "R0:2"},     {KEY_RIGHT, "R1:0"},  // on to the next row
-        {KEY_LEFT, "R0:2"},      {KEY_DOWN, "R1:2"},      {KEY_DOWN, "R2:2"},
-        {KEY_DOWN, "R3:2"},      {KEY_DOWN, "R4:2"},      {KEY_DOWN, "R4:2"},  // beep
-        {KEY_RIGHT, "R4:2"},                                                   // beep
-        {KEY_TAB, "R4:2"},                                                     // beep
+        {KEY_PGDN, "R3:0"},      {KEY_PGDN, "R4:0"},
+        {KEY_PGDN, "R4:0"},  // beep
+        {KEY_PGUP, "R1:0"},      {KEY_PGUP, "R0:0"},
+        {KEY_PGUP, "R0:0"},                                // beep
+        {KEY_CTRL_PGDN, "R4:0"}, {KEY_CTRL_PGDN, "R4:0"},  // beep
+        {KEY_CTRL_PGUP, "R0:0"}, {KEY_CTRL_PGUP, "R0:0"},  // beep
+        {KEY_END, "R0:2"},       {KEY_HOME, "R0:0"},
+        {KEY_CTRL_END, "R0:2"},  {KEY_CTRL_HOME, "R0:0"},
+        {KEY_LEFT, "R0:0"},      {KEY_UP, "R0:0"},  // beep, beep
+        {KEY_RIGHT, "R0:1"},     {KEY_RIGHT, "R0:2"},
+        {KEY_RIGHT, "R1:0"},  // on to the next row
+        {KEY_LEFT, "R0:2"},      {KEY_DOWN, "R1:2"},
+        {KEY_DOWN, "R2:2"},      {KEY_DOWN, "R3:2"},
+        {KEY_DOWN, "R4:2"},      {KEY_DOWN, "R4:2"},  // beep
+        {KEY_RIGHT, "R4:2"},                          // beep
+        {KEY_TAB, "R4:2"},                            // beep
     };
     std::vector<std::string> seen;
     for (const Step& s : steps) {
@@ -421,8 +429,8 @@ TEST(GridEditor, WideRowsScrollSideways) {
             if (headless_attr(i, FIRST_ROW_Y) == 0x4F) x = i;
         cursor_x.push_back(x);
     };
-    const int keys[] = {KEY_END, KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_LEFT,
-                        KEY_CTRL_HOME, KEY_CTRL_END, KEY_HOME};
+    const int keys[] = {KEY_END,       KEY_CTRL_RIGHT, KEY_CTRL_RIGHT, KEY_CTRL_RIGHT,
+                        KEY_CTRL_LEFT, KEY_CTRL_HOME,  KEY_CTRL_END,   KEY_HOME};
     headless_then(look);
     for (int k : keys) {
         headless_keys({k});

@@ -30,9 +30,9 @@ bool evaluate(const std::vector<Cond>& chain) {
     std::vector<Condition> list(chain.size());
     char yes[9] = "5", no[9] = "6";
     for (size_t i = 0; i < chain.size(); ++i) {
-        list[i] = Condition{0, QO_EQUAL, static_cast<int16_t>(chain[i].connector),
-                            chain[i].holds ? yes : no,
-                            i + 1 < chain.size() ? &list[i + 1] : nullptr};
+        list[i] =
+            Condition{0, QO_EQUAL, static_cast<int16_t>(chain[i].connector),
+                      chain[i].holds ? yes : no, i + 1 < chain.size() ? &list[i + 1] : nullptr};
     }
     return conditions_hold(list.empty() ? nullptr : list.data(), columns, values);
 }
@@ -58,7 +58,8 @@ const ChainCase chain_cases[] = {
     {"T or F and F", {{true, OR}, {false, AND}, {false, END}}, true},
     {"T and F and T or T", {{true, AND}, {false, AND}, {true, OR}, {true, END}}, true},
     {"F and T and T", {{false, AND}, {true, AND}, {true, END}}, false},
-    {"T and T and F or F and T", {{true, AND}, {true, AND}, {false, OR}, {false, AND}, {true, END}},
+    {"T and T and F or F and T",
+     {{true, AND}, {true, AND}, {false, OR}, {false, AND}, {true, END}},
      false},
 };
 
@@ -69,7 +70,7 @@ TEST(QueryConditions, AndOrChains) {
 struct OpCase {
     int16_t type;
     int16_t length;
-    const char* row;  // the record's value
+    const char* row;    // the record's value
     const char* typed;  // the condition's value
     bool eq, le, lt, gt, ge, ne;
 };

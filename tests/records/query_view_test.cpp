@@ -95,9 +95,7 @@ TEST(QueryView, ScopeMinusThreeReadsTheCurrentRecordAndTheTwoBefore) {
     headless_then([] { EXPECT_TRUE(on_screen("Enter data")); });
     headless_type("-3");
     headless_keys({KEY_ENTER});
-    headless_then([] {
-        EXPECT_EQ(sentence(), "View Start from current to -3 Records ");
-    });
+    headless_then([] { EXPECT_EQ(sentence(), "View Start from current to -3 Records "); });
     execute();
     headless_then([] { EXPECT_EQ(listed(), std::vector<std::string>({"D004", "C003", "B002"})); });
     headless_keys({KEY_ESC});
@@ -135,9 +133,7 @@ TEST(QueryView, ScopeToTheRestOfTheFile) {
     five_records();
     headless_keys({'N', 'N', 'V'});  // C003
     choose_scope(2);
-    headless_then([] {
-        EXPECT_EQ(sentence(), "View To the rest of database file ");
-    });
+    headless_then([] { EXPECT_EQ(sentence(), "View To the rest of database file "); });
     execute();
     headless_then([] { EXPECT_EQ(listed(), std::vector<std::string>({"C003", "D004", "E005"})); });
     headless_keys({KEY_ESC, 'E'});
@@ -152,8 +148,8 @@ TEST(QueryView, ConditionsTypedThroughTheDialog) {
     headless_keys({KEY_ENTER});                           // =
     headless_type("Mid");
     headless_keys({KEY_ENTER});
-    headless_keys({KEY_DOWN, KEY_DOWN, KEY_ENTER});  // Or
-    headless_keys({KEY_HOME, KEY_ENTER});            // Code (the list stood on Name)
+    headless_keys({KEY_DOWN, KEY_DOWN, KEY_ENTER});            // Or
+    headless_keys({KEY_HOME, KEY_ENTER});                      // Code (the list stood on Name)
     headless_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER});  // >
     headless_type("D");
     headless_keys({KEY_ENTER});
@@ -163,7 +159,9 @@ TEST(QueryView, ConditionsTypedThroughTheDialog) {
     });
     headless_keys({KEY_ENTER});  // No more condition
     execute();
-    headless_then([] { EXPECT_EQ(listed(), std::vector<std::string>({"B002", "C003", "D004", "E005"})); });
+    headless_then([] {
+        EXPECT_EQ(listed(), std::vector<std::string>({"B002", "C003", "D004", "E005"}));
+    });
     headless_keys({KEY_ESC, 'E'});
     run();
 }
@@ -172,7 +170,7 @@ TEST(QueryView, ConditionOnAComputedNumberColumn) {
     start();
     five_records();
     headless_keys({'V', KEY_DOWN, KEY_DOWN, KEY_ENTER});
-    headless_keys({KEY_END, KEY_ENTER});  // Double
+    headless_keys({KEY_END, KEY_ENTER});                                 // Double
     headless_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER});  // >=
     headless_type("6");
     headless_keys({KEY_ENTER});
@@ -210,16 +208,14 @@ TEST(QueryView, EscInTheConditionsDropsThemAndKeepsTheScope) {
     start();
     five_records();
     headless_keys({'N', 'N', 'N', 'V'});
-    choose_scope(2);  // D004 on
-    headless_keys({KEY_ENTER});  // the list stands on the conditions entry now
+    choose_scope(2);                        // D004 on
+    headless_keys({KEY_ENTER});             // the list stands on the conditions entry now
     headless_keys({KEY_ENTER, KEY_ENTER});  // Code =
     headless_type("D004");
     headless_keys({KEY_ENTER});
     headless_keys({KEY_DOWN, KEY_ENTER});  // And
-    headless_keys({KEY_ESC});               // dropped
-    headless_then([] {
-        EXPECT_EQ(sentence(), "View To the rest of database file ");
-    });
+    headless_keys({KEY_ESC});              // dropped
+    headless_then([] { EXPECT_EQ(sentence(), "View To the rest of database file "); });
     execute();
     headless_then([] { EXPECT_EQ(listed(), std::vector<std::string>({"D004", "E005"})); });
     headless_keys({KEY_ESC, 'E'});
@@ -257,8 +253,9 @@ const char* const big_header[] = {"+----------+------------+", "|   Code   |    
                                   "+----------+------------+", nullptr};
 const char* const big_footer[] = {"+----------+------------+", nullptr};
 const int16_t big_widths[] = {11, 13};
-GridDesc big_grid = {4, 5, 25, 15, big_header, "|          |            |", big_footer,
-                     big_widths, 2, 0, 0, 9 + 30001, nullptr, big_columns};
+GridDesc big_grid = {4,          5,          25, 15, big_header, "|          |            |",
+                     big_footer, big_widths, 2,  0,  0,          9 + 30001,
+                     nullptr,    big_columns};
 void fill_big(int column, char* out) {
     if (column == 1) std::strcpy(out, "big");
 }

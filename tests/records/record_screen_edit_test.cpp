@@ -17,8 +17,9 @@ void type_field(const char* text) {
 TEST(RecordScreen, BarShowsElevenCommandsOnRowZero) {
     start();
     headless_then([] {
-        EXPECT_EQ(headless_row(0, 0, 80),
-                  " Append  Delete  Update  Next  Previous  Top  Bottom  Search  Order  View  Exit ");
+        EXPECT_EQ(
+            headless_row(0, 0, 80),
+            " Append  Delete  Update  Next  Previous  Top  Bottom  Search  Order  View  Exit ");
         // Append is current: highlighted with its description on the status line.
         EXPECT_EQ(headless_attr(1, 0), 0x04);
         EXPECT_EQ(headless_attr(2, 0), 0x03);
@@ -170,7 +171,8 @@ TEST(RecordScreen, OrderByDuplicateKeyThenNextWalksThatOrder) {
     headless_keys({KEY_DOWN, KEY_ENTER});
     headless_then([] { EXPECT_EQ(shown_code(), "B002    "); });
     headless_keys({'N'});
-    headless_then([] { EXPECT_EQ(shown_code(), "C003    "); });  // its duplicate, in insertion order
+    headless_then(
+        [] { EXPECT_EQ(shown_code(), "C003    "); });  // its duplicate, in insertion order
     headless_keys({'N'});
     headless_then([] { EXPECT_EQ(shown_code(), "A001    "); });
     headless_keys({'N'});
@@ -202,7 +204,8 @@ TEST(RecordScreen, SearchReadsTheNearestRecordAtOrAfterTheKey) {
     headless_then([] { EXPECT_EQ(shown_code(), "B002    "); });
     headless_keys({'S', KEY_DOWN, KEY_ENTER});  // by Name
     type_field("N");
-    headless_then([] { EXPECT_EQ(shown_code(), "A001    "); });  // "Zed" is the first at or after "N"
+    headless_then(
+        [] { EXPECT_EQ(shown_code(), "A001    "); });   // "Zed" is the first at or after "N"
     headless_keys({'S', KEY_ENTER, KEY_ESC, KEY_ESC});  // Esc in the window, then in the list
     headless_keys({'E'});
     run();
@@ -269,8 +272,8 @@ TEST(RecordScreen, UpdateMovesBetweenRecordsWithPgDnAndPgUp) {
     headless_then([] { EXPECT_EQ(shown_code(), "A001    "); });
     headless_keys({'E'});
     run();
-    EXPECT_EQ(before_calls, std::vector<int>({RS_UPDATE, RS_UPDATE, RS_UPDATE, RS_UPDATE,
-                                              RS_UPDATE}));
+    EXPECT_EQ(before_calls,
+              std::vector<int>({RS_UPDATE, RS_UPDATE, RS_UPDATE, RS_UPDATE, RS_UPDATE}));
 }
 
 TEST(RecordScreen, AppendPastTheLastRecordStartsANewBlankOne) {

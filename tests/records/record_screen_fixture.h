@@ -16,10 +16,10 @@
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "records/memo_file.h"
 #include "records/pick_list.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
-#include "records/memo_file.h"
 #include "shell/screen.h"
 #include "tests/support/fixture.h"
 
@@ -76,15 +76,17 @@ inline FieldDesc q_double{FT_NUMBER, 0, 0, 0, 10, 2, nullptr, nullptr};
 inline FieldDesc* q_columns[] = {&q_code, &q_name, &q_amount, &q_double, nullptr};
 inline const char* const q_items[] = {"Code", "Name", "Amount", "Double", nullptr};
 inline PopupList q_names = {40, 2, 12, 6, q_items, all_on};
-inline const char* const q_header[] = {
-    "+----------+------------+----------+------------+",
-    "|   Code   |    Name    |  Amount  |   Double   |",
-    "+----------+------------+----------+------------+",
-    nullptr};
-inline const char* const q_footer[] = {"+----------+------------+----------+------------+", nullptr};
+inline const char* const q_header[] = {"+----------+------------+----------+------------+",
+                                       "|   Code   |    Name    |  Amount  |   Double   |",
+                                       "+----------+------------+----------+------------+",
+                                       nullptr};
+inline const char* const q_footer[] = {"+----------+------------+----------+------------+",
+                                       nullptr};
 inline const int16_t q_widths[] = {11, 13, 11, 13};
-inline GridDesc q_grid = {4,  5, 49, 15, q_header, "|          |            |          |            |",
-                          q_footer, q_widths, 4, 0, 0, 9 + 11 + 9 + 11, nullptr, q_columns};
+inline GridDesc q_grid = {
+    4,        5,        49, 15, q_header, "|          |            |          |            |",
+    q_footer, q_widths, 4,  0,  0,        9 + 11 + 9 + 11,
+    nullptr,  q_columns};
 inline int doubles_worked_out = 0;
 inline void double_amount(int column, char* out) {
     if (column != 3) return;
@@ -178,7 +180,9 @@ inline bool on_screen(const std::string& text) {
 
 // The next key wait is an error box with this text; Enter closes it.
 inline void expect_box(const std::string& text) {
-    headless_then([text] { EXPECT_TRUE(on_screen(text)) << "missing: " << text << "\n" << headless_screen(); });
+    headless_then([text] {
+        EXPECT_TRUE(on_screen(text)) << "missing: " << text << "\n" << headless_screen();
+    });
     headless_keys({KEY_ENTER});
 }
 

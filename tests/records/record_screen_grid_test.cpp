@@ -28,8 +28,8 @@ FieldDesc* g_columns[] = {&g_item, nullptr};
 const char* const g_header[] = {"+----------+", "|   Item   |", "+----------+", nullptr};
 const char* const g_footer[] = {"+----------+", nullptr};
 const int16_t g_widths[] = {11};
-GridDesc grid = {2, 8, 12, 7, g_header, "|          |", g_footer, g_widths, 1, 3, 0, DOC_ROW,
-                 nullptr, g_columns};
+GridDesc grid = {2,        8, 12, 7, g_header, "|          |", g_footer,
+                 g_widths, 1, 3,  0, DOC_ROW,  nullptr,        g_columns};
 GridLink link = {DOC_FIXED, &grid};
 
 const char* const d_key_items[] = {"Number", nullptr};
@@ -80,13 +80,13 @@ TEST(RecordScreenGrid, AppendRunsThreePhasesAndStoresTheRowsInUse) {
     ASSERT_EQ(make_file(&doc_entry), 0);
     headless_keys({'A'});
     headless_type("000001");
-    headless_keys({KEY_ENTER});              // into the rows
+    headless_keys({KEY_ENTER});  // into the rows
     headless_type("X1");
-    headless_keys({KEY_ENTER});              // a second row opens
+    headless_keys({KEY_ENTER});  // a second row opens
     headless_type("X2");
-    headless_keys({KEY_ENTER, KEY_DOWN});    // leaving the empty third row drops it
+    headless_keys({KEY_ENTER, KEY_DOWN});  // leaving the empty third row drops it
     headless_type("7.5");
-    headless_keys({KEY_ENTER});              // past the last phase: saved
+    headless_keys({KEY_ENTER});                              // past the last phase: saved
     headless_then([] { EXPECT_EQ(cell(0), "         "); });  // a blank record follows
     headless_keys({KEY_ESC});
     headless_then([] {
@@ -126,10 +126,10 @@ TEST(RecordScreenGrid, RowsComeFromTheDataLengthAndUpReentersTheRowsAtTheEnd) {
         EXPECT_EQ(cell(1), "B        ");
         EXPECT_EQ(cell(2), "         ");
     });
-    headless_keys({'U', KEY_PGDN});           // phase 0 to the rows
-    headless_keys({KEY_PGDN, KEY_PGDN});      // to the last row, then past it
-    headless_keys({KEY_UP});                  // before the rate: back into the rows, on their last
-    headless_keys({KEY_CTRL_Y});              // the last row is cleared
+    headless_keys({'U', KEY_PGDN});       // phase 0 to the rows
+    headless_keys({KEY_PGDN, KEY_PGDN});  // to the last row, then past it
+    headless_keys({KEY_UP});              // before the rate: back into the rows, on their last
+    headless_keys({KEY_CTRL_Y});          // the last row is cleared
     headless_then([] { EXPECT_EQ(cell(1), "         "); });
     headless_keys({KEY_UP, 'C', KEY_ENTER});  // row 0 gets C
     headless_keys({KEY_F10});

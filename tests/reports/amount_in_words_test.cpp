@@ -1,10 +1,10 @@
+#include "reports/amount_in_words.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include "reports/amount_in_words.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ const AmountCase AMOUNT_CASES[] = {
     {123.45, "ONE HUNDRED TWENTY-THREE DOLLARS AND FORTY-FIVE CENTS"},
     {1000, "ONE THOUSAND DOLLARS ONLY"},
     {12005, "TWELVE THOUSAND AND FIVE DOLLARS ONLY"},
-    {12345.67,
-     "TWELVE THOUSAND AND THREE HUNDRED FORTY-FIVE DOLLARS AND SIXTY-SEVEN CENTS"},
+    {12345.67, "TWELVE THOUSAND AND THREE HUNDRED FORTY-FIVE DOLLARS AND SIXTY-SEVEN CENTS"},
     {1000000, "ONE MILLION DOLLARS ONLY"},
     {1000000.05, "ONE MILLION DOLLARS AND FIVE CENTS"},
     {1000001, "ONE MILLION AND ONE DOLLARS ONLY"},

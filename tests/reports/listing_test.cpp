@@ -2,8 +2,8 @@
 // their expected printouts byte for byte.
 #include <sstream>
 
-#include "records/layouts/product.h"
 #include "platform/keys.h"
+#include "records/layouts/product.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
 #include "tests/reports/reports_fixture.h"

@@ -1,10 +1,11 @@
+#include "shell/calculator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/calculator.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -37,20 +38,20 @@ void type(const std::string& keys) {
 }
 
 struct CalcCase {
-    const char* keys;    // typed after C and M C, so every case starts from nothing
-    const char* shows;   // the display line
-    char mark;           // the memory indicator
-    int op;              // the pending operator on the status line
-    int bells;           // refused keys
+    const char* keys;   // typed after C and M C, so every case starts from nothing
+    const char* shows;  // the display line
+    char mark;          // the memory indicator
+    int op;             // the pending operator on the status line
+    int bells;          // refused keys
 };
 
 const CalcCase CALC_CASES[] = {
-    {"12/0=", "        12.0000", ' ', ' ', 0},   // a zero divisor counts as 1
+    {"12/0=", "        12.0000", ' ', ' ', 0},  // a zero divisor counts as 1
     {"5*0=", "         5.0000", ' ', ' ', 0},
     {"200*15%", "        30.0000", ' ', ' ', 0},
     {"9R", "         3.0000", ' ', ' ', 0},
     {"9r", "         3.0000", ' ', ' ', 0},
-    {"5-9=R", "        -4.0000", ' ', ' ', 0},  // no root of a negative value
+    {"5-9=R", "        -4.0000", ' ', ' ', 0},   // no root of a negative value
     {"2+3*4=", "        20.0000", ' ', ' ', 0},  // left to right, no precedence
     {"2+3*4\r", "        20.0000", ' ', ' ', 0},
     {"10-2.5-", "         7.5000", ' ', '-', 0},
@@ -61,7 +62,7 @@ const CalcCase CALC_CASES[] = {
     {"1234567890", " 123456789.0000", ' ', ' ', 1},
     {".12345", "         0.1234", ' ', ' ', 1},
     {"1.5.", "         1.5000", ' ', ' ', 1},
-    {"05", "         5.0000", ' ', ' ', 0},    // the leading zero is dropped
+    {"05", "         5.0000", ' ', ' ', 0},  // the leading zero is dropped
     {"0", "         0.0000", ' ', ' ', 0},
     {".", "         0.0000", ' ', ' ', 0},
     {".25", "         0.2500", ' ', ' ', 0},
@@ -148,18 +149,9 @@ TEST(Calculator, OverflowHoldsUntilC) {
 TEST(Calculator, FirstLook) {
     start();
     std::vector<std::string> want = {
-        "╔═════════════════╗",
-        "║┌───────────────┐║",
-        "║│         0.0000│║",
-        "║│               │║",
-        "║└───────────────┘║",
-        "║   R C = 7 8 9 - ║",
-        "║ M + -           ║",
-        "║   * / / 4 5 6   ║",
-        "║                 ║",
-        "║  % √  * 1 2 3 + ║",
-        "║                 ║",
-        "║ C E ←  0   .    ║",
+        "╔═════════════════╗", "║┌───────────────┐║", "║│         0.0000│║", "║│               │║",
+        "║└───────────────┘║", "║   R C = 7 8 9 - ║", "║ M + -           ║", "║   * / / 4 5 6   ║",
+        "║                 ║", "║  % √  * 1 2 3 + ║", "║                 ║", "║ C E ←  0   .    ║",
         "╚═════════════════╝",
     };
     headless_then([&want] {

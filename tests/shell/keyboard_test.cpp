@@ -1,17 +1,18 @@
 // Keys, hotkeys, message boxes, the legend and the printer checks.
+#include "shell/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/keyboard.h"
 #include "shell/screen.h"
 
 namespace {
 
 class Keys : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         headless_start();
         screen_init();
@@ -53,8 +54,8 @@ TEST_F(Keys, NestedHotkeyOpensOverAnother) {
     hotkey_register(KEY_ALT_M, 1, memo_handler);
     // Memo, calculator on top, Esc closes it, back in the memo; then the
     // other way round.
-    headless_keys({KEY_ALT_M, 'a', KEY_ALT_C, 'b', KEY_ESC, 'c', KEY_ESC,
-                   KEY_ALT_C, KEY_ALT_M, KEY_ESC, KEY_ESC, 'q'});
+    headless_keys({KEY_ALT_M, 'a', KEY_ALT_C, 'b', KEY_ESC, 'c', KEY_ESC, KEY_ALT_C, KEY_ALT_M,
+                   KEY_ESC, KEY_ESC, 'q'});
     EXPECT_EQ(get_key(), 'q');
     EXPECT_EQ(seen, (std::vector<int>{-10, 'a', -1, 'b', -2, 'c', -20, -1, -10, -20, -2}));
 }
@@ -68,10 +69,10 @@ TEST_F(Keys, NestZeroHotkeyWaitsUntilNoHandlerRuns) {
 }
 
 TEST_F(Keys, RegistrationRules) {
-    hotkey_register('a', 1, calc_handler);          // not a hotkey key
-    hotkey_register(KEY_HOME, 1, calc_handler);     // not one either
+    hotkey_register('a', 1, calc_handler);       // not a hotkey key
+    hotkey_register(KEY_HOME, 1, calc_handler);  // not one either
     hotkey_register(KEY_F10, 1, memo_handler);
-    hotkey_register(KEY_F10, 1, calc_handler);      // a second registration waits
+    hotkey_register(KEY_F10, 1, calc_handler);  // a second registration waits
     EXPECT_EQ(hotkey_unregister('a'), 0);
     headless_keys({'a', KEY_HOME, KEY_F10, KEY_ESC, 'q'});
     EXPECT_EQ(get_key(), 'a');
@@ -110,7 +111,10 @@ TEST_F(Keys, PushedKeysComeFirstAndTheQueueHoldsTen) {
 }
 
 TEST_F(Keys, VerifyBoxLayoutAndHotLetters) {
-    struct { int key; int answer; } cases[] = {
+    struct {
+        int key;
+        int answer;
+    } cases[] = {
         {'d', 0}, {'D', 0}, {'c', 1}, {'a', 2}, {KEY_ESC, 27}, {KEY_ENTER, 0},
     };
     for (auto c : cases) {
@@ -123,7 +127,8 @@ TEST_F(Keys, VerifyBoxLayoutAndHotLetters) {
             EXPECT_EQ(trimmed(9, 22, 36), std::string(15, ' ') + "Verify");
             EXPECT_EQ(trimmed(11, 22, 30), "Delete it?");
             // Buttons at x + 2, then + label length + 6.
-            EXPECT_EQ(headless_row(14, 22, 35), "\u2502 DELETE \u2551  \u2502 CONTINUE \u2551  \u2502 ABORT \u2551");
+            EXPECT_EQ(headless_row(14, 22, 35),
+                      "\u2502 DELETE \u2551  \u2502 CONTINUE \u2551  \u2502 ABORT \u2551");
             EXPECT_EQ(headless_char(22, 13), 0xDA);
             EXPECT_EQ(headless_char(34, 13), 0xDA);
             EXPECT_EQ(headless_char(48, 13), 0xDA);
@@ -144,7 +149,10 @@ TEST_F(Keys, VerifyBoxLayoutAndHotLetters) {
 
 TEST_F(Keys, MessageBoxButtonMovement) {
     // Tab, Right, Shift-Tab, Left, Home, End move the current button; Enter picks it.
-    struct { std::vector<int> keys; int answer; } cases[] = {
+    struct {
+        std::vector<int> keys;
+        int answer;
+    } cases[] = {
         {{KEY_TAB, KEY_ENTER}, 1},
         {{KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_ENTER}, 0},
         {{KEY_SHIFT_TAB, KEY_ENTER}, 2},
@@ -195,7 +203,10 @@ TEST_F(Keys, ErrorBoxLayout) {
 }
 
 TEST_F(Keys, ConfirmProcessNeedsBothAnswers) {
-    struct { std::vector<int> keys; int result; } cases[] = {
+    struct {
+        std::vector<int> keys;
+        int result;
+    } cases[] = {
         {{'c', 'c'}, 1},
         {{KEY_ENTER, KEY_TAB, KEY_ENTER}, 1},
         {{KEY_ENTER, KEY_ENTER}, 0},  // the second box's first button is EXIT
@@ -248,7 +259,7 @@ TEST_F(Keys, ShowLegend) {
     // The inventory legend is 92 columns long: it is cut at column 79 and the
     // status line below stays as it was.
     put_text(0, 24, 0x34, "status");
-    const LegendItem* wide[] = {&LG_HELP, &LG_PICK, &LG_STAT, &LG_FIFO, &LG_LEDGER,
+    const LegendItem* wide[] = {&LG_HELP,    &LG_PICK,   &LG_STAT, &LG_FIFO, &LG_LEDGER,
                                 &LG_CONFIRM, &LG_CANCEL, &LG_MEMO, nullptr};
     show_legend(wide);
     EXPECT_EQ(headless_row(23),
@@ -257,9 +268,13 @@ TEST_F(Keys, ShowLegend) {
 }
 
 TEST_F(Keys, PrinterErrorTexts) {
-    struct { int status; const char* text; } cases[] = {
-        {0x48, "Printer is power off."}, {0x18, "Printer is off line."}, {0x38, "Printer is paper out."},
-        {0x30, "Printer is not attached."}, {0x01, "Printer is not ready."}, {0x58, "Printer is not ready."},
+    struct {
+        int status;
+        const char* text;
+    } cases[] = {
+        {0x48, "Printer is power off."}, {0x18, "Printer is off line."},
+        {0x38, "Printer is paper out."}, {0x30, "Printer is not attached."},
+        {0x01, "Printer is not ready."}, {0x58, "Printer is not ready."},
     };
     for (auto c : cases) {
         headless_printer_status(c.status);

@@ -4,15 +4,15 @@
 
 #include "records/company.h"
 #include "scenario.h"
-#include "tests/support/screen_picture.h"
 #include "shell/app.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
 class MainMenu : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         enter_temp_dir();
         headless_start();
@@ -27,7 +27,8 @@ protected:
 };
 
 const std::string BAR_TEXT =
-    "   \u2261    Database    Transaction    Process    Report    Setup    Quit" + std::string(11, ' ');
+    "   \u2261    Database    Transaction    Process    Report    Setup    Quit" +
+    std::string(11, ' ');
 std::string repeat(const char* glyph, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) s += glyph;
@@ -52,8 +53,9 @@ void expect_database_open_at_inventory() {
     // The highlight (h) light grey on black with its hot letter (r) red, the
     // other hot letters (R) red on cyan, the shadow (s) two columns right and
     // one row below, the desktop ( ) around it.
-    EXPECT_EQ(attr_picture(6, 1, 23, 8, {{0x30, '.'}, {0x03, 'h'}, {0x04, 'r'}, {0x34, 'R'},
-                                         {0x07, 's'}, {0x70, ' '}}),
+    EXPECT_EQ(attr_picture(
+                  6, 1, 23, 8,
+                  {{0x30, '.'}, {0x03, 'h'}, {0x04, 'r'}, {0x34, 'R'}, {0x07, 's'}, {0x70, ' '}}),
               R"(
 ....................   
 .hrhhhhhhhhhhhhhhhh.ss 
@@ -151,7 +153,7 @@ TEST(StartUp, AlteredAboutTextIsNoticed) {
 }
 
 TEST_F(MainMenu, RightOnQuitWrapsToSystemAndItemsAreRemembered) {
-    headless_keys({KEY_ENTER, KEY_DOWN});  // Database at Group/Categories
+    headless_keys({KEY_ENTER, KEY_DOWN});                    // Database at Group/Categories
     for (int i = 0; i < 5; ++i) headless_keys({KEY_RIGHT});  // to Quit
     headless_then([] {
         EXPECT_EQ(menu_state[0], 6);
@@ -274,7 +276,8 @@ TEST_F(MainMenu, EscAndExitToDosAskAndOnlyExitEnds) {
     for (int answer : {int('c'), int('a'), int(KEY_ESC)}) {
         headless_keys({KEY_ESC});
         headless_then([] {
-            EXPECT_NE(headless_row(11).find("Do you really want to exit Vantor?"), std::string::npos);
+            EXPECT_NE(headless_row(11).find("Do you really want to exit Vantor?"),
+                      std::string::npos);
             EXPECT_NE(headless_row(9).find("Verify"), std::string::npos);
             EXPECT_NE(headless_row(14).find("EXIT"), std::string::npos);
         });
@@ -403,8 +406,10 @@ TEST_F(MainMenu, MenuHelpBoxAndOtherKeys) {
     headless_then([] {
         EXPECT_EQ(headless_bells(), bells);
         EXPECT_EQ(headless_row(7, 32, 13), "Help Messages");
-        EXPECT_EQ(headless_row(10, 14, 48), "\u25CB Hit the highlight character of each keyword or");
-        EXPECT_EQ(headless_row(11, 14, 45), "  use arrow key <\u2190\u2191\u2192\u2193> to hightlight item and");
+        EXPECT_EQ(headless_row(10, 14, 48),
+                  "\u25CB Hit the highlight character of each keyword or");
+        EXPECT_EQ(headless_row(11, 14, 45),
+                  "  use arrow key <\u2190\u2191\u2192\u2193> to hightlight item and");
         EXPECT_EQ(headless_row(12, 14, 26), "  hit <\u2190\u2518/Enter> to select");
         EXPECT_EQ(headless_attr(14, 10), 0x40);
     });

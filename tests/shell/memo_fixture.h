@@ -16,8 +16,8 @@
 
 #include "platform/headless.h"
 #include "records/dbfile.h"
-#include "shell/keyboard.h"
 #include "records/memo_file.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "tests/support/fixture.h"
 

@@ -1,4 +1,6 @@
 // The text screen: cells, frames, shadows, moving windows and string helpers.
+#include "shell/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,12 +8,11 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/screen.h"
 
 namespace {
 
 class Screen : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         headless_start();
         screen_init();
@@ -26,7 +27,8 @@ std::vector<uint8_t> snapshot() {
 // A busy background: every cell different, so a misplaced cell shows.
 void draw_pattern() {
     for (int y = 0; y < 25; ++y)
-        for (int x = 0; x < 80; ++x) put_cell(x, y, (x + y) % 7 * 16 + 1 + y % 6, 'A' + (x * 3 + y) % 26);
+        for (int x = 0; x < 80; ++x)
+            put_cell(x, y, (x + y) % 7 * 16 + 1 + y % 6, 'A' + (x * 3 + y) % 26);
 }
 
 std::string row_text(int row, int col, int width) {
@@ -54,7 +56,9 @@ TEST(ScreenBeforeInit, WritesGoToB000) {
 }
 
 TEST_F(Screen, AttrReverseSwapsColoursKeepsBlinkAndIntensity) {
-    struct { int in, out; } cases[] = {
+    struct {
+        int in, out;
+    } cases[] = {
         {0x70, 0x07}, {0x30, 0x03}, {0x1F, 0x79}, {0x9E, 0xE9}, {0x4F, 0x7C}, {0x00, 0x00},
     };
     for (auto c : cases) EXPECT_EQ(attr_reverse(c.in), c.out) << std::hex << c.in;
@@ -144,9 +148,12 @@ TEST_F(Screen, TextHelpers) {
     for (const Case& c : cases) {
         char buf[32] = {};
         strcpy(buf, c.before);
-        if (c.op == 'p') text_put_char(c.ch, buf, c.pos);
-        else if (c.op == 'i') text_insert_char(c.ch, buf, c.pos);
-        else text_delete(buf, c.pos, c.ch);
+        if (c.op == 'p')
+            text_put_char(c.ch, buf, c.pos);
+        else if (c.op == 'i')
+            text_insert_char(c.ch, buf, c.pos);
+        else
+            text_delete(buf, c.pos, c.ch);
         EXPECT_STREQ(buf, c.after) << c.name;
     }
 }
@@ -186,10 +193,22 @@ TEST_F(Screen, ScrollRect) {
             for (int x = 10; x < 18; ++x) {
                 int sx = x, sy = y;
                 bool vacated = false;
-                if (dir == 0) { sx = x + 2; vacated = x >= 16; }
-                if (dir == 1) { sx = x - 2; vacated = x < 12; }
-                if (dir == 2) { sy = y + 2; vacated = y >= 9; }
-                if (dir == 3) { sy = y - 2; vacated = y < 7; }
+                if (dir == 0) {
+                    sx = x + 2;
+                    vacated = x >= 16;
+                }
+                if (dir == 1) {
+                    sx = x - 2;
+                    vacated = x < 12;
+                }
+                if (dir == 2) {
+                    sy = y + 2;
+                    vacated = y >= 9;
+                }
+                if (dir == 3) {
+                    sy = y - 2;
+                    vacated = y < 7;
+                }
                 if (vacated) {
                     EXPECT_EQ(headless_char(x, y), ' ');
                     EXPECT_EQ(headless_attr(x, y), 0x17);
@@ -219,7 +238,9 @@ TEST_F(Screen, FrameWithRuleAndTicks) {
 }
 
 TEST_F(Screen, ExplodeFrameEndsAsTheFullFrame) {
-    struct { int col, row, w, h; } sizes[] = {{18, 9, 44, 7}, {0, 0, 80, 24}, {5, 3, 3, 3}, {12, 6, 54, 11}, {1, 1, 12, 3}};
+    struct {
+        int col, row, w, h;
+    } sizes[] = {{18, 9, 44, 7}, {0, 0, 80, 24}, {5, 3, 3, 3}, {12, 6, 54, 11}, {1, 1, 12, 3}};
     for (auto s : sizes) {
         draw_pattern();
         draw_frame(s.col, s.row, s.w, s.h, 0x57, FRAME_DOUBLE, 0x47);

@@ -11,7 +11,7 @@
 namespace {
 
 class Selectors : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         headless_start();
         screen_init();
@@ -23,11 +23,26 @@ protected:
 };
 
 std::vector<std::string> ran;
-int act_a() { ran.push_back("a"); return 0; }
-int act_b() { ran.push_back("b"); return 0; }
-int act_leave() { ran.push_back("leave"); return 1; }
-int act_open() { ran.push_back("open"); return 0; }
-int quit_no() { ran.push_back("quit?"); return 0; }
+int act_a() {
+    ran.push_back("a");
+    return 0;
+}
+int act_b() {
+    ran.push_back("b");
+    return 0;
+}
+int act_leave() {
+    ran.push_back("leave");
+    return 1;
+}
+int act_open() {
+    ran.push_back("open");
+    return 0;
+}
+int quit_no() {
+    ran.push_back("quit?");
+    return 0;
+}
 
 MenuItem inner_items[] = {
     {1, 5, "Inner one", 'O', 0, "First inner", act_a, nullptr},
@@ -59,7 +74,7 @@ TEST_F(Selectors, MenuSkipsDisabledAndNests) {
         EXPECT_EQ(headless_row(24, 0, 26), "An entry without pull-down");
         EXPECT_EQ(headless_attr(11, 0), 0x30);  // Off shows no hot letter
     });
-    headless_keys({'o'});  // a disabled entry's letter beeps
+    headless_keys({'o'});                            // a disabled entry's letter beeps
     headless_keys({KEY_RIGHT, KEY_DOWN, KEY_DOWN});  // wraps to First, opens, skips Beta
     headless_then([&] {
         EXPECT_EQ(state[0], 0);
@@ -76,13 +91,13 @@ TEST_F(Selectors, MenuSkipsDisabledAndNests) {
         EXPECT_EQ(headless_attr(28, 6), 0x04);
         EXPECT_EQ(headless_row(24, 0, 12), "Second inner");
     });
-    headless_keys({KEY_LEFT});  // ignored at level 2
+    headless_keys({KEY_LEFT});                    // ignored at level 2
     headless_keys({KEY_UP, KEY_ENTER, KEY_ESC});  // Inner one runs; Esc closes the inner one
     headless_then([&] {
         EXPECT_EQ(headless_row(24, 0, 10), "Gamma item");
         EXPECT_EQ(headless_char(20, 4), 0xB0);  // the inner pull-down is gone
     });
-    headless_keys({KEY_ESC});  // at level 1 the quit callback says no
+    headless_keys({KEY_ESC});         // at level 1 the quit callback says no
     headless_keys({KEY_ENTER, 't'});  // reopen the inner one and choose Inner two: leaves
     int bells = headless_bells();
     EXPECT_EQ(menu_run(bar, 3, state, quit_no), 't');
@@ -166,7 +181,7 @@ TEST_F(Selectors, PopupList) {
     headless_then([] {
         EXPECT_EQ(headless_row(6, 31, 12), " Code       ");
         EXPECT_EQ(attr_row(6, 31, 1), "20");
-        EXPECT_EQ(attr_row(7, 31, 12), attrs(0x0C, 12));  // the current line
+        EXPECT_EQ(attr_row(7, 31, 12), attrs(0x0C, 12));   // the current line
         EXPECT_EQ(attr_row(11, 32, 14), attrs(0x07, 14));  // shadow
     });
     headless_keys({KEY_ESC});
@@ -193,7 +208,8 @@ TEST_F(Selectors, PopupList) {
     EXPECT_EQ(current, 3);
 
     // Scroll Lock: the arrows move the list, which keeps its new place.
-    headless_keys({KEY_F12, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_F12, KEY_PGUP, KEY_ENTER});
+    headless_keys(
+        {KEY_F12, KEY_RIGHT, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_F12, KEY_PGUP, KEY_ENTER});
     EXPECT_EQ(popup_list(&list, &current, nullptr, 0, 0), 13);
     EXPECT_EQ(list.col, 31);
     EXPECT_EQ(list.row, 6);

@@ -177,7 +177,8 @@ TEST(EndOfPeriod, FigureTooLargeForItsFieldLeavesEveryFileAsItWas) {
     add_item_in("B", "G2", {{"93/01/02", "000001", "9999999999.99", "9999999.9999", 0}});
     std::string before = all_files();
     headless_then([] {
-        EXPECT_NE(headless_screen().find("Number too large."), std::string::npos) << headless_screen();
+        EXPECT_NE(headless_screen().find("Number too large."), std::string::npos)
+            << headless_screen();
     });
     headless_keys({KEY_ENTER});
     EXPECT_EQ(run_close(), PS_NUMBER_TOO_LARGE);

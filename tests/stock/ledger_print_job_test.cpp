@@ -9,8 +9,8 @@
 
 #include "platform/keys.h"
 #include "platform/printer_port.h"
-#include "shell/keyboard.h"
 #include "reports/stock_ledger.h"
+#include "shell/keyboard.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace stock_test;

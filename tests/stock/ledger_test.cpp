@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "platform/keys.h"
+#include "reports/stock_ledger.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
-#include "reports/stock_ledger.h"
 #include "tests/stock/stock_fixture.h"
 #include "tests/support/screen_picture.h"
 
@@ -140,7 +140,8 @@ TEST(StockLedger, EmptyCardShowsOnlyTheBalanceForward) {
 // A running balance that comes to nothing is 0.00, never "-0.00", on the
 // screen and on paper.
 TEST(StockLedger, BalanceThatComesToNothingHasNoSign) {
-    set_up_item("0.30", {{"93/01/10", "000101", "0.10", SC_OUT}, {"93/01/15", "000102", "0.20", SC_OUT}});
+    set_up_item("0.30",
+                {{"93/01/10", "000101", "0.10", SC_OUT}, {"93/01/15", "000102", "0.20", SC_OUT}});
     headless_then([] {
         EXPECT_EQ(headless_row(15, 3, 73),
                   "│ 01/15/93 │   000102   │               │          0.20 │          0.00 │");
@@ -167,7 +168,6 @@ TEST(StockLedger, BalanceTooWideShowsAsSuch) {
 }
 
 // ---- The printout -----------------------------------------------------------------------
-
 
 // The page the printout should hold, built from the format of the page.
 std::string expected_page(const char* balance, const std::vector<std::string>& entries) {

@@ -107,9 +107,12 @@ TEST(Posting, ReversalOfTwoLinesOfOneItemLeavesNothing) {
         const char* layers_after;
     };
     const std::vector<Case> cases = {
-        {"two receipts", {receipt("A", "3.00", "2.0000", 6.0), receipt("A", "5.00", "4.0000", 20.0)},
-         {nullptr, nullptr}, "93/01/10 BEGENT 10.00@2.0000 k5"},
-        {"two sales", {sale("A", "3.00", "5.00", 15.0), sale("A", "5.00", "5.00", 25.0)},
+        {"two receipts",
+         {receipt("A", "3.00", "2.0000", 6.0), receipt("A", "5.00", "4.0000", 20.0)},
+         {nullptr, nullptr},
+         "93/01/10 BEGENT 10.00@2.0000 k5"},
+        {"two sales",
+         {sale("A", "3.00", "5.00", 15.0), sale("A", "5.00", "5.00", 25.0)},
          {"2.0000", "2.0000"},
          "93/01/10 BEGENT 2.00@2.0000 k5; 93/03/05 UPDATE 5.00@2.0000 k7; "
          "93/03/05 UPDATE 3.00@2.0000 k7"},
@@ -120,7 +123,8 @@ TEST(Posting, ReversalOfTwoLinesOfOneItemLeavesNothing) {
         add_item("A", {{"93/01/10", "BEGENT", "10.00", "2.0000", CL_BEGIN}}, "10.00");
         ASSERT_EQ(post_lines(c.posted.data(), int(c.posted.size())), 0);
         std::vector<PostingLine> back;
-        for (size_t i = 0; i < c.posted.size(); i++) back.push_back(reversal(c.posted[i], c.costs[i]));
+        for (size_t i = 0; i < c.posted.size(); i++)
+            back.push_back(reversal(c.posted[i], c.costs[i]));
         ASSERT_EQ(post_lines(back.data(), int(back.size())), 0);
 
         ASSERT_EQ(read_card("A"), 0);
@@ -208,7 +212,6 @@ struct FailCase {
 };
 // Test listings name the case, not its bytes.
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
-
 
 class PostingFailure : public ::testing::TestWithParam<FailCase> {};
 

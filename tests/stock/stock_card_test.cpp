@@ -48,28 +48,41 @@ struct AddCase {
 // Test listings name the case, not its bytes.
 void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
 
-
 const AddCase ADD_CASES[] = {
-    {"first entry", "5.00", {}, {"93/01/10", "000001", "3.00", SC_IN},
+    {"first entry",
+     "5.00",
+     {},
+     {"93/01/10", "000001", "3.00", SC_IN},
      "5.00 | 93/01/10 000001 3.00 in;"},
-    {"quantity text kept as posted", "", {}, {"93/01/10", "000001", "3", SC_OUT},
+    {"quantity text kept as posted",
+     "",
+     {},
+     {"93/01/10", "000001", "3", SC_OUT},
      " | 93/01/10 000001 3 out;"},
-    {"two receipts on one date keep the order of posting", "",
-     {{"93/01/10", "000001", "5.00", SC_IN}}, {"93/01/10", "000002", "2.00", SC_IN},
+    {"two receipts on one date keep the order of posting",
+     "",
+     {{"93/01/10", "000001", "5.00", SC_IN}},
+     {"93/01/10", "000002", "2.00", SC_IN},
      " | 93/01/10 000001 5.00 in; 93/01/10 000002 2.00 in;"},
-    {"back-dated receipt goes between", "",
+    {"back-dated receipt goes between",
+     "",
      {{"93/01/10", "000001", "5.00", SC_IN}, {"93/02/10", "000101", "2.00", SC_OUT}},
      {"93/01/20", "000002", "4.00", SC_IN},
      " | 93/01/10 000001 5.00 in; 93/01/20 000002 4.00 in; 93/02/10 000101 2.00 out;"},
-    {"receipt dated before every entry goes first", "",
+    {"receipt dated before every entry goes first",
+     "",
      {{"93/01/10", "000001", "5.00", SC_IN}, {"93/01/10", "000002", "2.00", SC_IN}},
      {"92/12/31", "000003", "1.00", SC_IN},
      " | 92/12/31 000003 1.00 in; 93/01/10 000001 5.00 in; 93/01/10 000002 2.00 in;"},
-    {"201st entry folds an oldest receipt into the balance forward", "10.00",
-     full_card({"93/01/01", "000000", "7.00", SC_IN}), {"93/12/31", "000999", "2.00", SC_OUT},
+    {"201st entry folds an oldest receipt into the balance forward",
+     "10.00",
+     full_card({"93/01/01", "000000", "7.00", SC_IN}),
+     {"93/12/31", "000999", "2.00", SC_OUT},
      "17.00 |" + full_card_tail() + " 93/12/31 000999 2.00 out;"},
-    {"201st entry folds an oldest issue out of the balance forward", "10.00",
-     full_card({"93/01/01", "000000", "7.00", SC_OUT}), {"93/12/31", "000999", "2.00", SC_IN},
+    {"201st entry folds an oldest issue out of the balance forward",
+     "10.00",
+     full_card({"93/01/01", "000000", "7.00", SC_OUT}),
+     {"93/12/31", "000999", "2.00", SC_IN},
      "3.00 |" + full_card_tail() + " 93/12/31 000999 2.00 in;"},
 };
 
@@ -107,25 +120,51 @@ struct RemoveCase {
 // Test listings name the case, not its bytes.
 void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
 
-
 const RemoveCase REMOVE_CASES[] = {
-    {"part of an entry leaves the difference", "",
-     {{"93/01/10", "000001", "10.00", SC_IN}}, "000001", "-4.00", SC_IN,
+    {"part of an entry leaves the difference",
+     "",
+     {{"93/01/10", "000001", "10.00", SC_IN}},
+     "000001",
+     "-4.00",
+     SC_IN,
      " | 93/01/10 000001 6.00 in;"},
-    {"an exact match removes the entry", "",
-     {{"93/01/10", "000001", "10.00", SC_IN}, {"93/01/20", "000002", "3.00", SC_IN},
+    {"an exact match removes the entry",
+     "",
+     {{"93/01/10", "000001", "10.00", SC_IN},
+      {"93/01/20", "000002", "3.00", SC_IN},
       {"93/01/30", "000101", "1.00", SC_OUT}},
-     "000002", "-3.00", SC_IN, " | 93/01/10 000001 10.00 in; 93/01/30 000101 1.00 out;"},
-    {"the latest entry of the document is taken", "",
+     "000002",
+     "-3.00",
+     SC_IN,
+     " | 93/01/10 000001 10.00 in; 93/01/30 000101 1.00 out;"},
+    {"the latest entry of the document is taken",
+     "",
      {{"93/01/10", "000001", "5.00", SC_IN}, {"93/02/10", "000001", "3.00", SC_IN}},
-     "000001", "-3.00", SC_IN, " | 93/01/10 000001 5.00 in;"},
-    {"the direction must match too", "2.00",
-     {{"93/01/10", "000001", "5.00", SC_OUT}}, "000001", "-5.00", SC_IN,
+     "000001",
+     "-3.00",
+     SC_IN,
+     " | 93/01/10 000001 5.00 in;"},
+    {"the direction must match too",
+     "2.00",
+     {{"93/01/10", "000001", "5.00", SC_OUT}},
+     "000001",
+     "-5.00",
+     SC_IN,
      "-3.00 | 93/01/10 000001 5.00 out;"},
-    {"a folded receipt comes off the balance forward", "10.00", {}, "000001", "-4.00", SC_IN,
+    {"a folded receipt comes off the balance forward",
+     "10.00",
+     {},
+     "000001",
+     "-4.00",
+     SC_IN,
      "6.00 |"},
-    {"a folded issue goes back onto the balance forward", "10.00", {}, "000101", "-4.00",
-     SC_OUT, "14.00 |"},
+    {"a folded issue goes back onto the balance forward",
+     "10.00",
+     {},
+     "000101",
+     "-4.00",
+     SC_OUT,
+     "14.00 |"},
 };
 
 class StockCardRemove : public ::testing::TestWithParam<RemoveCase> {};
@@ -152,8 +191,7 @@ std::string case_name(const ::testing::TestParamInfo<T>& info) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StockCardAdd, ::testing::ValuesIn(ADD_CASES),
-                         case_name<AddCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, StockCardAdd, ::testing::ValuesIn(ADD_CASES), case_name<AddCase>);
 INSTANTIATE_TEST_SUITE_P(Cases, StockCardRemove, ::testing::ValuesIn(REMOVE_CASES),
                          case_name<RemoveCase>);
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "records/layouts/product.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
+#include "records/layouts/product.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 #include "tests/support/fixture.h"

@@ -33,6 +33,8 @@
 // With VANTOR_DATABASE set (a PostgreSQL connection string, VANTOR_SCHEMA the
 // schema, default vantor) FILE is a data file of the schema, by its file name
 // or by its table name.
+#include "platform/recman/tool/recutil.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -43,7 +45,6 @@
 #include <vector>
 
 #include "platform/recman/engine.h"
-#include "platform/recman/tool/recutil.h"
 
 const char* file_name = "";
 
@@ -105,7 +106,8 @@ int recutil_print_stat(const RmLayout& sp, long long count) {
     printf("file: %s\n", file_name);
     printf("record length: %d\n", sp.rec_len);
     printf("page size: %d\n", sp.page_size);
-    printf("file flags: %d %s\n", sp.file_flags, sp.file_flags & RF_VARIABLE ? "variable" : "fixed");
+    printf("file flags: %d %s\n", sp.file_flags,
+           sp.file_flags & RF_VARIABLE ? "variable" : "fixed");
     printf("keys: %d\n", sp.nkeys);
     for (int k = 0; k < sp.nkeys; k++) {
         const RmKey& key = sp.key[k];
@@ -123,8 +125,10 @@ int recutil_print_stat(const RmLayout& sp, long long count) {
 
 void recutil_print_bytes(const uint8_t* p, int n) {
     for (int i = 0; i < n; i++) {
-        if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '\\') putchar(p[i]);
-        else printf("\\x%02X", p[i]);
+        if (p[i] >= 0x20 && p[i] < 0x7F && p[i] != '\\')
+            putchar(p[i]);
+        else
+            printf("\\x%02X", p[i]);
     }
 }
 
@@ -206,8 +210,8 @@ int cmd_check(Db& d) {
             const void* v = sqlite3_column_blob(st, 1 + 2 * k);
             int vn = sqlite3_column_bytes(st, 1 + 2 * k);
             if (vn != sp.key[k].len || memcmp(v, keys.data() + sp.key[k].off, vn) != 0) {
-                snprintf(problem, sizeof problem, "record %lld: key %d differs from its bytes",
-                         pos, k);
+                snprintf(problem, sizeof problem, "record %lld: key %d differs from its bytes", pos,
+                         k);
                 break;
             }
             long long seq = sqlite3_column_int64(st, 2 + 2 * k);
@@ -233,7 +237,8 @@ int cmd_check(Db& d) {
 }
 
 int usage() {
-    fprintf(stderr, "usage: recutil stat FILE | dump FILE [--key N] | check FILE (see recutil --help)\n");
+    fprintf(stderr,
+            "usage: recutil stat FILE | dump FILE [--key N] | check FILE (see recutil --help)\n");
     return 2;
 }
 

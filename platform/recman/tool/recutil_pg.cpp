@@ -47,8 +47,8 @@ int open_table(Table* t) {
     std::string schema = pg_ident(s && *s ? s : PG_DEFAULT_SCHEMA);
     std::string cat = schema + "." + pg_ident(PG_CATALOGUE);
     const char* val = cat.c_str();
-    PGresult* r = PQexecParams(conn, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, &val, nullptr,
-                               nullptr, 0);
+    PGresult* r = PQexecParams(conn, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, &val,
+                               nullptr, nullptr, 0);
     bool have = PQresultStatus(r) == PGRES_TUPLES_OK && PQgetvalue(r, 0, 0)[0] == 't';
     PQclear(r);
     if (!have) return recutil_fail("no such file (the schema holds no data files)");
@@ -62,8 +62,9 @@ int open_table(Table* t) {
     std::string name(PQgetvalue(r, 0, 1), PQgetlength(r, 0, 1));
     std::string magic(PQgetvalue(r, 0, 2), PQgetlength(r, 0, 2));
     int len = PQgetlength(r, 0, 4);
-    bool ok = magic == RM_MAGIC && int8_at(r, 0, 3) == RM_VERSION && len <= RM_BLOCK_MAX &&
-              rm_parse_block(reinterpret_cast<const uint8_t*>(PQgetvalue(r, 0, 4)), len, &t->layout) == 0;
+    bool ok =
+        magic == RM_MAGIC && int8_at(r, 0, 3) == RM_VERSION && len <= RM_BLOCK_MAX &&
+        rm_parse_block(reinterpret_cast<const uint8_t*>(PQgetvalue(r, 0, 4)), len, &t->layout) == 0;
     PQclear(r);
     if (!ok) return recutil_fail("not a record manager file");
     std::string tbl = pg_table_name(id, name);
@@ -136,8 +137,10 @@ int check(const Table& t) {
         rm_all_keys(sp, rec, keys.data());
         for (int k = 0; k < sp.nkeys; k++) {
             int vn = PQgetlength(r, i, 2 + 2 * k);
-            if (vn != sp.key[k].len || memcmp(PQgetvalue(r, i, 2 + 2 * k), keys.data() + sp.key[k].off, vn) != 0) {
-                snprintf(problem, sizeof problem, "record %lld: key %d differs from its bytes", pos, k);
+            if (vn != sp.key[k].len ||
+                memcmp(PQgetvalue(r, i, 2 + 2 * k), keys.data() + sp.key[k].off, vn) != 0) {
+                snprintf(problem, sizeof problem, "record %lld: key %d differs from its bytes", pos,
+                         k);
                 break;
             }
             long long seq = int8_at(r, i, 3 + 2 * k);
