@@ -128,6 +128,16 @@ int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, 
     return 0;
 }
 
+void doc_row_item_chosen(int row, ReceiveLine* line, const char* tax_rate) {
+    copy_field_text(doc_description[row], product_rec.description);
+    copy_field_text(doc_unit[row], product_rec.unit);
+    copy_field_text(line->price, product_rec.cost);
+    doc_total -= text_value(doc_amount[row]);
+    std::memset(line->qty, 0, sizeof line->qty);
+    std::memset(doc_amount[row], 0, sizeof doc_amount[row]);
+    show_totals(tax_rate);
+}
+
 int doc_blank_code(const char* code) {
     for (int i = 0; i < ITEM_CODE_WIDTH && code[i] != '\0'; ++i)
         if (code[i] != ' ') return 0;

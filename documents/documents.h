@@ -215,6 +215,12 @@ int doc_check_item_code(FieldDesc* f, int* key, int open_stock_card);
 // shows "Duplicate item code number".
 int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, int line_len);
 
+// A row whose item was just chosen (in product_rec), on the P/O or the R/R
+// (a ReceiveLine is the first bytes of a PurchaseLine): the item's
+// description and unit shown, its cost the line's price, the line's quantity
+// and amount cleared, and the totals box under tax_rate redrawn.
+void doc_row_item_chosen(int row, ReceiveLine* line, const char* tax_rate);
+
 // 1 when an item code is empty or blank.
 int doc_blank_code(const char* code);
 

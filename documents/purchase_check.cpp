@@ -91,13 +91,7 @@ int po_check_row(void* value, int row, int col, int, int* key) {
         if (!doc_check_item_code(f, key, 1)) return 0;
         if (doc_item_elsewhere(line.item_code, row, po_grid.nrows, lines, PO_LINE_LEN))
             return refuse(f, "Duplicate item code number");
-        copy_field_text(doc_description[row], product_rec.description);
-        copy_field_text(doc_unit[row], product_rec.unit);
-        copy_field_text(line.price, product_rec.cost);
-        doc_total -= text_value(doc_amount[row]);
-        std::memset(line.qty, 0, sizeof line.qty);
-        std::memset(doc_amount[row], 0, sizeof doc_amount[row]);
-        show_totals(h.tax_rate);
+        doc_row_item_chosen(row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
         return 1;
     }
     if (!doc_check_row_value(f, line.item_code, 1)) return 0;

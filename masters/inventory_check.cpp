@@ -120,16 +120,21 @@ int check_amount(int index) {
 
 }  // namespace
 
-int inventory_unmoved(const char* card_code, double opening) {
-    if (text_value(r.cogs) != 0) return 0;
-    for (const MovementTotal& t : r.totals)
+int product_record_unmoved(const ProductRecord& p, int length, double opening) {
+    if (text_value(p.cogs) != 0) return 0;
+    for (const MovementTotal& t : p.totals)
         if (text_value(t.quantity) != 0 || text_value(t.value) != 0) return 0;
-    int layers = product_layer_count(product_len);
+    int layers = product_layer_count(length);
     if (layers == 0 && opening != 0) return 0;  // the opening lot went out
     if (layers > 1) return 0;
-    if (layers == 1 && (r.layers[0].kind != CL_BEGIN ||
-                        text_value(r.layers[0].quantity) != round_decimals(opening, 2)))
+    if (layers == 1 && (p.layers[0].kind != CL_BEGIN ||
+                        text_value(p.layers[0].quantity) != round_decimals(opening, 2)))
         return 0;
+    return 1;
+}
+
+int inventory_unmoved(const char* card_code, double opening) {
+    if (!product_record_unmoved(r, product_len, opening)) return 0;
     if (card_code[0] != '\0' && stock_card_read(card_code, 0) == 0 &&
         stock_card_len > SC_HEADER_LEN)
         return 0;

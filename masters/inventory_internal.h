@@ -2,6 +2,7 @@
 #pragma once
 
 #include "records/field_editor.h"
+#include "records/layouts/product.h"
 #include "records/record_screen.h"
 
 // Indices of the screen's fields, in form order.
@@ -50,6 +51,9 @@ extern char inventory_card_code[17];
 // (no lot at all when that is 0). Only then do the beginning quantity and
 // cost rewrite the opening lot, and the card's balance forward follow them.
 int inventory_unmoved(const char* card_code, double opening);
+// The item record's part of that rule, for a record p read with `length`
+// bytes (the stock card's part is that it has no entry).
+int product_record_unmoved(const ProductRecord& p, int length, double opening);
 
 // Reads the group of product_rec into group_rec (cleared first, so a
 // missing group reads as blanks) and shows its name. Returns 1 when found.

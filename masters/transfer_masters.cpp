@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "masters/group.h"
+#include "masters/inventory_internal.h"
 #include "masters/party.h"
 #include "records/company.h"
 #include "records/dates.h"
@@ -131,16 +132,8 @@ CardState read_card(TransferSession* s, const char* code) {
 }
 
 bool has_moved(TransferSession* s, const ProductRecord& p, int length) {
-    if (read_card(s, p.code).entries > 0) return true;
-    if (text_value(p.cogs) != 0) return true;
-    for (const MovementTotal& t : p.totals)
-        if (text_value(t.quantity) != 0 || text_value(t.value) != 0) return true;
-    int layers = product_layer_count(length);
-    if (layers > 1) return true;
-    if (layers == 1 && (p.layers[0].kind != CL_BEGIN ||
-                        text_value(p.layers[0].quantity) != text_value(p.begin_qty)))
-        return true;
-    return false;
+    return read_card(s, p.code).entries > 0 ||
+           !product_record_unmoved(p, length, text_value(p.begin_qty));
 }
 
 int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool update,

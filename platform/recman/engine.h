@@ -38,6 +38,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -127,6 +128,61 @@ enum : int {
     NAV_DIRECT,    // by position
     NAV_COUNT
 };
+// ---- Shared by both engines (ops.cpp, pg_ops.cpp) ------------------------------
+
+// A file name from the key buffer: up to its NUL, trailing blanks dropped.
+inline std::string rm_name_of(const void* key_buf) {
+    if (!key_buf) return "";
+    const char* k = static_cast<const char*>(key_buf);
+    size_t n = strnlen(k, KEY_BUF_SIZE);
+    while (n > 0 && k[n - 1] == ' ') n--;
+    return std::string(k, n);
+}
+
+// A record position as it stands in a data buffer: 4 bytes, little-endian.
+inline uint32_t rm_get32(const void* p) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
+}
+inline void rm_put32(void* p, uint32_t v) {
+    uint8_t* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (8 * i));
+}
+
+// The stored length of a record written from a buffer of `given` bytes.
+inline int rm_record_length(const RmLayout& sp, const void* data, int given, int* n) {
+    if (!data || given < sp.min_len) return BS_DATA_BUFFER_SHORT;
+    *n = (sp.file_flags & RF_VARIABLE) ? given : sp.rec_len;
+    return BS_SUCCESS;
+}
+
+// Bit k set when key k allows duplicates.
+inline uint32_t rm_dup_mask(const RmLayout& sp) {
+    uint32_t m = 0;
+    for (int k = 0; k < sp.nkeys; k++)
+        if (sp.key[k].dup) m |= 1u << k;
+    return m;
+}
+
+// The navigation that starts a positioning Get (First, Last, Greater, Greater
+// or Equal, Less; Equal, and Less or Equal, which first looks for an equal key).
+inline int rm_nav_of(int op) {
+    switch (op) {
+        case B_GET_FIRST:
+            return NAV_FIRST;
+        case B_GET_LAST:
+            return NAV_LAST;
+        case B_GET_GREATER:
+            return NAV_GT;
+        case B_GET_GE:
+            return NAV_GE;
+        case B_GET_LESS:
+            return NAV_LT;
+        default:
+            return NAV_EQ;
+    }
+}
+
 // Get Next from (v, s) on a duplicate key is NAV_NEXT_DUP, then NAV_NEXT once
 // the duplicates of v run out: two ranges the index answers alone, where one
 // row-value range (kK, sK) > (v, s) would be tested again on every row.

@@ -70,34 +70,8 @@ void free_cursor(RmCursor* c, uint8_t* pb) {
     rm_release(f);
 }
 
-// A name from the key buffer: up to its NUL, trailing blanks dropped.
-std::string name_of(const void* key_buf) {
-    if (!key_buf) return "";
-    const char* k = static_cast<const char*>(key_buf);
-    size_t n = strnlen(k, KEY_BUF_SIZE);
-    while (n > 0 && k[n - 1] == ' ') n--;
-    return std::string(k, n);
-}
-
 bool key_ok(const RmCursor* c, int key_num) {
     return key_num >= 0 && key_num < c->file->layout.nkeys;
-}
-
-uint32_t get32(const void* p) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
-}
-
-void put32(void* p, uint32_t v) {
-    uint8_t* b = static_cast<uint8_t*>(p);
-    for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (8 * i));
-}
-
-// The stored length of a record written from a buffer of `given` bytes.
-int record_length(const RmLayout& sp, const void* data, int given, int* n) {
-    if (!data || given < sp.min_len) return BS_DATA_BUFFER_SHORT;
-    *n = (sp.file_flags & RF_VARIABLE) ? given : sp.rec_len;
-    return BS_SUCCESS;
 }
 
 // The record as c has now read or written it.
@@ -269,27 +243,7 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
                 rc = read_step(st);
             }
         } else {
-            int nav = NAV_FIRST;
-            switch (op) {
-                case B_GET_FIRST:
-                    nav = NAV_FIRST;
-                    break;
-                case B_GET_LAST:
-                    nav = NAV_LAST;
-                    break;
-                case B_GET_GREATER:
-                    nav = NAV_GT;
-                    break;
-                case B_GET_GE:
-                    nav = NAV_GE;
-                    break;
-                case B_GET_LESS:
-                    nav = NAV_LT;
-                    break;
-                default:
-                    nav = NAV_EQ;
-                    break;  // Equal, and Less or Equal first looks for an equal key
-            }
+            int nav = rm_nav_of(op);
             st = rm_nav_stmt(f, key_num, nav, key_only);
             if (!st) {
                 if (rm_read_retry(rm_prepare_rc())) continue;
@@ -337,7 +291,7 @@ int do_get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    uint32_t pos = get32(data);
+    uint32_t pos = rm_get32(data);
     if (pos == 0) return BS_INVALID_ADDRESS;
     int status = rm_read_begin();
     if (status) return status;
@@ -377,16 +331,9 @@ int do_get_position(RmCursor* c, void* data, uint16_t* len) {
     *len = 0;
     if (!c->cur) return BS_INVALID_POSITIONING;
     if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    put32(data, uint32_t(c->cur));
+    rm_put32(data, uint32_t(c->cur));
     *len = 4;
     return BS_SUCCESS;
-}
-
-uint32_t dup_mask(const RmLayout& sp) {
-    uint32_t m = 0;
-    for (int k = 0; k < sp.nkeys; k++)
-        if (sp.key[k].dup) m |= 1u << k;
-    return m;
 }
 
 int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
@@ -395,7 +342,7 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     c->live = false;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     int n = 0;
-    int status = record_length(sp, data, *len, &n);
+    int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> keys(sp.keys_len);
@@ -411,7 +358,7 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     }
     if (status == BS_SUCCESS) {
         pos = f->next_pos++;
-        if (dup_mask(sp)) seq = f->next_seq++;
+        if (rm_dup_mask(sp)) seq = f->next_seq++;
         f->counters_dirty = true;
         sqlite3_stmt* st = rm_file_stmt(f, ST_INSERT);
         if (!st) {
@@ -450,7 +397,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!c->cur) return BS_INVALID_POSITIONING;
     int n = 0;
-    int status = record_length(sp, data, *len, &n);
+    int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> nk(sp.keys_len), ok(sp.keys_len);
@@ -487,7 +434,7 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     }
     // A duplicate key whose value changes goes after the duplicates already there.
     int64_t new_seq = 0;
-    if (status == BS_SUCCESS && (mask & dup_mask(sp))) {
+    if (status == BS_SUCCESS && (mask & rm_dup_mask(sp))) {
         status = rm_counters(f);
         if (status == BS_SUCCESS) {
             new_seq = f->next_seq++;
@@ -563,7 +510,7 @@ int do_delete(RmCursor* c) {
 }
 
 int do_open(uint8_t* pb, const void* key_buf) {
-    std::string name = name_of(key_buf);
+    std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     if (RmCursor* old = cursor_of(pb)) free_cursor(old, pb);  // opened again without a Close
     RmFile* f = nullptr;
@@ -574,7 +521,7 @@ int do_open(uint8_t* pb, const void* key_buf) {
 }
 
 int do_create(const void* data, uint16_t* len, const void* key_buf) {
-    std::string name = name_of(key_buf);
+    std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     RmLayout layout;
     int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);

@@ -47,39 +47,8 @@ void free_cursor(PgCursor* c, uint8_t* pb) {
     pg_release(f);
 }
 
-std::string name_of(const void* key_buf) {
-    if (!key_buf) return "";
-    const char* k = static_cast<const char*>(key_buf);
-    size_t n = strnlen(k, KEY_BUF_SIZE);
-    while (n > 0 && k[n - 1] == ' ') n--;
-    return std::string(k, n);
-}
-
 bool key_ok(const PgCursor* c, int key_num) {
     return key_num >= 0 && key_num < c->file->layout.nkeys;
-}
-
-uint32_t get32(const void* p) {
-    const uint8_t* b = static_cast<const uint8_t*>(p);
-    return b[0] | b[1] << 8 | b[2] << 16 | uint32_t(b[3]) << 24;
-}
-
-void put32(void* p, uint32_t v) {
-    uint8_t* b = static_cast<uint8_t*>(p);
-    for (int i = 0; i < 4; i++) b[i] = uint8_t(v >> (8 * i));
-}
-
-int record_length(const RmLayout& sp, const void* data, int given, int* n) {
-    if (!data || given < sp.min_len) return BS_DATA_BUFFER_SHORT;
-    *n = (sp.file_flags & RF_VARIABLE) ? given : sp.rec_len;
-    return BS_SUCCESS;
-}
-
-uint32_t dup_mask(const RmLayout& sp) {
-    uint32_t m = 0;
-    for (int k = 0; k < sp.nkeys; k++)
-        if (sp.key[k].dup) m |= 1u << k;
-    return m;
 }
 
 std::string id_of(const PgFile* f) { return std::to_string(f->id); }
@@ -273,24 +242,9 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
             args.push_back(PgArg::bytes(c->place_key, key.len));
             if (key.dup) args.push_back(PgArg::int8(c->place_seq));
             break;
-        case B_GET_FIRST:
-            nav = NAV_FIRST;
-            break;
-        case B_GET_LAST:
-            nav = NAV_LAST;
-            break;
-        case B_GET_GREATER:
-            nav = NAV_GT;
-            break;
-        case B_GET_GE:
-            nav = NAV_GE;
-            break;
-        case B_GET_LESS:
-            nav = NAV_LT;
-            break;
         default:
-            nav = NAV_EQ;
-            break;  // Equal, and Less or Equal first looks for an equal key
+            nav = rm_nav_of(op);
+            break;
     }
     if (needs_key) args.push_back(PgArg::bytes(want, key.len));
     PGresult* r = run_nav(f, key_num, nav, key_only, args, ahead);
@@ -324,7 +278,7 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    uint32_t pos = get32(data);
+    uint32_t pos = rm_get32(data);
     if (pos == 0) return BS_INVALID_ADDRESS;
     int status = pg_read_begin();
     if (status) return status;
@@ -350,7 +304,7 @@ int do_get_position(PgCursor* c, void* data, uint16_t* len) {
     *len = 0;
     if (!c->cur) return BS_INVALID_POSITIONING;
     if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    put32(data, uint32_t(c->cur));
+    rm_put32(data, uint32_t(c->cur));
     *len = 4;
     return BS_SUCCESS;
 }
@@ -360,7 +314,7 @@ int do_insert(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     const RmLayout& sp = f->layout;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     int n = 0;
-    int status = record_length(sp, data, *len, &n);
+    int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> keys(sp.keys_len);
@@ -406,7 +360,7 @@ int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!c->cur) return BS_INVALID_POSITIONING;
     int n = 0;
-    int status = record_length(sp, data, *len, &n);
+    int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> nk(sp.keys_len), ok(sp.keys_len);
@@ -454,7 +408,7 @@ int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     sql += " WHERE pos = $1 AND ver = $2" + ret;
     // A new unique value may meet another record's: inside Begin/End that must
     // not end the server transaction, so the statement runs in a savepoint.
-    bool savepoint = (mask & ~dup_mask(sp)) && pg.tran == PG_EXPLICIT;
+    bool savepoint = (mask & ~rm_dup_mask(sp)) && pg.tran == PG_EXPLICIT;
     if (savepoint && (status = pg_exec("SAVEPOINT rm_write"))) return pg_failed(nullptr), status;
     PGresult* r = pg_run("u" + id_of(f) + "_" + std::to_string(mask), sql, args);
     status = pg_status(r);
@@ -509,7 +463,7 @@ int do_delete(PgCursor* c) {
 }
 
 int do_open(uint8_t* pb, const void* key_buf) {
-    std::string name = name_of(key_buf);
+    std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     if (PgCursor* old = cursor_of(pb)) free_cursor(old, pb);
     PgFile* f = nullptr;
@@ -520,7 +474,7 @@ int do_open(uint8_t* pb, const void* key_buf) {
 }
 
 int do_create(const void* data, uint16_t* len, const void* key_buf) {
-    std::string name = name_of(key_buf);
+    std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     RmLayout layout;
     int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);

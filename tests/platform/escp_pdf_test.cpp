@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/escp.h"
 #include "tests/support/fixture.h"
+#include "tests/support/screen_picture.h"
 
 using namespace std::string_literals;
 
@@ -213,21 +214,6 @@ std::vector<std::string> printed_pages(const std::string& job) {
     return pages;
 }
 
-// The expected printouts are kept as UTF-8 text; the printer gets cp437.
-std::string to_cp437(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = utf8[i];
-        int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t cp = n == 1 ? c : c & (0x7F >> n);
-        for (int k = 1; k < n; ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-        i += n;
-        int b = cp < 0x80 ? int(cp) : unicode_to_cp437(cp);
-        out += char(b < 0 ? '?' : b);
-    }
-    return out;
-}
-
 // Runs of blanks as one.
 std::string squeezed(const std::string& text) {
     std::string out;
@@ -293,7 +279,7 @@ TEST(EscpPdf, ReportsReadBackAsPrinted) {
                          std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        std::string job = to_cp437(s.str());
+        std::string job = cp437(s.str());  // the expected printouts are kept as UTF-8
         ASSERT_FALSE(job.empty());
         // Two copies make a two-page job.
         job += job;
