@@ -21,17 +21,16 @@
 set -u
 if [ $# -gt 0 ]; then
     cd "$1" || exit 2
-    list_files() { find platform shell records stock masters documents reports installer \
+    list_files() { find app platform shell records stock masters documents reports installer \
                        -name '*.cpp' -o -name '*.h' 2>/dev/null | sort; }
 else
     cd "$(dirname "$0")/.."
-    list_files() { git ls-files 'platform/*' 'shell/*' 'records/*' 'stock/*' 'masters/*' \
+    list_files() { git ls-files 'app/*' 'platform/*' 'shell/*' 'records/*' 'stock/*' 'masters/*' \
                        'documents/*' 'reports/*' 'installer/*' | grep -E '\.(cpp|h)$'; }
 fi
 
 # The top: files of shell/ that bind the screens to the menu and start the program.
-TOP_FILES="shell/app.h shell/app.cpp shell/about.cpp shell/main.cpp shell/main_menu.cpp
-shell/dispatch.h shell/dispatch.cpp shell/vanaux_main.cpp shell/launcher/
+TOP_FILES="app/ shell/vanaux_main.cpp shell/launcher/
 installer/demoset/"
 # Leaves: headers that include nothing of the program, usable from any room
 # above the toolkit. Amount in words is printed by reports and shown by the

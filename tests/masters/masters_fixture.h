@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/dispatch.h"
 #include "masters/group.h"
 #include "masters/party.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "records/dbfile.h"
 #include "records/layouts/product.h"
-#include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/stock.h"

@@ -1,7 +1,7 @@
 // The masters reached through the real menu: Database -> Inventory and the
 // other three, each leaving the menu screen exactly as it was.
+#include "app/app.h"
 #include "masters_fixture.h"
-#include "shell/app.h"
 
 using namespace mt;
 

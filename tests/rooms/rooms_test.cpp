@@ -52,7 +52,7 @@ TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
           "// a toolkit file\n#include \"shell/menu.h\"\n#include \"masters/group.h\"\n");
     write(root / "stock/stock.h", "#include \"reports/report_frame.h\"\n");
     write(root / "installer/install.cpp", "#include \"shell/screen.h\"\n");
-    write(root / "shell/dispatch.cpp", "#include \"masters/group.h\"\n");  // the top may
+    write(root / "app/dispatch.cpp", "#include \"masters/group.h\"\n");  // the top may
     Result r = check(path);
     std::filesystem::remove_all(root);
     EXPECT_EQ(r.status, 1);

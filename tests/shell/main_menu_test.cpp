@@ -2,9 +2,9 @@
 // its actions, shut-down.
 #include <cstring>
 
+#include "app/app.h"
 #include "records/company.h"
 #include "scenario.h"
-#include "shell/app.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "tests/support/screen_picture.h"

@@ -1,11 +1,11 @@
 // Start-up, the main screen, the keyboard hook and shut-down.
-#include "shell/app.h"
+#include "app/app.h"
 
 #include <cstring>
 
+#include "app/dispatch.h"
 #include "records/company.h"
 #include "shell/calculator.h"
-#include "shell/dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstddef>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
 #include "platform/pc.h"
 #include "platform/printer_port.h"
 #include "records/dbfile.h"
-#include "shell/app.h"
 #include "shell/keyboard.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // Where the menu reaches the screens and reports. Each target is one line.
 // Every target returns 0, so the menu carries on.
-#include "shell/dispatch.h"
+#include "app/dispatch.h"
 
+#include "app/app.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
 #include "documents/purchase.h"
@@ -15,7 +16,6 @@
 #include "reports/document_print.h"
 #include "reports/reports.h"
 #include "reports/stock_ledger.h"
-#include "shell/app.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 #include "stock/closing.h"

@@ -1,6 +1,6 @@
 // The main menu: bar entries, pull-downs and items, and the menu state.
-#include "shell/app.h"
-#include "shell/dispatch.h"
+#include "app/app.h"
+#include "app/dispatch.h"
 
 int menu_state[4] = {1, 0, 0, 0};
 
