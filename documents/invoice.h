@@ -22,6 +22,7 @@
 #include "records/dbfile.h"
 #include "records/form_editor.h"
 #include "records/layouts/invoice.h"
+#include "stock/stock.h"
 
 // INVOICE.TRN's file control, the D/O record buffer and its length word.
 extern DbFile invoice_file;
@@ -59,19 +60,13 @@ int do_check_field(int* index, void* value, int* key);
 int do_check_row(void* value, int row, int col, int pos, int* key);
 void do_list_column(int column, char* out);
 
-// What a stock walk found: the stock counted and the cost of the goods that
-// make up the quantity asked for (of all of it when the stock falls short).
-struct StockWalk {
-    double found;
-    double cost;
-};
-
-// Reads the item (a missing item has no stock) and walks its cost layers
-// oldest first until need is covered. During an Update, the old D/O's line
-// of the same item counts as one more lot, dated at the old D/O's date and
-// costed at its unit cost, standing before the first layer dated later (its
-// goods go back to stock when the old D/O is reversed).
-StockWalk stock_walk(const char* item, double need);
+// The stock walk behind every D/O quantity (stock_walk of stock/stock.h):
+// the item read (a missing item has no stock) and need walked over its cost
+// layers. With before (an Update: the D/O as it was read, of before_lines
+// lines), its posted line of the same item is given back first (those goods
+// go back to stock when the old D/O is reversed).
+StockWalk do_stock_walk(const char* item, double need, const InvoiceRecord* before,
+                        int before_lines);
 
 // Fills D/O row `row` from booking line b: its balance (qty - shipped), or
 // the stock on hand when that is less (after the message "Item Code#: %s

@@ -52,6 +52,13 @@ void shown_number(char* out, size_t size, double v) {
     std::snprintf(out, size, "%s", s);
 }
 
+// The walk of a quantity typed or taken now: during an Update the D/O as
+// it was read gives its goods back.
+StockWalk walk(const char* item, double need) {
+    return do_stock_walk(item, need, doc_command == RS_UPDATE ? &do_before : nullptr,
+                         do_before_lines);
+}
+
 int add_customer(const char* code, int) { return customer_add_new(code, 1); }
 const PartyLookup customer_lookup = {&customer_file, &customer_pick, add_customer};
 
@@ -133,7 +140,7 @@ int check_value(FieldDesc* f, int row, int col) {
     if (col == DC_QTY) {
         double qty = text_value(l.qty);
         if (qty != 0) {
-            StockWalk w = stock_walk(l.item_code, qty);
+            StockWalk w = walk(l.item_code, qty);
             if (w.found < qty) return refuse_with(f, "Quantity greater than onhand amount");
             put_value4(l.unit_cost, w.cost / qty);
         }
@@ -161,44 +168,26 @@ int take_booking_line(int row) {
 
 }  // namespace
 
-StockWalk stock_walk(const char* item, double need) {
-    struct Lot {
-        const char* date;
-        double qty, cost;
-    };
-    Lot lots[PR_MAX_LAYERS + 1];
-    int n = 0;
-    if (doc_read_item(item) == 0)
-        for (int i = 0; i < product_layers; ++i) {
-            const CostLayer& c = product_rec.layers[i];
-            lots[n++] = {c.date, text_value(c.quantity), text_value(c.unit_cost)};
-        }
-    if (doc_command == RS_UPDATE)
-        for (int i = 0; i < do_before_lines; ++i) {
-            const InvoiceLine& old = do_before.lines[i];
-            if (!do_line_posted(old) ||
-                std::strncmp(old.item_code, item, sizeof old.item_code) != 0)
-                continue;
-            int at = 0;
-            while (at < n && std::strcmp(lots[at].date, do_before.h.date) <= 0) ++at;
-            std::memmove(&lots[at + 1], &lots[at], sizeof(Lot) * size_t(n - at));
-            lots[at] = {do_before.h.date, text_value(old.qty), text_value(old.unit_cost)};
-            ++n;
-            break;
-        }
-    StockWalk w = {0, 0};
-    for (int i = 0; i < n && w.found < need; ++i) {
-        double take = need - w.found < lots[i].qty ? need - w.found : lots[i].qty;
-        w.found += lots[i].qty;
-        w.cost += lots[i].cost * take;
+StockWalk do_stock_walk(const char* item, double need, const InvoiceRecord* before,
+                        int before_lines) {
+    int layers = doc_read_item(item) == 0 ? product_layers : 0;
+    GoodsBack back{};
+    const GoodsBack* given = nullptr;
+    for (int i = 0; before && i < before_lines; ++i) {
+        const InvoiceLine& old = before->lines[i];
+        if (!do_line_posted(old) || std::strncmp(old.item_code, item, sizeof old.item_code) != 0)
+            continue;
+        back = {before->h.date, old.qty, old.unit_cost};
+        given = &back;
+        break;
     }
-    return w;
+    return stock_walk(product_rec, layers, need, given);
 }
 
 int do_take_booking_line(int row, const OrderLine& b) {
     double balance = text_value(b.qty) - text_value(b.shipped);
     if (balance <= 0) return 0;
-    StockWalk w = stock_walk(b.item_code, balance);
+    StockWalk w = walk(b.item_code, balance);
     if (w.found < balance) {
         char code[sizeof b.item_code], bal[32], onhand[32];
         copy_field_text(code, b.item_code);

@@ -129,14 +129,13 @@ int reverse(const InvoiceRecord& d, int n) {
 // typed), and its unit cost becomes the cost of the goods it takes now.
 // Returns 0 when a line is not covered; *changed is set when a cost moved.
 int recheck_stock(int n, bool* changed) {
-    int keep = doc_command;
-    doc_command = RS_APPEND;  // the old D/O is back in stock already
     int ok = 1;
     for (int i = 0; i < n && ok; ++i) {
         InvoiceLine& l = invoice_rec.lines[i];
         if (!do_line_posted(l)) continue;
         double qty = text_value(l.qty);
-        StockWalk w = stock_walk(l.item_code, qty);
+        // The old D/O is back in stock already: nothing more is given back.
+        StockWalk w = do_stock_walk(l.item_code, qty, nullptr, 0);
         if (w.found < qty) {
             error_box("Quantity greater than onhand amount");
             ok = 0;
@@ -149,7 +148,6 @@ int recheck_stock(int n, bool* changed) {
             *changed = true;
         }
     }
-    doc_command = keep;
     return ok;
 }
 

@@ -114,6 +114,32 @@ void insert_cost_layer(const Movement* m);
 // all layers is costed at the unit cost of the last layer (0 without layers).
 void consume_cost_layers();
 
+// What an issue would take, worked out before it is made: the stock the
+// item's lots hold (to the cent) and the cost of the goods that make up the
+// quantity asked for (of all the stock when it falls short).
+struct StockWalk {
+    double found;
+    double cost;
+};
+
+// Goods a change of an issuing document gives back before it issues again:
+// the quantity its old line took, at the unit cost that line recorded, dated
+// at the old document. The texts are the caller's.
+struct GoodsBack {
+    const char* date;
+    const char* quantity;
+    const char* unit_cost;
+};
+
+// The issue of need from an item's cost layers (item.layers[0..layers-1])
+// previewed on a copy, nothing written: the goods given back (when back is
+// not nullptr) are first put back as unpost_movement puts them (an "UPDATE"
+// lot after every layer dated on or before their date, or averaged into one
+// when five are present), then need is taken oldest first as
+// consume_cost_layers takes it, with the same rounding. So the cost is the
+// issue_cost of a post_movement of that quantity, to the cent.
+StockWalk stock_walk(const ProductRecord& item, int layers, double need, const GoodsBack* back);
+
 // Takes a reversed receipt (posting_qty < 0) off the latest layer of document
 // m->document; a layer left with nothing (or less) goes. Without such a layer
 // (used up or merged) the layers stay. Returns 1 when a layer was found.
