@@ -99,10 +99,7 @@ void settle(SpoolJob* job, SpoolDeliver deliver, int result, pid_t pid) {
             *job = SpoolJob{};
             return;
         }
-        asking = true;
-        bool retry = hooks.retry && hooks.retry(ST_OFF_LINE);
-        asking = false;
-        if (!retry) {
+        if (!printer_job_ask(ST_OFF_LINE)) {
             finish(job);
             return;
         }
@@ -115,6 +112,13 @@ void settle(SpoolJob* job, SpoolDeliver deliver, int result, pid_t pid) {
 void printer_port_hooks(const PrinterJobHooks& h) { hooks = h; }
 
 void printer_port_wait_limit(int ms) { wait_limit_ms = ms > 0 ? ms : DEFAULT_WAIT_MS; }
+
+bool printer_job_ask(int status) {
+    asking = true;
+    bool retry = hooks.retry && hooks.retry(status);
+    asking = false;
+    return retry;
+}
 
 int spool_create(SpoolJob* job) {
     const char* dir = std::getenv("TMPDIR");

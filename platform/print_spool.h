@@ -20,6 +20,10 @@ struct SpoolJob {
 // the job was delivered before returning, -1 when it could not be.
 using SpoolDeliver = pid_t (*)(const SpoolJob& job);
 
+// The "Printer Error" box for a job its destination stopped taking, with the
+// status it reads as: true for RETRY, false for ABORT (or no box bound).
+bool printer_job_ask(int status);
+
 // Starts an empty job: 0, or -1 when no spool file can be made.
 int spool_create(SpoolJob* job);
 

@@ -40,13 +40,22 @@ const SpoolSink* sink_of(const std::string& dest) {
     return nullptr;
 }
 
+// The port gathers a job in a buffer and writes it in blocks: the status
+// check before every character is answered from what the port knows (the
+// destination open, the last block written), and a block that fails keeps
+// its unwritten bytes, so RETRY goes on exactly where the destination stopped.
 class RealPrinterPort : public PrinterPort {
    public:
     int status() override {
         if (error_ && error_seen_) {
             // Asked again after the error was reported: this is RETRY.
-            retry();
             error_ = 0;
+            error_seen_ = false;
+            reopen();
+            if (fd_ >= 0 && !flush()) {
+                error_seen_ = true;
+                return error_;
+            }
         }
         if (error_) {
             error_seen_ = true;
@@ -60,20 +69,27 @@ class RealPrinterPort : public PrinterPort {
         return ST_READY;
     }
 
+    // A byte that finds the buffer full and the block not taken is refused
+    // itself, so that the byte sent again after RETRY is not doubled.
     int write(uint8_t ch) override {
         if (error_) return error_;
         if (fd_ < 0 && !open_destination()) return error_ = ST_NOT_ATTACHED;
-        for (;;) {
-            ssize_t n = ::write(fd_, &ch, 1);
-            if (n == 1) return ST_READY;
-            if (n < 0 && errno == EINTR) continue;
-            error_ = (n < 0 && (errno == ENOSPC || errno == EDQUOT)) ? ST_PAPER_OUT : ST_OFF_LINE;
-            error_seen_ = false;
-            return error_;
-        }
+        if (used_ == sizeof buf_ && !flush()) return error_;
+        buf_[used_++] = ch;
+        return ST_READY;
     }
 
+    // The end of the job writes what is left; a destination that fails now
+    // asks RETRY or ABORT as one that fails during the report would.
     void end_job() {
+        if (!error_ && used_ > 0) {
+            while (fd_ < 0 || !flush()) {
+                if (!printer_job_ask(error_)) break;
+                error_ = 0;
+                reopen();
+            }
+        }
+        used_ = 0;
         if (sink_) {
             // A job given up at an error (ABORT) is not handed over.
             if (error_)
@@ -104,12 +120,36 @@ class RealPrinterPort : public PrinterPort {
         return fd_ >= 0;
     }
 
-    // A file is opened anew; a spooled job keeps what it holds, and the
-    // character that failed is sent again.
-    void retry() {
+    // RETRY: a file is opened anew; a spooled job keeps its file and what it
+    // holds. The bytes not yet written stay in the buffer either way.
+    void reopen() {
         if (sink_) return;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
+        if (!open_destination()) error_ = ST_NOT_ATTACHED;
+    }
+
+    // Writes the buffer; false with error_ set when the destination did not
+    // take all of it (what it took is gone from the buffer).
+    bool flush() {
+        size_t done = 0;
+        while (done < used_) {
+            ssize_t n = printer_port_write_call(fd_, buf_ + done, used_ - done);
+            if (n > 0) {
+                done += size_t(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            error_ = (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+                         ? ST_PAPER_OUT
+                         : ST_OFF_LINE;
+            error_seen_ = false;
+            std::memmove(buf_, buf_ + done, used_ - done);
+            used_ -= done;
+            return false;
+        }
+        used_ = 0;
+        return true;
     }
 
     int fd_ = -1;
@@ -117,17 +157,24 @@ class RealPrinterPort : public PrinterPort {
     SpoolJob spool_;
     int error_ = 0;
     bool error_seen_ = false;
+    uint8_t buf_[64 * 1024];
+    size_t used_ = 0;
 };
 
 RealPrinterPort port;
 bool ending = false;  // a job is being handed over: the key waits of its box end nothing
+bool held = false;    // the "Printer Error" box of a job in progress is up
 
 }  // namespace
 
+ssize_t (*printer_port_write_call)(int fd, const void* buf, size_t n) = ::write;
+
 PrinterPort* real_printer_port() { return &port; }
 
+void printer_port_hold_job(bool hold) { held = hold; }
+
 void printer_port_end_job() {
-    if (ending) return;
+    if (ending || held) return;
     ending = true;
     port.end_job();
     ending = false;

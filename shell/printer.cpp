@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/printer_port.h"
 #include "shell/keyboard.h"
 
 int printer_aborted = 0;
@@ -46,7 +47,10 @@ int printer_ready() {
 bool printer_job_retry(int status) {
     char text[40];
     snprintf(text, sizeof text, "Printer is %s.", status_text(status));
-    return message_box(text, "Printer Error", 25, retry_set, 2) == 0;
+    printer_port_hold_job(true);
+    bool retry = message_box(text, "Printer Error", 25, retry_set, 2) == 0;
+    printer_port_hold_job(false);
+    return retry;
 }
 
 int printer_putc(int ch) {

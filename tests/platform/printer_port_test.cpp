@@ -115,12 +115,18 @@ TEST(PrinterPort, FullDiskIsPaperOut) {
     setenv("VANTOR_PRINTER", "/dev/full", 1);
     PrinterPort* p = real_printer_port();
     printer_port_end_job();
-    EXPECT_EQ(p->status(), READY);
-    EXPECT_EQ(p->write('A'), PAPER_OUT);
+    // The job is written in blocks: the disk is found full when the first
+    // block goes out, and the byte that found the buffer full is refused.
+    int refused_at = -1;
+    for (int i = 0; i < 1 << 20 && refused_at < 0; ++i) {
+        ASSERT_EQ(p->status(), READY);
+        if (p->write('A') != READY) refused_at = i;
+    }
+    ASSERT_GT(refused_at, 0);
     EXPECT_EQ(p->status(), PAPER_OUT) << "the error stays until it has been seen";
     EXPECT_EQ(p->write('B'), PAPER_OUT) << "nothing more goes out meanwhile";
-    EXPECT_EQ(p->status(), READY) << "asked again: RETRY, opened anew";
-    EXPECT_EQ(p->write('C'), PAPER_OUT);
+    EXPECT_EQ(p->status(), PAPER_OUT) << "asked again: RETRY, opened anew, still full";
+    EXPECT_EQ(p->status(), PAPER_OUT);
     printer_port_end_job();
     unsetenv("VANTOR_PRINTER");
 }
