@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "documents/transfer_documents.h"
-#include "masters/transfer_masters.h"
+#include "documents/csv_documents.h"
+#include "masters/csv_masters.h"
 #include "platform/escp.h"
-#include "records/transfer.h"
+#include "records/csv_layout.h"
 #include "shell/vanaux_copy.h"
 
 #ifndef VANTOR_VERSION
@@ -95,8 +95,8 @@ int cmd_pdf(int argc, char** argv) {
     return 0;
 }
 
-const TransferLayout* layout_of(const char* file) {
-    const TransferLayout* layout = transfer_layout(file);
+const CsvLayout* layout_of(const char* file) {
+    const CsvLayout* layout = csv_layout(file);
     if (!layout) std::fprintf(stderr, "vanaux: %s: not a Vantor data file name\n", file);
     return layout;
 }
@@ -105,7 +105,7 @@ int cmd_export(int argc, char** argv) {
     if (argc == 3 && is_help(argv[2])) return std::fputs(export_help, stdout), 0;
     if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "-o") == 0))
         return usage("export takes FILE [-o OUT.csv]");
-    const TransferLayout* layout = layout_of(argv[2]);
+    const CsvLayout* layout = layout_of(argv[2]);
     if (!layout) return 1;
     FILE* out = argc == 5 ? std::fopen(argv[4], "wb") : stdout;
     if (!out) {
@@ -113,7 +113,7 @@ int cmd_export(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    int ok = transfer_export(*layout, out, &error);
+    int ok = csv_export(*layout, out, &error);
     if (out != stdout && std::fclose(out) != 0 && ok) {
         ok = 0;
         error = std::string(argv[4]) + ": " + std::strerror(errno);
@@ -127,7 +127,7 @@ int cmd_export(int argc, char** argv) {
 
 int cmd_import(int argc, char** argv) {
     if (argc == 3 && is_help(argv[2])) return std::fputs(import_help, stdout), 0;
-    ImportOptions options;
+    CsvImportOptions options;
     std::vector<const char*> args;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--update") == 0)
@@ -142,7 +142,7 @@ int cmd_import(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (args.size() != 2) return usage("import takes FILE IN.csv");
-    const TransferLayout* layout = layout_of(args[0]);
+    const CsvLayout* layout = layout_of(args[0]);
     if (!layout) return 1;
     if (!layout->import) {
         std::fprintf(stderr,
@@ -158,7 +158,7 @@ int cmd_import(int argc, char** argv) {
     }
     long rows = 0;
     std::string error;
-    int ok = transfer_import(*layout, in, args[1], options, &rows, &error);
+    int ok = csv_import(*layout, in, args[1], options, &rows, &error);
     std::fclose(in);
     if (!ok) {
         std::fprintf(stderr, "vanaux: %s\n", error.c_str());
@@ -172,8 +172,8 @@ int cmd_import(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    transfer_register_masters();
-    transfer_register_documents();
+    csv_register_masters();
+    csv_register_documents();
     if (argc < 2) return usage("a command is needed");
     std::string cmd = argv[1];
     if (is_help(argv[1])) return std::fputs(main_help, stdout), 0;

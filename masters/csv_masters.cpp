@@ -2,7 +2,7 @@
 // profile, the memoranda and the yearly summary, and what an import of an
 // inventory item writes besides the item: its opening cost layer and its
 // stock card, as the inventory master makes them.
-#include "masters/transfer_masters.h"
+#include "masters/csv_masters.h"
 
 #include <cstddef>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "records/company.h"
 #include "records/dates.h"
 #include "records/layouts/product.h"
-#include "records/transfer.h"
+#include "records/csv_layout.h"
 #include "stock/stock.h"
 
 namespace {
@@ -29,72 +29,72 @@ const char* const fax = "(999) 999-9999";
 
 // ---- Groups -------------------------------------------------------------------
 
-const TransferField group_fields[] = {
-    {"group_code", TF_CODE, TF_KEY, offsetof(GroupRecord, code), 11, 0, code10},
-    {"group_name", TF_TEXT, 0, offsetof(GroupRecord, name), 41, 0, nullptr},
-    {"memo", TF_MEMO, 0, offsetof(GroupRecord, memo), 4, 0, nullptr},
+const CsvColumn group_fields[] = {
+    {"group_code", CT_CODE, CF_KEY, offsetof(GroupRecord, code), 11, 0, code10},
+    {"group_name", CT_TEXT, 0, offsetof(GroupRecord, name), 41, 0, nullptr},
+    {"memo", CT_MEMO, 0, offsetof(GroupRecord, memo), 4, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const ImportRules group_rules = {nullptr, nullptr, nullptr};
-const TransferLayout group_layout = {"GROUP.MST", group_fields, sizeof(GroupRecord), nullptr, 0, 0,
+const CsvImportRules group_rules = {nullptr, nullptr, nullptr};
+const CsvLayout group_layout = {"GROUP.MST", group_fields, sizeof(GroupRecord), nullptr, 0, 0,
                                      11,          nullptr,      &group_rules};
 
 // ---- Customers and vendors ------------------------------------------------------
 
 #define PARTY_FIELDS(code_name)                                                               \
     {                                                                                         \
-        {code_name, TF_CODE, TF_KEY, offsetof(CustomerRecord, code), 13, 0, code12},          \
-            {"name", TF_TEXT, 0, offsetof(CustomerRecord, name), 41, 0, nullptr},             \
-            {"address1", TF_TEXT, 0, offsetof(CustomerRecord, address), 36, 0, nullptr},      \
-            {"address2", TF_TEXT, 0, offsetof(CustomerRecord, address) + 36, 36, 0, nullptr}, \
-            {"address3", TF_TEXT, 0, offsetof(CustomerRecord, address) + 72, 36, 0, nullptr}, \
-            {"telephone", TF_CODE, 0, offsetof(CustomerRecord, telephone), 31, 0, phone},     \
-            {"fax", TF_CODE, 0, offsetof(CustomerRecord, fax), 15, 0, fax},                   \
-            {"contact", TF_TEXT, 0, offsetof(CustomerRecord, contact), 31, 0, nullptr},       \
-            {"credit_days", TF_NUMBER, TF_UNSIGNED, offsetof(CustomerRecord, credit), 4, 0,   \
+        {code_name, CT_CODE, CF_KEY, offsetof(CustomerRecord, code), 13, 0, code12},          \
+            {"name", CT_TEXT, 0, offsetof(CustomerRecord, name), 41, 0, nullptr},             \
+            {"address1", CT_TEXT, 0, offsetof(CustomerRecord, address), 36, 0, nullptr},      \
+            {"address2", CT_TEXT, 0, offsetof(CustomerRecord, address) + 36, 36, 0, nullptr}, \
+            {"address3", CT_TEXT, 0, offsetof(CustomerRecord, address) + 72, 36, 0, nullptr}, \
+            {"telephone", CT_CODE, 0, offsetof(CustomerRecord, telephone), 31, 0, phone},     \
+            {"fax", CT_CODE, 0, offsetof(CustomerRecord, fax), 15, 0, fax},                   \
+            {"contact", CT_TEXT, 0, offsetof(CustomerRecord, contact), 31, 0, nullptr},       \
+            {"credit_days", CT_NUMBER, CF_UNSIGNED, offsetof(CustomerRecord, credit), 4, 0,   \
              nullptr},                                                                        \
-            {"memo", TF_MEMO, 0, offsetof(CustomerRecord, memo), 4, 0, nullptr},              \
+            {"memo", CT_MEMO, 0, offsetof(CustomerRecord, memo), 4, 0, nullptr},              \
             {nullptr, 0, 0, 0, 0, 0, nullptr},                                                \
     }
 
-const TransferField customer_fields[] = PARTY_FIELDS("customer_code");
-const TransferField vendor_fields[] = PARTY_FIELDS("vendor_code");
-const TransferLayout customer_layout = {
+const CsvColumn customer_fields[] = PARTY_FIELDS("customer_code");
+const CsvColumn vendor_fields[] = PARTY_FIELDS("vendor_code");
+const CsvLayout customer_layout = {
     "CUSTOMER.MST", customer_fields, sizeof(CustomerRecord), nullptr, 0, 0, 13,
     nullptr,        &group_rules};
-const TransferLayout vendor_layout = {
+const CsvLayout vendor_layout = {
     "VENDOR.MST", vendor_fields, sizeof(CustomerRecord), nullptr, 0, 0, 13, nullptr, &group_rules};
 
 // ---- Inventory items -----------------------------------------------------------------
 
 #define PR(field) int16_t(offsetof(ProductRecord, field)), int16_t(sizeof(ProductRecord::field))
 
-const TransferField product_fields[] = {
-    {"item_code", TF_CODE, TF_KEY, PR(code), 0, code16},
-    {"description", TF_TEXT, 0, PR(description), 0, nullptr},
-    {"group_code", TF_CODE, 0, PR(group), 0, code10},
-    {"unit", TF_TEXT, 0, PR(unit), 0, nullptr},
-    {"cost_per_unit", TF_NUMBER, TF_UNSIGNED, PR(cost), 2, nullptr},
-    {"selling_price", TF_NUMBER, TF_UNSIGNED, PR(price), 2, nullptr},
-    {"minimum_quantity", TF_NUMBER, TF_UNSIGNED, PR(min_qty), 2, nullptr},
-    {"maximum_quantity", TF_NUMBER, TF_UNSIGNED, PR(max_qty), 2, nullptr},
-    {"beginning_quantity", TF_NUMBER, TF_UNSIGNED, PR(begin_qty), 2, nullptr},
-    {"beginning_value", TF_NUMBER, TF_READ_ONLY, PR(begin_value), 2, nullptr},
-    {"warehouse", TF_CODE, 0, PR(warehouse), 0, code15},
-    {"memo", TF_MEMO, 0, PR(memo), 0, nullptr},
-    {"cost_of_goods_sold", TF_NUMBER, TF_READ_ONLY, PR(cogs), 2, nullptr},
-    {"purchase_quantity", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 0 * 33, 14, 2, nullptr},
-    {"purchase_value", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 0 * 33 + 14, 19, 2, nullptr},
-    {"return_quantity", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 1 * 33, 14, 2, nullptr},
-    {"return_value", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 1 * 33 + 14, 19, 2, nullptr},
-    {"sales_quantity", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 2 * 33, 14, 2, nullptr},
-    {"sales_value", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 2 * 33 + 14, 19, 2, nullptr},
-    {"claim_quantity", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 3 * 33, 14, 2, nullptr},
-    {"claim_value", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 3 * 33 + 14, 19, 2, nullptr},
-    {"adjustment_quantity", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 4 * 33, 14, 2, nullptr},
-    {"adjustment_value", TF_NUMBER, TF_READ_ONLY, PR_OFF_TOTALS + 4 * 33 + 14, 19, 2, nullptr},
-    {"onhand_quantity", TF_COMPUTED, TF_READ_ONLY, 0, 0, 2, nullptr},
-    {"onhand_value", TF_COMPUTED, TF_READ_ONLY, 0, 0, 2, nullptr},
+const CsvColumn product_fields[] = {
+    {"item_code", CT_CODE, CF_KEY, PR(code), 0, code16},
+    {"description", CT_TEXT, 0, PR(description), 0, nullptr},
+    {"group_code", CT_CODE, 0, PR(group), 0, code10},
+    {"unit", CT_TEXT, 0, PR(unit), 0, nullptr},
+    {"cost_per_unit", CT_NUMBER, CF_UNSIGNED, PR(cost), 2, nullptr},
+    {"selling_price", CT_NUMBER, CF_UNSIGNED, PR(price), 2, nullptr},
+    {"minimum_quantity", CT_NUMBER, CF_UNSIGNED, PR(min_qty), 2, nullptr},
+    {"maximum_quantity", CT_NUMBER, CF_UNSIGNED, PR(max_qty), 2, nullptr},
+    {"beginning_quantity", CT_NUMBER, CF_UNSIGNED, PR(begin_qty), 2, nullptr},
+    {"beginning_value", CT_NUMBER, CF_READ_ONLY, PR(begin_value), 2, nullptr},
+    {"warehouse", CT_CODE, 0, PR(warehouse), 0, code15},
+    {"memo", CT_MEMO, 0, PR(memo), 0, nullptr},
+    {"cost_of_goods_sold", CT_NUMBER, CF_READ_ONLY, PR(cogs), 2, nullptr},
+    {"purchase_quantity", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 0 * 33, 14, 2, nullptr},
+    {"purchase_value", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 0 * 33 + 14, 19, 2, nullptr},
+    {"return_quantity", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 1 * 33, 14, 2, nullptr},
+    {"return_value", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 1 * 33 + 14, 19, 2, nullptr},
+    {"sales_quantity", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 2 * 33, 14, 2, nullptr},
+    {"sales_value", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 2 * 33 + 14, 19, 2, nullptr},
+    {"claim_quantity", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 3 * 33, 14, 2, nullptr},
+    {"claim_value", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 3 * 33 + 14, 19, 2, nullptr},
+    {"adjustment_quantity", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 4 * 33, 14, 2, nullptr},
+    {"adjustment_value", CT_NUMBER, CF_READ_ONLY, PR_OFF_TOTALS + 4 * 33 + 14, 19, 2, nullptr},
+    {"onhand_quantity", CT_COMPUTED, CF_READ_ONLY, 0, 0, 2, nullptr},
+    {"onhand_value", CT_COMPUTED, CF_READ_ONLY, 0, 0, 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 
@@ -116,7 +116,7 @@ struct CardState {
     int entries;
 };
 
-CardState read_card(TransferSession* s, const char* code) {
+CardState read_card(CsvSession* s, const char* code) {
     int st = 0;
     uint8_t* pos = s->file("STKCARD.MST", &st);
     CardState c{false, 0};
@@ -131,12 +131,12 @@ CardState read_card(TransferSession* s, const char* code) {
     return c;
 }
 
-bool has_moved(TransferSession* s, const ProductRecord& p, int length) {
+bool has_moved(CsvSession* s, const ProductRecord& p, int length) {
     return read_card(s, p.code).entries > 0 ||
            !product_record_unmoved(p, length, text_value(p.begin_qty));
 }
 
-int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool update,
+int product_complete(CsvSession* s, uint8_t* record, uint16_t* length, bool update,
                      const uint8_t* stored, uint16_t stored_length, std::string* reason,
                      const char** column) {
     ProductRecord& p = *reinterpret_cast<ProductRecord*>(record);
@@ -219,7 +219,7 @@ int product_complete(TransferSession* s, uint8_t* record, uint16_t* length, bool
 }
 
 // The card of a new item, or the balance forward of an unmoved one.
-int product_stored(TransferSession* s, const uint8_t* record, uint16_t, bool update,
+int product_stored(CsvSession* s, const uint8_t* record, uint16_t, bool update,
                    const uint8_t*) {
     const ProductRecord& p = *reinterpret_cast<const ProductRecord*>(record);
     int st = 0;
@@ -247,79 +247,79 @@ int product_stored(TransferSession* s, const uint8_t* record, uint16_t, bool upd
 }
 
 const char* const product_files[] = {"GROUP.MST", "STKCARD.MST", nullptr};
-const ImportRules product_rules = {product_complete, product_stored, product_files};
-const TransferLayout product_layout = {
+const CsvImportRules product_rules = {product_complete, product_stored, product_files};
+const CsvLayout product_layout = {
     "PRODUCT.MST",   product_fields, PR_FIXED_LEN, nullptr, 0, 0, 17,
     product_compute, &product_rules};
 
 // ---- Stock cards -------------------------------------------------------------------------
 
-const TransferField card_fields[] = {
-    {"item_code", TF_CODE, TF_KEY, 0, 17, 0, code16},
-    {"balance_forward", TF_NUMBER, 0, 17, 14, 2, nullptr},
+const CsvColumn card_fields[] = {
+    {"item_code", CT_CODE, CF_KEY, 0, 17, 0, code16},
+    {"balance_forward", CT_NUMBER, 0, 17, 14, 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferField entry_fields[] = {
-    {"date", TF_DATE, 0, 0, 9, 0, nullptr},
-    {"document", TF_TEXT, 0, 9, 7, 0, nullptr},
-    {"quantity", TF_NUMBER, 0, 16, 14, 2, nullptr},
-    {"direction", TF_COMPUTED, 0, 30, 1, 0, nullptr},
+const CsvColumn entry_fields[] = {
+    {"date", CT_DATE, 0, 0, 9, 0, nullptr},
+    {"document", CT_TEXT, 0, 9, 7, 0, nullptr},
+    {"quantity", CT_NUMBER, 0, 16, 14, 2, nullptr},
+    {"direction", CT_COMPUTED, 0, 30, 1, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 void card_compute(const uint8_t* record, int, int line, const char*, std::string* out) {
     uint8_t d = record[SC_HEADER_LEN + line * SC_ENTRY_LEN + 30];
     *out = d == SC_IN ? "IN" : d == SC_OUT ? "OUT" : std::to_string(d);
 }
-const TransferLayout card_layout = {
+const CsvLayout card_layout = {
     "STKCARD.MST",  card_fields, SC_HEADER_LEN, entry_fields, SC_ENTRY_LEN,
     SC_MAX_ENTRIES, 17,          card_compute,  nullptr};
 
 // ---- Company profile, memoranda, yearly summary -----------------------------------------
 
-const TransferField company_fields[] = {
-    {"name", TF_TEXT, 0, offsetof(CompanyRecord, name), 51, 0, nullptr},
-    {"address1", TF_TEXT, 0, offsetof(CompanyRecord, address1), 51, 0, nullptr},
-    {"address2", TF_TEXT, 0, offsetof(CompanyRecord, address2), 51, 0, nullptr},
-    {"telephone", TF_TEXT, 0, offsetof(CompanyRecord, telephone), 51, 0, nullptr},
-    {"sales_tax_rate", TF_NUMBER, 0, offsetof(CompanyRecord, tax_rate), 6, 2, nullptr},
-    {"memo", TF_MEMO, 0, offsetof(CompanyRecord, memo_link), 4, 0, nullptr},
+const CsvColumn company_fields[] = {
+    {"name", CT_TEXT, 0, offsetof(CompanyRecord, name), 51, 0, nullptr},
+    {"address1", CT_TEXT, 0, offsetof(CompanyRecord, address1), 51, 0, nullptr},
+    {"address2", CT_TEXT, 0, offsetof(CompanyRecord, address2), 51, 0, nullptr},
+    {"telephone", CT_TEXT, 0, offsetof(CompanyRecord, telephone), 51, 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, offsetof(CompanyRecord, tax_rate), 6, 2, nullptr},
+    {"memo", CT_MEMO, 0, offsetof(CompanyRecord, memo_link), 4, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout company_layout = {
+const CsvLayout company_layout = {
     "COMPANY.DAT", company_fields, sizeof(CompanyRecord), nullptr, 0, 0, 0, nullptr, nullptr};
 
-const TransferField memo_fields[] = {
-    {"position", TF_POSITION, 0, 0, 4, 0, nullptr},
+const CsvColumn memo_fields[] = {
+    {"position", CT_POSITION, 0, 0, 4, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferField memo_line_fields[] = {
-    {"line", TF_TEXT, 0, 0, 81, 0, nullptr},
+const CsvColumn memo_line_fields[] = {
+    {"line", CT_TEXT, 0, 0, 81, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout memo_layout = {"MEMO.DAT", memo_fields, 0,       memo_line_fields, 81,
+const CsvLayout memo_layout = {"MEMO.DAT", memo_fields, 0,       memo_line_fields, 81,
                                     50,         0,           nullptr, nullptr};
 
-const TransferField summary_fields[] = {
-    {"period", TF_TEXT, 0, 0, 4, 0, nullptr},
-    {"group_code", TF_CODE, 0, 4, 11, 0, code10},
-    {"purchase_value", TF_NUMBER, 0, 15, 19, 2, nullptr},
-    {"return_value", TF_NUMBER, 0, 34, 19, 2, nullptr},
-    {"sales_value", TF_NUMBER, 0, 53, 19, 2, nullptr},
-    {"claim_value", TF_NUMBER, 0, 72, 19, 2, nullptr},
-    {"adjustment_value", TF_NUMBER, 0, 91, 19, 2, nullptr},
-    {"beginning_value", TF_NUMBER, 0, 110, 19, 2, nullptr},
-    {"ending_value", TF_NUMBER, 0, 129, 19, 2, nullptr},
-    {"cost_of_goods_sold", TF_NUMBER, 0, 148, 19, 2, nullptr},
+const CsvColumn summary_fields[] = {
+    {"period", CT_TEXT, 0, 0, 4, 0, nullptr},
+    {"group_code", CT_CODE, 0, 4, 11, 0, code10},
+    {"purchase_value", CT_NUMBER, 0, 15, 19, 2, nullptr},
+    {"return_value", CT_NUMBER, 0, 34, 19, 2, nullptr},
+    {"sales_value", CT_NUMBER, 0, 53, 19, 2, nullptr},
+    {"claim_value", CT_NUMBER, 0, 72, 19, 2, nullptr},
+    {"adjustment_value", CT_NUMBER, 0, 91, 19, 2, nullptr},
+    {"beginning_value", CT_NUMBER, 0, 110, 19, 2, nullptr},
+    {"ending_value", CT_NUMBER, 0, 129, 19, 2, nullptr},
+    {"cost_of_goods_sold", CT_NUMBER, 0, 148, 19, 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const TransferLayout summary_layout = {"SUMMARY.DAT", summary_fields, 167, nullptr, 0, 0, 0,
+const CsvLayout summary_layout = {"SUMMARY.DAT", summary_fields, 167, nullptr, 0, 0, 0,
                                        nullptr,       nullptr};
 
 }  // namespace
 
-void transfer_register_masters() {
-    for (const TransferLayout* l :
+void csv_register_masters() {
+    for (const CsvLayout* l :
          {&group_layout, &customer_layout, &vendor_layout, &product_layout, &card_layout,
           &company_layout, &memo_layout, &summary_layout})
-        transfer_register(l);
+        csv_register(l);
 }

@@ -22,74 +22,74 @@
 #include <string>
 
 enum : uint8_t {
-    TF_TEXT = 0,      // free text of size - 1 characters
-    TF_CODE = 1,      // pictured text: exactly size - 1 characters laid into its picture
-    TF_NUMBER = 2,    // decimal text of at most size - 1 characters, `decimals` places
-    TF_DATE = 3,      // stored yy/mm/dd
-    TF_MEMO = 4,      // 4-byte MEMO.DAT link
-    TF_BYTE = 5,      // one byte, a number 0..255
-    TF_COMPUTED = 6,  // no stored bytes: the layout's compute callback gives the value
-    TF_POSITION = 7,  // no stored bytes: the record's position in its file (export only)
+    CT_TEXT = 0,      // free text of size - 1 characters
+    CT_CODE = 1,      // pictured text: exactly size - 1 characters laid into its picture
+    CT_NUMBER = 2,    // decimal text of at most size - 1 characters, `decimals` places
+    CT_DATE = 3,      // stored yy/mm/dd
+    CT_MEMO = 4,      // 4-byte MEMO.DAT link
+    CT_BYTE = 5,      // one byte, a number 0..255
+    CT_COMPUTED = 6,  // no stored bytes: the layout's compute callback gives the value
+    CT_POSITION = 7,  // no stored bytes: the record's position in its file (export only)
 };
 
 enum : uint8_t {
-    TF_KEY = 1,        // must be given and not blank (the record's code)
-    TF_READ_ONLY = 2,  // written by export; accepted and ignored by import
-    TF_UNSIGNED = 4,   // a number that may not be negative
+    CF_KEY = 1,        // must be given and not blank (the record's code)
+    CF_READ_ONLY = 2,  // written by export; accepted and ignored by import
+    CF_UNSIGNED = 4,   // a number that may not be negative
 };
 
-struct TransferField {
+struct CsvColumn {
     const char* name;     // column name; nullptr ends a list
-    uint8_t type;         // TF_
-    uint8_t flags;        // TF_KEY, TF_READ_ONLY, TF_UNSIGNED
+    uint8_t type;         // CT_
+    uint8_t flags;        // CF_KEY, CF_READ_ONLY, CF_UNSIGNED
     int16_t offset;       // in the record's fixed part, or in a line
     int16_t size;         // stored bytes: texts and numbers with their NUL
-    int16_t decimals;     // TF_NUMBER: most decimal places accepted
-    const char* picture;  // TF_CODE: one picture character per stored character
+    int16_t decimals;     // CT_NUMBER: most decimal places accepted
+    const char* picture;  // CT_CODE: one picture character per stored character
 };
 
-struct TransferSession;
+struct CsvSession;
 
 // What import does beyond storing the columns.
-struct ImportRules {
+struct CsvImportRules {
     // Checks a record built from one row and completes it (derived values,
     // opening cost layer); may change *length. On refusal returns 0 with
     // *reason and *column (a column name of the row) set.
-    int (*complete)(TransferSession* s, uint8_t* record, uint16_t* length, bool update,
+    int (*complete)(CsvSession* s, uint8_t* record, uint16_t* length, bool update,
                     const uint8_t* stored, uint16_t stored_length, std::string* reason,
                     const char** column);
     // After the record's Insert (update false) or Update: the writes that go
     // with it (a stock card). Returns a record-manager status.
-    int (*stored)(TransferSession* s, const uint8_t* record, uint16_t length, bool update,
+    int (*stored)(CsvSession* s, const uint8_t* record, uint16_t length, bool update,
                   const uint8_t* old_record);
     const char* const* other_files;  // opened too, for complete/stored; nullptr ends
 };
 
-struct TransferLayout {
+struct CsvLayout {
     const char* file;                  // e.g. "GROUP.MST"
-    const TransferField* fields;       // the record's columns
+    const CsvColumn* fields;       // the record's columns
     int fixed_length;                  // the fixed part (a fixed-length file's record length)
-    const TransferField* line_fields;  // columns of one line of the variable part, or nullptr
+    const CsvColumn* line_fields;  // columns of one line of the variable part, or nullptr
     int line_length;
     int max_lines;
     int key_length;  // bytes of key 0 from offset 0 (the code)
-    // Export of TF_COMPUTED columns: the value for column `name` of the
+    // Export of CT_COMPUTED columns: the value for column `name` of the
     // record (and line, -1 for none).
     void (*compute)(const uint8_t* record, int length, int line, const char* name,
                     std::string* out);
-    const ImportRules* import;  // nullptr: export only
+    const CsvImportRules* import;  // nullptr: export only
 };
 
 // Options of an import.
-struct ImportOptions {
+struct CsvImportOptions {
     bool update = false;         // an existing code is updated instead of refused
     bool create_groups = false;  // a missing group is added (inventory items)
     bool dry_run = false;        // everything checked, nothing written
 };
 
 // Open files of one export or import: position blocks by file name.
-struct TransferSession {
-    const ImportOptions* options;
+struct CsvSession {
+    const CsvImportOptions* options;
     // Opens (once) and returns the position block of a data file, nullptr
     // with *status set when it cannot be opened.
     uint8_t* file(const char* name, int* status);
@@ -103,29 +103,19 @@ struct TransferSession {
 };
 
 // The layout of a data file by its name (any of the twelve), or nullptr.
-const TransferLayout* transfer_layout(const char* file);
+const CsvLayout* csv_layout(const char* file);
 
 // Writes the data file in the current directory as CSV. Returns 1, or 0 with
 // *error set ("PRODUCT.MST: ...").
-int transfer_export(const TransferLayout& layout, FILE* out, std::string* error);
+int csv_export(const CsvLayout& layout, FILE* out, std::string* error);
 
 // Reads CSV from in (named csv_name in messages) into the data file in the
 // current directory. Returns 1 with *rows set to the records stored (or that
 // would be), or 0 with *error set to "csv_name:line:column: reason" (bad data)
 // or to the record manager's failure.
-int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name,
-                    const ImportOptions& options, long* rows, std::string* error);
+int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
+                    const CsvImportOptions& options, long* rows, std::string* error);
 
 // Registers the layouts of the files; each room that owns record layouts
-// adds its own before transfer_layout is asked (see the vanaux tool).
-void transfer_register(const TransferLayout* layout);
-
-// ---- Helpers for layouts' callbacks -------------------------------------------
-
-// The value of a stored decimal text (empty reads as 0).
-double transfer_number(const char* text);
-// A stored text of `size` bytes from a value: "%.*f", then zero bytes; 0 when
-// it does not fit.
-int transfer_put_number(char* field, int size, int decimals, double value);
-// A pictured code laid into its field as the picture editor stores it.
-void transfer_put_code(char* field, int size, const char* picture, const std::string& value);
+// adds its own before csv_layout is asked (see the vanaux tool).
+void csv_register(const CsvLayout* layout);

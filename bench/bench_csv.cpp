@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "masters/transfer_masters.h"
+#include "masters/csv_masters.h"
 #include "platform/escp.h"
 #include "records/catalogue.h"
-#include "records/transfer.h"
+#include "records/csv_layout.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ bool import(const char* file, const std::string& path) {
     FILE* in = std::fopen(path.c_str(), "rb");
     long rows = 0;
     std::string error;
-    ImportOptions options;
-    int ok = transfer_import(*transfer_layout(file), in, path.c_str(), options, &rows, &error);
+    CsvImportOptions options;
+    int ok = csv_import(*csv_layout(file), in, path.c_str(), options, &rows, &error);
     std::fclose(in);
     if (!ok) std::fprintf(stderr, "import: %s\n", error.c_str());
     return ok;
@@ -117,7 +117,7 @@ std::vector<uint8_t> make_report() {
 }  // namespace
 
 int main() {
-    transfer_register_masters();
+    csv_register_masters();
     char dir[] = "/tmp/vantor-bench-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) return 1;
     std::string base = dir;
@@ -144,7 +144,7 @@ int main() {
         t = now();
         FILE* out = std::fopen("out.csv", "wb");
         std::string error;
-        if (!transfer_export(*transfer_layout("PRODUCT.MST"), out, &error)) return 1;
+        if (!csv_export(*csv_layout("PRODUCT.MST"), out, &error)) return 1;
         std::fclose(out);
         double te = now() - t;
         // The same rows through sqlite3 itself: one table, one file.

@@ -1,8 +1,8 @@
-// The data files' column tables for CSV export and import (records/transfer.h)
+// The data files' column tables for CSV export and import (records/csv_layout.h)
 // that the master files' room knows: groups, customers, vendors, inventory
 // items (imported with their opening cost layer and stock card), stock cards,
 // the company profile, the memoranda and the yearly summary.
 #pragma once
 
-// Adds those layouts to the registry of records/transfer.h.
-void transfer_register_masters();
+// Adds those layouts to the registry of records/csv_layout.h.
+void csv_register_masters();

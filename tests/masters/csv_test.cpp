@@ -1,7 +1,7 @@
 // Data files as CSV and back: export then import gives the same bytes, an
 // imported item is what the inventory screen makes, every refusal names its
 // place and writes nothing, and the vanaux command line.
-#include "records/transfer.h"
+#include "records/csv_layout.h"
 
 #include <sys/wait.h>
 
@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "documents/documents.h"
-#include "documents/transfer_documents.h"
+#include "documents/csv_documents.h"
 #include "masters/inventory.h"
-#include "masters/transfer_masters.h"
+#include "masters/csv_masters.h"
 #include "masters_fixture.h"
 #include "records/memo_file.h"
 
@@ -46,12 +46,12 @@ std::string other_dir() {
 }
 
 std::string export_csv(const char* file) {
-    transfer_register_masters();
+    csv_register_masters();
     char* buf = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&buf, &size);
     std::string error;
-    EXPECT_EQ(transfer_export(*transfer_layout(file), out, &error), 1) << error;
+    EXPECT_EQ(csv_export(*csv_layout(file), out, &error), 1) << error;
     std::fclose(out);
     std::string csv(buf, size);
     std::free(buf);
@@ -59,13 +59,13 @@ std::string export_csv(const char* file) {
 }
 
 // Imports csv into file of the current directory; returns "" or the error.
-std::string import_csv(const char* file, const std::string& csv, ImportOptions options = {},
+std::string import_csv(const char* file, const std::string& csv, CsvImportOptions options = {},
                        long* rows = nullptr) {
-    transfer_register_masters();
+    csv_register_masters();
     FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "rb");
     long n = 0;
     std::string error;
-    int ok = transfer_import(*transfer_layout(file), in, "in.csv", options, &n, &error);
+    int ok = csv_import(*csv_layout(file), in, "in.csv", options, &n, &error);
     std::fclose(in);
     if (rows) *rows = n;
     return ok ? "" : error;
@@ -93,7 +93,7 @@ const std::string vanaux = std::string(VANTOR_BIN_DIR) + "/vanaux";
 
 }  // namespace
 
-TEST(Transfer, ImportedItemIsWhatTheInventoryScreenMakes) {
+TEST(Csv, ImportedItemIsWhatTheInventoryScreenMakes) {
     start();
     put_group("FOOD", "Foodstuff");
     headless_keys({'A'});
@@ -115,7 +115,7 @@ TEST(Transfer, ImportedItemIsWhatTheInventoryScreenMakes) {
     EXPECT_EQ(dump("STKCARD.MST"), cards);
 }
 
-TEST(Transfer, ExportThenImportGivesTheSameBytes) {
+TEST(Csv, ExportThenImportGivesTheSameBytes) {
     start();
     put_group("FOOD", "Foodstuff, \"fresh\"");
     put_group("TOOLS", " leading and trailing blanks ");
@@ -167,7 +167,7 @@ TEST(Transfer, ExportThenImportGivesTheSameBytes) {
     EXPECT_EQ(memos, dump("MEMO.DAT"));
 }
 
-TEST(Transfer, ExportWritesNumbersDatesAndMemoText) {
+TEST(Csv, ExportWritesNumbersDatesAndMemoText) {
     start();
     put_group("FOOD", "Food");
     ProductRecord r = make_item("ITEM1", "FOOD",
@@ -183,7 +183,7 @@ TEST(Transfer, ExportWritesNumbersDatesAndMemoText) {
     EXPECT_NE(items.find(",5.50,12.50\r\n"), std::string::npos) << items;  // 4 x 2.00 + 1.50 x 3.00
 }
 
-TEST(Transfer, EveryRefusalNamesItsPlaceAndWritesNothing) {
+TEST(Csv, EveryRefusalNamesItsPlaceAndWritesNothing) {
     start();
     put_group("FOOD", "Food");
     put_item(make_item("ITEM1", "FOOD"), 0);
@@ -221,7 +221,7 @@ TEST(Transfer, EveryRefusalNamesItsPlaceAndWritesNothing) {
     EXPECT_EQ(all_dumps(), before);
 }
 
-TEST(Transfer, OptionsCreateGroupsUpdateAndDryRun) {
+TEST(Csv, OptionsCreateGroupsUpdateAndDryRun) {
     start();
     put_group("FOOD", "Food");
     long rows = 0;
@@ -250,7 +250,7 @@ TEST(Transfer, OptionsCreateGroupsUpdateAndDryRun) {
     EXPECT_STREQ(reinterpret_cast<const StockCard*>(s.buf)->balance, "5");
 }
 
-TEST(Transfer, UpdateRefusesToRewriteAMovedItemsOpening) {
+TEST(Csv, UpdateRefusesToRewriteAMovedItemsOpening) {
     start();
     put_group("FOOD", "Food");
     ProductRecord r = make_item("ITEM1", "FOOD", {{"6.00", "2.5000", CL_BEGIN}});
@@ -276,7 +276,7 @@ TEST(Transfer, UpdateRefusesToRewriteAMovedItemsOpening) {
     EXPECT_STREQ(reinterpret_cast<const ProductRecord*>(p.buf)->description, "Renamed");
 }
 
-TEST(Transfer, TheCommandLine) {
+TEST(Csv, TheCommandLine) {
     start();
     put_group("FOOD", "Food");
     std::string out;
@@ -309,10 +309,10 @@ TEST(Transfer, TheCommandLine) {
     EXPECT_EQ(run(vanaux + " pdf missing.prn -o job.pdf", &out), 1);
 }
 
-TEST(Transfer, ADocumentGivesOneRowPerLine) {
+TEST(Csv, ADocumentGivesOneRowPerLine) {
     start();
     ASSERT_EQ(create_file(&file_specs[FS_PURCHASE]), 0);
-    transfer_register_documents();
+    csv_register_documents();
     PurchaseRecord po{};
     put_text_field(po.h.po_no, "000042");
     put_text_field(po.h.date, "93/01/15");
@@ -336,14 +336,14 @@ TEST(Transfer, ADocumentGivesOneRowPerLine) {
               "000043,,,,,,,,,,,,\r\n");
 }
 
-TEST(Transfer, EveryDataFileExports) {
+TEST(Csv, EveryDataFileExports) {
     start();
     for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
-    transfer_register_masters();
-    transfer_register_documents();
+    csv_register_masters();
+    csv_register_documents();
     for (const FileSpecEntry& e : file_specs) {
-        const TransferLayout* layout = transfer_layout(e.name);
+        const CsvLayout* layout = csv_layout(e.name);
         ASSERT_NE(layout, nullptr) << e.name;
         std::string csv = export_csv(e.name);
         // An empty file: the header row alone.

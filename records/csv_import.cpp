@@ -1,5 +1,5 @@
 // The export and import engine over a layout's column table.
-#include "records/transfer.h"
+#include "records/csv_layout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,8 +19,8 @@ namespace {
 constexpr int MEMO_LINE = 81;
 constexpr int MEMO_LINES = 50;
 
-std::vector<const TransferLayout*>& layouts() {
-    static std::vector<const TransferLayout*> all;
+std::vector<const CsvLayout*>& layouts() {
+    static std::vector<const CsvLayout*> all;
     return all;
 }
 
@@ -61,7 +61,7 @@ uint32_t link_of(const uint8_t* p) {
     return v;
 }
 
-std::string memo_text(TransferSession* s, uint32_t link, std::string* error) {
+std::string memo_text(CsvSession* s, uint32_t link, std::string* error) {
     int st = 0;
     uint8_t* pos = s->file("MEMO.DAT", &st);
     if (!pos) {
@@ -88,21 +88,21 @@ std::string memo_text(TransferSession* s, uint32_t link, std::string* error) {
 }
 
 // Appends the column of field f of the record at rec (a line's bytes for line fields).
-bool put_column(TransferSession* s, const TransferLayout& layout, const TransferField& f,
+bool put_column(CsvSession* s, const CsvLayout& layout, const CsvColumn& f,
                 const uint8_t* record, int length, const uint8_t* at, int line, std::string& row,
                 bool first, std::string* error) {
     const uint8_t* p = at + f.offset;
     switch (f.type) {
-        case TF_TEXT:
+        case CT_TEXT:
             csv_put(row, stored_text(p, f.size), first);
             break;
-        case TF_CODE: {
+        case CT_CODE: {
             std::string text = stored_text(p, f.size);
             while (!text.empty() && text.back() == ' ') text.pop_back();
             csv_put(row, text, first);
             break;
         }
-        case TF_NUMBER: {
+        case CT_NUMBER: {
             std::string text = stored_text(p, f.size);
             if (!text.empty() && is_number(text))
                 csv_put_number(row, text, first);
@@ -110,7 +110,7 @@ bool put_column(TransferSession* s, const TransferLayout& layout, const Transfer
                 csv_put(row, text, first);
             break;
         }
-        case TF_DATE: {
+        case CT_DATE: {
             std::string text = stored_text(p, f.size);
             if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
                 char iso[16];
@@ -122,7 +122,7 @@ bool put_column(TransferSession* s, const TransferLayout& layout, const Transfer
             }
             break;
         }
-        case TF_MEMO: {
+        case CT_MEMO: {
             uint32_t link = link_of(p);
             std::string text;
             if (link != 0) {
@@ -132,13 +132,13 @@ bool put_column(TransferSession* s, const TransferLayout& layout, const Transfer
             csv_put(row, text, first);
             break;
         }
-        case TF_BYTE:
+        case CT_BYTE:
             csv_put_number(row, std::to_string(*p), first);
             break;
-        case TF_POSITION:
+        case CT_POSITION:
             csv_put_number(row, std::to_string(s->position), first);
             break;
-        case TF_COMPUTED: {
+        case CT_COMPUTED: {
             std::string value;
             if (layout.compute) layout.compute(record, length, line, f.name, &value);
             csv_put_number(row, value, first);
@@ -204,7 +204,7 @@ bool to_cp437(const std::string& in, std::string* out, bool lines, std::string* 
 
 bool picture_position(char pc) { return pc == '!' || pc == '9' || pc == 'A' || pc == 'X'; }
 
-bool put_code(char* field, const TransferField& f, const std::string& text, std::string* reason) {
+bool put_code(char* field, const CsvColumn& f, const std::string& text, std::string* reason) {
     int width = f.size - 1;
     if (int(text.size()) > width) {
         *reason = "longer than " + std::to_string(width) + " characters";
@@ -232,7 +232,7 @@ bool put_code(char* field, const TransferField& f, const std::string& text, std:
     return true;
 }
 
-bool put_number(char* field, const TransferField& f, const std::string& raw, std::string* reason) {
+bool put_number(char* field, const CsvColumn& f, const std::string& raw, std::string* reason) {
     std::string text = raw;
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -242,7 +242,7 @@ bool put_number(char* field, const TransferField& f, const std::string& raw, std
         *reason = "not a number";
         return false;
     }
-    if (text[0] == '-' && (f.flags & TF_UNSIGNED)) {
+    if (text[0] == '-' && (f.flags & CF_UNSIGNED)) {
         *reason = "may not be negative";
         return false;
     }
@@ -260,7 +260,7 @@ bool put_number(char* field, const TransferField& f, const std::string& raw, std
     return true;
 }
 
-bool put_date(char* field, const TransferField& f, const std::string& text, std::string* reason) {
+bool put_date(char* field, const CsvColumn& f, const std::string& text, std::string* reason) {
     std::memset(field, 0, f.size);
     if (text.empty()) return true;
     int y, m, d;
@@ -286,7 +286,7 @@ bool put_date(char* field, const TransferField& f, const std::string& text, std:
 
 // The memorandum text of a row into MEMO.DAT: Insert, or Update of the one
 // linked already; an empty text deletes a linked one. The link follows.
-int store_memo(TransferSession* s, uint8_t* link, const std::string& text) {
+int store_memo(CsvSession* s, uint8_t* link, const std::string& text) {
     int st = 0;
     uint8_t* pos = s->file("MEMO.DAT", &st);
     if (!pos) return st;
@@ -353,8 +353,8 @@ bool check_memo(const std::string& text, std::string* reason) {
     return true;
 }
 
-const TransferField* find_field(const TransferField* list, const std::string& name) {
-    for (const TransferField* f = list; f && f->name; ++f)
+const CsvColumn* find_field(const CsvColumn* list, const std::string& name) {
+    for (const CsvColumn* f = list; f && f->name; ++f)
         if (name == f->name) return f;
     return nullptr;
 }
@@ -363,7 +363,7 @@ const TransferField* find_field(const TransferField* list, const std::string& na
 
 // ---- Session ------------------------------------------------------------------
 
-uint8_t* TransferSession::file(const char* name, int* status) {
+uint8_t* CsvSession::file(const char* name, int* status) {
     for (int i = 0; i < count; ++i)
         if (std::strcmp(open[i].name, name) == 0) return open[i].pos;
     if (count == int(sizeof open / sizeof open[0])) {
@@ -382,7 +382,7 @@ uint8_t* TransferSession::file(const char* name, int* status) {
     return open[count++].pos;
 }
 
-void TransferSession::close_all() {
+void CsvSession::close_all() {
     for (int i = 0; i < count; ++i) {
         uint16_t len = 0;
         char key[KEY_BUF_SIZE] = {};
@@ -393,44 +393,22 @@ void TransferSession::close_all() {
 
 // ---- Layout registry ------------------------------------------------------------
 
-void transfer_register(const TransferLayout* layout) {
-    for (const TransferLayout* l : layouts())
+void csv_register(const CsvLayout* layout) {
+    for (const CsvLayout* l : layouts())
         if (std::strcmp(l->file, layout->file) == 0) return;
     layouts().push_back(layout);
 }
 
-const TransferLayout* transfer_layout(const char* file) {
-    for (const TransferLayout* l : layouts())
+const CsvLayout* csv_layout(const char* file) {
+    for (const CsvLayout* l : layouts())
         if (strcasecmp(l->file, file) == 0) return l;
     return nullptr;
 }
 
-// ---- Helpers ----------------------------------------------------------------------
-
-double transfer_number(const char* text) { return std::atof(text); }
-
-int transfer_put_number(char* field, int size, int decimals, double value) {
-    char text[64];
-    int n = snprintf(text, sizeof text, "%.*f", decimals, value);
-    if (n < 0 || n > size - 1) return 0;
-    std::memset(field, 0, size);
-    std::memcpy(field, text, n);
-    return 1;
-}
-
-void transfer_put_code(char* field, int size, const char* picture, const std::string& value) {
-    TransferField f{"", TF_CODE, 0, 0, int16_t(size), 0, picture};
-    std::string reason;
-    if (!put_code(field, f, value.substr(0, size - 1), &reason)) {
-        std::memset(field, ' ', size - 1);
-        field[size - 1] = 0;
-    }
-}
-
 // ---- Export ------------------------------------------------------------------------
 
-int transfer_export(const TransferLayout& layout, FILE* out, std::string* error) {
-    TransferSession s{};
+int csv_export(const CsvLayout& layout, FILE* out, std::string* error) {
+    CsvSession s{};
     int st = 0;
     uint8_t* pos = s.file(layout.file, &st);
     if (!pos) {
@@ -439,9 +417,9 @@ int transfer_export(const TransferLayout& layout, FILE* out, std::string* error)
     }
     std::string row;
     bool first = true;
-    for (const TransferField* f = layout.fields; f->name; ++f, first = false)
+    for (const CsvColumn* f = layout.fields; f->name; ++f, first = false)
         csv_put(row, f->name, first);
-    for (const TransferField* f = layout.line_fields; f && f->name; ++f)
+    for (const CsvColumn* f = layout.line_fields; f && f->name; ++f)
         csv_put(row, f->name, false);
     row += "\r\n";
     fputs(row.c_str(), out);
@@ -459,10 +437,10 @@ int transfer_export(const TransferLayout& layout, FILE* out, std::string* error)
         for (int line = 0; line < (lines > 0 ? lines : 1); ++line) {
             row.clear();
             first = true;
-            for (const TransferField* f = layout.fields; f->name; ++f, first = false)
+            for (const CsvColumn* f = layout.fields; f->name; ++f, first = false)
                 if (!put_column(&s, layout, *f, rec.data(), len, rec.data(), -1, row, first, error))
                     break;
-            for (const TransferField* f = layout.line_fields; error->empty() && f && f->name; ++f) {
+            for (const CsvColumn* f = layout.line_fields; error->empty() && f && f->name; ++f) {
                 if (lines == 0) {
                     csv_put(row, "", false);
                     continue;
@@ -494,19 +472,19 @@ int transfer_export(const TransferLayout& layout, FILE* out, std::string* error)
 
 // ---- Import ------------------------------------------------------------------------
 
-int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name,
-                    const ImportOptions& options, long* rows, std::string* error) {
+int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
+                    const CsvImportOptions& options, long* rows, std::string* error) {
     *rows = 0;
     if (!layout.import) {
         *error = std::string(layout.file) + ": cannot be imported";
         return 0;
     }
-    TransferSession s{};
+    CsvSession s{};
     s.options = &options;
     int st = 0;
     uint8_t* pos = s.file(layout.file, &st);
     bool has_memo = false;
-    for (const TransferField* f = layout.fields; f->name; ++f) has_memo |= f->type == TF_MEMO;
+    for (const CsvColumn* f = layout.fields; f->name; ++f) has_memo |= f->type == CT_MEMO;
     if (pos && has_memo && !s.file("MEMO.DAT", &st)) pos = nullptr;
     for (const char* const* o = layout.import->other_files; pos && o && *o; ++o)
         if (!s.file(*o, &st)) pos = nullptr;
@@ -525,7 +503,7 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
         return 0;
     }
 
-    std::vector<const TransferField*> columns;  // by CSV column; nullptr: none
+    std::vector<const CsvColumn*> columns;  // by CSV column; nullptr: none
     std::string reason;
     CsvPlace bad{0, 0};
     bool header = true;
@@ -540,14 +518,14 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
         if (header) {
             header = false;
             for (size_t i = 0; i < fields.size(); ++i) {
-                const TransferField* f = find_field(layout.fields, fields[i]);
+                const CsvColumn* f = find_field(layout.fields, fields[i]);
                 if (!f) return fail(places[i], "unknown column '" + fields[i] + "'");
-                for (const TransferField* c : columns)
+                for (const CsvColumn* c : columns)
                     if (c == f) return fail(places[i], "column '" + fields[i] + "' given twice");
                 columns.push_back(f);
             }
-            for (const TransferField* f = layout.fields; f->name; ++f)
-                if ((f->flags & TF_KEY) &&
+            for (const CsvColumn* f = layout.fields; f->name; ++f)
+                if ((f->flags & CF_KEY) &&
                     std::find(columns.begin(), columns.end(), f) == columns.end())
                     return fail(places.empty() ? CsvPlace{1, 1} : places[0],
                                 std::string("missing column '") + f->name + "'");
@@ -558,17 +536,17 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
                                        " fields, found " + std::to_string(fields.size()));
         // The record's code first: an Update starts from the stored record.
         std::fill(rec.begin(), rec.begin() + layout.fixed_length, 0);
-        for (const TransferField* f = layout.fields; f->name; ++f)
-            if (f->type == TF_CODE)
+        for (const CsvColumn* f = layout.fields; f->name; ++f)
+            if (f->type == CT_CODE)
                 put_code(reinterpret_cast<char*>(rec.data()) + f->offset, *f, "", &reason);
         reason.clear();
         std::vector<std::string> texts(columns.size());
         for (size_t i = 0; i < columns.size(); ++i) {
-            const TransferField* f = columns[i];
-            if (f->flags & TF_READ_ONLY) continue;
-            if (!to_cp437(fields[i], &texts[i], f->type == TF_MEMO, &reason))
+            const CsvColumn* f = columns[i];
+            if (f->flags & CF_READ_ONLY) continue;
+            if (!to_cp437(fields[i], &texts[i], f->type == CT_MEMO, &reason))
                 return fail(places[i], reason);
-            if (f->flags & TF_KEY) {
+            if (f->flags & CF_KEY) {
                 std::string t = texts[i];
                 while (!t.empty() && t.back() == ' ') t.pop_back();
                 if (t.empty()) return fail(places[i], std::string(f->name) + " is empty");
@@ -581,7 +559,7 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
         int found = call(B_GET_EQUAL, pos, stored.data(), &stored_len, key, 0);
         size_t key_column = 0;
         for (size_t i = 0; i < columns.size(); ++i)
-            if (columns[i]->flags & TF_KEY) key_column = i;
+            if (columns[i]->flags & CF_KEY) key_column = i;
         if (found != 0 && found != BS_KEY_NOT_FOUND)
             return fail(places[0], status_text(layout.file, found));
         bool update = found == 0;
@@ -597,12 +575,12 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
             length = stored_len;
         }
         for (size_t i = 0; i < columns.size(); ++i) {
-            const TransferField* f = columns[i];
-            if (f->flags & (TF_READ_ONLY | TF_KEY)) continue;
+            const CsvColumn* f = columns[i];
+            if (f->flags & (CF_READ_ONLY | CF_KEY)) continue;
             char* at = reinterpret_cast<char*>(rec.data()) + f->offset;
             bool ok = true;
             switch (f->type) {
-                case TF_TEXT:
+                case CT_TEXT:
                     if (int(texts[i].size()) > f->size - 1) {
                         reason = "longer than " + std::to_string(f->size - 1) + " characters";
                         ok = false;
@@ -611,16 +589,16 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
                         std::memcpy(at, texts[i].data(), texts[i].size());
                     }
                     break;
-                case TF_CODE:
+                case CT_CODE:
                     ok = put_code(at, *f, texts[i], &reason);
                     break;
-                case TF_NUMBER:
+                case CT_NUMBER:
                     ok = put_number(at, *f, texts[i], &reason);
                     break;
-                case TF_DATE:
+                case CT_DATE:
                     ok = put_date(at, *f, texts[i], &reason);
                     break;
-                case TF_BYTE: {
+                case CT_BYTE: {
                     char* end;
                     long v = strtol(texts[i].c_str(), &end, 10);
                     if (texts[i].empty() || *end || v < 0 || v > 255) {
@@ -631,7 +609,7 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
                     }
                     break;
                 }
-                case TF_MEMO:
+                case CT_MEMO:
                     ok = check_memo(texts[i], &reason);
                     break;
                 default:
@@ -649,7 +627,7 @@ int transfer_import(const TransferLayout& layout, FILE* in, const char* csv_name
             return fail(places[at], reason);
         }
         for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i]->type != TF_MEMO) continue;
+            if (columns[i]->type != CT_MEMO) continue;
             int ms = store_memo(&s, rec.data() + columns[i]->offset, texts[i]);
             if (ms != 0) return fail(places[i], status_text("MEMO.DAT", ms));
         }

@@ -1,0 +1,109 @@
+// Column tables of the four document files for CSV export.
+#include "documents/csv_documents.h"
+
+#include "documents/documents.h"
+#include "documents/invoice.h"
+#include "documents/orders.h"
+#include "records/csv_layout.h"
+
+namespace {
+
+const char* const code12 = "!!!!!!!!!!!!";
+const char* const code16 = "!!!!!!!!!!!!!!!!";
+
+#define FIELD(record, field) int16_t(offsetof(record, field)), int16_t(sizeof(record::field))
+
+const CsvColumn po_fields[] = {
+    {"po_no", CT_TEXT, 0, FIELD(PurchaseHeader, po_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(PurchaseHeader, date), 0, nullptr},
+    {"vendor_code", CT_CODE, 0, FIELD(PurchaseHeader, vendor_code), 0, code12},
+    {"delivery_date", CT_DATE, 0, FIELD(PurchaseHeader, delivery), 0, nullptr},
+    {"due_date", CT_DATE, 0, FIELD(PurchaseHeader, due_date), 0, nullptr},
+    {"pay_terms", CT_TEXT, 0, FIELD(PurchaseHeader, pay_terms), 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, FIELD(PurchaseHeader, tax_rate), 2, nullptr},
+    {"shipping", CT_NUMBER, 0, FIELD(PurchaseHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn po_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(PurchaseLine, item_code), 0, code16},
+    {"quantity", CT_NUMBER, 0, FIELD(PurchaseLine, qty), 2, nullptr},
+    {"unit_price", CT_NUMBER, 0, FIELD(PurchaseLine, price), 2, nullptr},
+    {"discount", CT_TEXT, 0, FIELD(PurchaseLine, discount), 0, nullptr},
+    {"received", CT_NUMBER, 0, FIELD(PurchaseLine, received), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout po_layout = {
+    "PURCHASE.TRN", po_fields, PO_FIXED_LEN, po_line_fields, PO_LINE_LEN,
+    DOC_MAX_LINES,  7,         nullptr,      nullptr};
+
+const CsvColumn rr_fields[] = {
+    {"rr_no", CT_TEXT, 0, FIELD(ReceiveHeader, rr_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(ReceiveHeader, date), 0, nullptr},
+    {"vendor_code", CT_CODE, 0, FIELD(ReceiveHeader, vendor_code), 0, code12},
+    {"po_no", CT_TEXT, 0, FIELD(ReceiveHeader, po_no), 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, FIELD(ReceiveHeader, tax_rate), 2, nullptr},
+    {"shipping", CT_NUMBER, 0, FIELD(ReceiveHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn rr_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(ReceiveLine, item_code), 0, code16},
+    {"quantity", CT_NUMBER, 0, FIELD(ReceiveLine, qty), 2, nullptr},
+    {"unit_price", CT_NUMBER, 0, FIELD(ReceiveLine, price), 2, nullptr},
+    {"discount", CT_TEXT, 0, FIELD(ReceiveLine, discount), 0, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout rr_layout = {
+    "RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields, RR_LINE_LEN,
+    DOC_MAX_LINES, 7,         nullptr,      nullptr};
+
+const CsvColumn order_fields[] = {
+    {"date", CT_DATE, 0, FIELD(OrderHeader, date), 0, nullptr},
+    {"customer_code", CT_CODE, 0, FIELD(OrderHeader, customer_code), 0, code12},
+    {"customer_po_no", CT_TEXT, 0, FIELD(OrderHeader, cust_po_no), 0, nullptr},
+    {"delivery_date", CT_DATE, 0, FIELD(OrderHeader, delivery), 0, nullptr},
+    {"memo", CT_MEMO, 0, FIELD(OrderHeader, note), 0, nullptr},
+    {"due_in", CT_BYTE, 0, FIELD(OrderHeader, due_in), 0, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn order_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(OrderLine, item_code), 0, code16},
+    {"quantity", CT_NUMBER, 0, FIELD(OrderLine, qty), 2, nullptr},
+    {"unit_price", CT_NUMBER, 0, FIELD(OrderLine, price), 2, nullptr},
+    {"shipped", CT_NUMBER, 0, FIELD(OrderLine, shipped), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout order_layout = {
+    "ORDER.TRN", order_fields, OR_HEADER_LEN, order_line_fields, OR_LINE_LEN, OR_MAX_LINES,
+    0,           nullptr,      nullptr};
+
+const CsvColumn invoice_fields[] = {
+    {"do_no", CT_TEXT, 0, FIELD(InvoiceHeader, do_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(InvoiceHeader, date), 0, nullptr},
+    {"customer_code", CT_CODE, 0, FIELD(InvoiceHeader, customer_code), 0, code12},
+    {"due_date", CT_DATE, 0, FIELD(InvoiceHeader, due_date), 0, nullptr},
+    {"pay_terms", CT_TEXT, 0, FIELD(InvoiceHeader, pay_terms), 0, nullptr},
+    {"customer_po_no", CT_TEXT, 0, FIELD(InvoiceHeader, cust_po_no), 0, nullptr},
+    {"salesman", CT_TEXT, 0, FIELD(InvoiceHeader, salesman), 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, FIELD(InvoiceHeader, tax_rate), 2, nullptr},
+    {"shipping", CT_NUMBER, 0, FIELD(InvoiceHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn invoice_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(InvoiceLine, item_code), 0, code16},
+    {"description", CT_TEXT, 0, FIELD(InvoiceLine, description), 0, nullptr},
+    {"quantity", CT_NUMBER, 0, FIELD(InvoiceLine, qty), 2, nullptr},
+    {"unit_price", CT_NUMBER, 0, FIELD(InvoiceLine, price), 2, nullptr},
+    {"discount", CT_TEXT, 0, FIELD(InvoiceLine, discount), 0, nullptr},
+    {"unit_cost", CT_NUMBER, 0, FIELD(InvoiceLine, unit_cost), 4, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout invoice_layout = {
+    "INVOICE.TRN", invoice_fields, IV_HEADER_LEN, invoice_line_fields, IV_LINE_LEN, IV_MAX_LINES, 7,
+    nullptr,       nullptr};
+
+}  // namespace
+
+void csv_register_documents() {
+    for (const CsvLayout* l : {&po_layout, &rr_layout, &order_layout, &invoice_layout})
+        csv_register(l);
+}
