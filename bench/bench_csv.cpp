@@ -17,7 +17,8 @@
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
 #include "records/catalogue.h"
-#include "records/csv_layout.h"
+#include "records/csv_export.h"
+#include "records/csv_import.h"
 
 namespace {
 

@@ -32,9 +32,8 @@ const CsvColumn po_line_fields[] = {
     {"received", CT_NUMBER, 0, FIELD(PurchaseLine, received), 2, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const CsvLayout po_layout = {
-    "PURCHASE.TRN", po_fields, PO_FIXED_LEN, po_line_fields, PO_LINE_LEN,
-    DOC_MAX_LINES,  7,         nullptr,      nullptr};
+const CsvLayout po_layout = {"PURCHASE.TRN", po_fields, PO_FIXED_LEN, po_line_fields, PO_LINE_LEN,
+                             DOC_MAX_LINES,  7,         nullptr,      nullptr};
 
 const CsvColumn rr_fields[] = {
     {"rr_no", CT_TEXT, 0, FIELD(ReceiveHeader, rr_no), 0, nullptr},
@@ -52,9 +51,8 @@ const CsvColumn rr_line_fields[] = {
     {"discount", CT_TEXT, 0, FIELD(ReceiveLine, discount), 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const CsvLayout rr_layout = {
-    "RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields, RR_LINE_LEN,
-    DOC_MAX_LINES, 7,         nullptr,      nullptr};
+const CsvLayout rr_layout = {"RECEIVE.TRN", rr_fields, RR_FIXED_LEN, rr_line_fields, RR_LINE_LEN,
+                             DOC_MAX_LINES, 7,         nullptr,      nullptr};
 
 const CsvColumn order_fields[] = {
     {"date", CT_DATE, 0, FIELD(OrderHeader, date), 0, nullptr},

@@ -11,9 +11,9 @@
 #include "masters/inventory_internal.h"
 #include "masters/party.h"
 #include "records/company.h"
+#include "records/csv_layout.h"
 #include "records/dates.h"
 #include "records/layouts/product.h"
-#include "records/csv_layout.h"
 #include "stock/stock.h"
 
 namespace {
@@ -37,7 +37,7 @@ const CsvColumn group_fields[] = {
 };
 const CsvImportRules group_rules = {nullptr, nullptr, nullptr};
 const CsvLayout group_layout = {"GROUP.MST", group_fields, sizeof(GroupRecord), nullptr, 0, 0,
-                                     11,          nullptr,      &group_rules};
+                                11,          nullptr,      &group_rules};
 
 // ---- Customers and vendors ------------------------------------------------------
 
@@ -219,8 +219,7 @@ int product_complete(CsvSession* s, uint8_t* record, uint16_t* length, bool upda
 }
 
 // The card of a new item, or the balance forward of an unmoved one.
-int product_stored(CsvSession* s, const uint8_t* record, uint16_t, bool update,
-                   const uint8_t*) {
+int product_stored(CsvSession* s, const uint8_t* record, uint16_t, bool update, const uint8_t*) {
     const ProductRecord& p = *reinterpret_cast<const ProductRecord*>(record);
     int st = 0;
     uint8_t* pos = s->file("STKCARD.MST", &st);
@@ -248,9 +247,8 @@ int product_stored(CsvSession* s, const uint8_t* record, uint16_t, bool update,
 
 const char* const product_files[] = {"GROUP.MST", "STKCARD.MST", nullptr};
 const CsvImportRules product_rules = {product_complete, product_stored, product_files};
-const CsvLayout product_layout = {
-    "PRODUCT.MST",   product_fields, PR_FIXED_LEN, nullptr, 0, 0, 17,
-    product_compute, &product_rules};
+const CsvLayout product_layout = {"PRODUCT.MST",   product_fields, PR_FIXED_LEN, nullptr, 0, 0, 17,
+                                  product_compute, &product_rules};
 
 // ---- Stock cards -------------------------------------------------------------------------
 
@@ -297,7 +295,7 @@ const CsvColumn memo_line_fields[] = {
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 const CsvLayout memo_layout = {"MEMO.DAT", memo_fields, 0,       memo_line_fields, 81,
-                                    50,         0,           nullptr, nullptr};
+                               50,         0,           nullptr, nullptr};
 
 const CsvColumn summary_fields[] = {
     {"period", CT_TEXT, 0, 0, 4, 0, nullptr},
@@ -313,13 +311,12 @@ const CsvColumn summary_fields[] = {
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 const CsvLayout summary_layout = {"SUMMARY.DAT", summary_fields, 167, nullptr, 0, 0, 0,
-                                       nullptr,       nullptr};
+                                  nullptr,       nullptr};
 
 }  // namespace
 
 void csv_register_masters() {
-    for (const CsvLayout* l :
-         {&group_layout, &customer_layout, &vendor_layout, &product_layout, &card_layout,
-          &company_layout, &memo_layout, &summary_layout})
+    for (const CsvLayout* l : {&group_layout, &customer_layout, &vendor_layout, &product_layout,
+                               &card_layout, &company_layout, &memo_layout, &summary_layout})
         csv_register(l);
 }

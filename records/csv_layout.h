@@ -1,24 +1,11 @@
-// Data files to CSV and back: a file's fields described once as a table of
-// columns, from which export writes every record as CSV rows and import
-// checks and stores CSV rows as records.
-//
-// Export: a header row of the column names, then one row per record; a file
-// with rows in its variable part (document lines, stock card entries) gives
-// one row per such line with the record's own columns repeated (one row with
-// empty line columns when it has none). Texts go out as UTF-8, pictured codes
-// without their padding blanks, numbers as the numbers stored (an empty
-// number as an empty field), dates as ISO 8601 (yyyy-mm-dd), a memo link as
-// the memorandum's text (lines joined by line breaks).
-//
-// Import (files whose layout has import rules): a header row naming the
-// columns in any order (every key column present, an unknown column refused),
-// then one row per record. Every value is checked as the screens check it;
-// the first bad value stops the import with "file:line:column: reason" and
-// nothing is written. A good file is stored in one transaction.
+// The data files as CSV tables: each file's fields described once as a table
+// of columns (CsvLayout), from which records/csv_export.h writes every record
+// as CSV rows and records/csv_import.h checks and stores CSV rows as records.
+// The rooms that own record layouts register theirs (masters/csv_masters.h,
+// documents/csv_documents.h); the tools find them by file name.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 enum : uint8_t {
@@ -66,9 +53,9 @@ struct CsvImportRules {
 };
 
 struct CsvLayout {
-    const char* file;                  // e.g. "GROUP.MST"
+    const char* file;              // e.g. "GROUP.MST"
     const CsvColumn* fields;       // the record's columns
-    int fixed_length;                  // the fixed part (a fixed-length file's record length)
+    int fixed_length;              // the fixed part (a fixed-length file's record length)
     const CsvColumn* line_fields;  // columns of one line of the variable part, or nullptr
     int line_length;
     int max_lines;
@@ -104,17 +91,6 @@ struct CsvSession {
 
 // The layout of a data file by its name (any of the twelve), or nullptr.
 const CsvLayout* csv_layout(const char* file);
-
-// Writes the data file in the current directory as CSV. Returns 1, or 0 with
-// *error set ("PRODUCT.MST: ...").
-int csv_export(const CsvLayout& layout, FILE* out, std::string* error);
-
-// Reads CSV from in (named csv_name in messages) into the data file in the
-// current directory. Returns 1 with *rows set to the records stored (or that
-// would be), or 0 with *error set to "csv_name:line:column: reason" (bad data)
-// or to the record manager's failure.
-int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
-                    const CsvImportOptions& options, long* rows, std::string* error);
 
 // Registers the layouts of the files; each room that owns record layouts
 // adds its own before csv_layout is asked (see the vanaux tool).

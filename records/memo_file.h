@@ -1,9 +1,11 @@
 // The memorandum's record: MEMO.DAT, the 4-byte link an owner record keeps
 // to its memorandum, the editor run over a link (shell/memo.h has the
-// window), the deletion of a memorandum with its owner, and Alt-M.
+// window), the deletion of a memorandum with its owner, and Alt-M; and the
+// same record for the tools, which have no screen (the CSV export and import).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "records/dbfile.h"
 #include "shell/memo.h"
@@ -54,3 +56,31 @@ int memo_delete(uint8_t* link);
 // updates the owner and reads it back. Without a current owner record it
 // shows "No matching record found" and opens nothing.
 void memo_hotkey();
+
+// ---- Without a screen --------------------------------------------------------
+// The same record through a position block of MEMO.DAT that the caller opened
+// and closes, with the record manager alone: the status comes back, no box is
+// shown and no busy indicator drawn, so a tool without a terminal can use them.
+
+// The memorandum of a text whose lines end with '\n' (a '\n' at the very end
+// starts one more, empty line; an empty text has no lines): its lines into
+// *record (the rest of it zero) and their count into *lines. False with
+// *reason when a line is longer than 80 characters or there are more than 50
+// lines; *record is then undefined.
+bool memo_from_text(const std::string& text, MemoRecord* record, int* lines, std::string* reason);
+
+// The first `lines` lines of record joined by '\n', empty lines at the end
+// left out.
+std::string memo_to_text(const MemoRecord& record, int lines);
+
+// Get Direct of the record at link (non-zero) into *record, as memo_read
+// reads it: the lines past the record zero, every line ended within its 81
+// bytes; *lines its line count (1..50). Returns the status.
+int memo_get(uint8_t* pos_block, uint32_t link, MemoRecord* record, int* lines);
+
+// Stores the first `lines` lines of *record for the owner's *link: Update of
+// the linked record, or Insert when the link is 0 or its record cannot be read
+// (a link to a record that is gone gets a record of its own), then the
+// record's position into *link. With lines 0 the linked record is deleted and
+// *link set to 0. Returns 0, or the failing call's status with *link as it was.
+int memo_put(uint8_t* pos_block, uint8_t* link, MemoRecord* record, int lines);

@@ -15,7 +15,8 @@
 #include "documents/csv_documents.h"
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
-#include "records/csv_layout.h"
+#include "records/csv_export.h"
+#include "records/csv_import.h"
 #include "shell/vanaux_copy.h"
 
 #ifndef VANTOR_VERSION

@@ -1,8 +1,6 @@
 // Data files as CSV and back: export then import gives the same bytes, an
 // imported item is what the inventory screen makes, every refusal names its
 // place and writes nothing, and the vanaux command line.
-#include "records/csv_layout.h"
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -10,11 +8,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "documents/documents.h"
 #include "documents/csv_documents.h"
-#include "masters/inventory.h"
+#include "documents/documents.h"
 #include "masters/csv_masters.h"
+#include "masters/inventory.h"
 #include "masters_fixture.h"
+#include "records/csv_export.h"
+#include "records/csv_import.h"
 #include "records/memo_file.h"
 
 using namespace mt;
