@@ -141,7 +141,8 @@ int check_value(FieldDesc* f, int row, int col) {
         double qty = text_value(l.qty);
         if (qty != 0) {
             StockWalk w = walk(l.item_code, qty);
-            if (w.found < qty) return refuse_with(f, "Quantity greater than onhand amount");
+            if (in_cents(w.found) < in_cents(qty))
+                return refuse_with(f, "Quantity greater than onhand amount");
             put_value4(l.unit_cost, w.cost / qty);
         }
     }
@@ -188,7 +189,7 @@ int do_take_booking_line(int row, const OrderLine& b) {
     double balance = text_value(b.qty) - text_value(b.shipped);
     if (balance <= 0) return 0;
     StockWalk w = walk(b.item_code, balance);
-    if (w.found < balance) {
+    if (in_cents(w.found) < in_cents(balance)) {
         char code[sizeof b.item_code], bal[32], onhand[32];
         copy_field_text(code, b.item_code);
         for (int k = int(std::strlen(code)); k > 0 && code[k - 1] == ' '; --k) code[k - 1] = '\0';
@@ -197,7 +198,7 @@ int do_take_booking_line(int row, const OrderLine& b) {
         error_box("Item Code#: %s Balance: %s Onhand: %s", code, bal, onhand);
         if (w.found <= 0) return 0;
     }
-    double take = w.found < balance ? w.found : balance;
+    double take = in_cents(w.found) < in_cents(balance) ? w.found : balance;
     char qty[sizeof b.qty];
     put_value2(qty, take);
     if (!doc_set_row_amount(row, compute_line_amount(qty, b.price, ""))) return 0;

@@ -1,8 +1,8 @@
 // A saved D/O goes to stock as sales and is shipped against the customer's
 // bookings; a changed or deleted one is first taken back from both.
 #include <cstring>
-#include <vector>
 
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "records/layouts/product.h"
@@ -88,33 +88,35 @@ int read_order_at(uint32_t pos) {
     return read_order(B_GET_DIRECT);
 }
 
-// The posting unit of the posted lines of d, each posted (op PL_POST) or
-// reversed (PL_REVERSE).
-std::vector<PostingLine> posting_lines(const InvoiceRecord& d, int n, uint8_t op) {
-    std::vector<PostingLine> lines;
-    for (int i = 0; i < n; ++i) {
-        const InvoiceLine& l = d.lines[i];
-        if (!do_line_posted(l)) continue;
-        PostingLine p{};
-        p.op = op;
-        p.kind = MV_SALES;
-        p.direction = SC_OUT;
-        p.item_code = l.item_code;
-        p.date = d.h.date;
-        p.document = d.h.do_no;
-        p.quantity = l.qty;
-        p.unit_cost = l.price;
-        p.amount = compute_line_amount(l.qty, l.price, l.discount);
-        p.cost = l.unit_cost;
-        lines.push_back(p);
-    }
-    return lines;
+// The posting unit of line i of d, posted (op PL_POST) or reversed
+// (PL_REVERSE).
+PostingLine posting_line(const InvoiceRecord& d, int i, uint8_t op) {
+    const InvoiceLine& l = d.lines[i];
+    PostingLine p{};
+    p.op = op;
+    p.kind = MV_SALES;
+    p.direction = SC_OUT;
+    p.item_code = l.item_code;
+    p.date = d.h.date;
+    p.document = d.h.do_no;
+    p.quantity = l.qty;
+    p.unit_cost = l.price;
+    p.amount = compute_line_amount(l.qty, l.price, l.discount);
+    p.cost = l.unit_cost;
+    return p;
 }
 
-// Line by line, each joining the save's transaction.
+// Line by line, each joining the save's transaction. A reversed line whose
+// item has left the inventory master has nothing to take back (said so).
 int post(const InvoiceRecord& d, int n, uint8_t op) {
-    for (const PostingLine& line : posting_lines(d, n, op))
-        if (int st = post_lines(&line, 1); st != 0 || (st = fault(DP_LINE)) != 0) return st;
+    for (int i = 0; i < n; ++i) {
+        if (!do_line_posted(d.lines[i])) continue;
+        int st = doc_line_item(d.lines[i].item_code, i + 1, op);
+        if (st == DL_SKIP) continue;
+        if (st != 0) return st;
+        PostingLine line = posting_line(d, i, op);
+        if ((st = post_lines(&line, 1)) != 0 || (st = fault(DP_LINE)) != 0) return st;
+    }
     return 0;
 }
 
@@ -133,10 +135,15 @@ int recheck_stock(int n, bool* changed) {
     for (int i = 0; i < n && ok; ++i) {
         InvoiceLine& l = invoice_rec.lines[i];
         if (!do_line_posted(l)) continue;
+        // A read that fails says why, never that the stock fell short.
+        if (doc_line_item(l.item_code, i + 1, PL_POST) != DL_ON_FILE) {
+            ok = 0;
+            break;
+        }
         double qty = text_value(l.qty);
         // The old D/O is back in stock already: nothing more is given back.
         StockWalk w = do_stock_walk(l.item_code, qty, nullptr, 0);
-        if (w.found < qty) {
+        if (in_cents(w.found) < in_cents(qty)) {
             error_box("Quantity greater than onhand amount");
             ok = 0;
             break;

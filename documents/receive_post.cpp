@@ -1,8 +1,8 @@
 // A receiving report in stock and in its P/O: the layer check that guards a
 // change, the lines posted and reversed, the received quantities.
-#include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
 #include "records/layouts/product.h"
@@ -42,7 +42,15 @@ int change_po(const ReceiveRecord* rr, int lines, double sign) {
 }  // namespace
 
 int rr_layer_intact(const char* item_code, const char* rr_no, const char* qty) {
-    if (doc_read_item(item_code) == 0) {
+    int st = doc_read_item(item_code);
+    // An item gone from the inventory master has nothing left to take back:
+    // its line is skipped when the report is reversed.
+    if (st == BS_KEY_NOT_FOUND) return 1;
+    if (st != 0) {
+        error_box("BTRIEVE error on status %d.", st);
+        return 0;
+    }
+    {
         for (int i = product_layers - 1; i >= 0; --i) {
             const CostLayer& l = product_rec.layers[i];
             if (std::strncmp(l.document, rr_no, sizeof l.document) != 0) continue;
@@ -82,6 +90,9 @@ int rr_post(const ReceiveRecord* rr, int lines, uint8_t op) {
         const ReceiveLine& l = rr->lines[i];
         double qty = text_value(l.qty);
         if (qty <= 0) continue;
+        int st = doc_line_item(l.item_code, i + 1, op);
+        if (st == DL_SKIP) continue;
+        if (st != 0) return st;
         double amount = compute_line_amount(l.qty, l.price, l.discount);
         PostingLine& p = post[count++];
         p.op = op;
@@ -93,7 +104,8 @@ int rr_post(const ReceiveRecord* rr, int lines, uint8_t op) {
         p.quantity = l.qty;
         // A receipt's lot is costed per unit of its amount; a reversal takes
         // the line's price (the lot it comes off keeps its own cost).
-        std::snprintf(unit_cost[i], sizeof unit_cost[i], "%.4f", amount / qty);
+        // Rounded half up to four places, as the delivery order's cost.
+        put_decimal(unit_cost[i], sizeof unit_cost[i], amount / qty, 4);
         p.unit_cost = op == PL_POST ? unit_cost[i] : l.price;
         p.amount = amount;
         p.cost = nullptr;

@@ -88,6 +88,7 @@ int before_command(int command) {
             product_entry_open = 1;
             break;
         case RS_DELETE:
+            if (!inventory_may_delete()) return 0;
             // An item whose card stays stays too.
             return stock_card_delete() == 0;
         default:

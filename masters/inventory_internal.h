@@ -66,3 +66,8 @@ int product_has_card();
 // The layers that count for the on-hand figures: product_layers with a
 // stock card, else 0.
 int counted_layers();
+
+// Before the Delete of the item in product_rec: 1 when it may go; else shows
+// why it stays (stock on hand, stock card entries this period, a P/O line
+// still awaiting it, a booking line still to ship it) and returns 0.
+int inventory_may_delete();

@@ -166,6 +166,10 @@ extern int product_entry_open;
 // The value of a decimal text; an empty text reads as 0.
 inline double text_value(const char* text) { return std::strtod(text, nullptr); }
 
+// A quantity or amount in whole cents: sums of decimal texts are compared so,
+// never as doubles (0.70 + 0.10 falls a little short of 0.80).
+inline long long in_cents(double v) { return std::llround(v * 100); }
+
 // v rounded to the given decimals, with no sign left on a zero: a sum of
 // decimal texts (0.30 - 0.10 - 0.20) is a little off, and "%.2f" of it would
 // read "-0.00".

@@ -180,6 +180,7 @@ struct Injected {
     const char* name;
     const char* file;  // the record taken away just before F10
     const char* item;
+    const char* message;  // what the failed save says
 };
 
 class ReceivingReportAtomic : public ::testing::TestWithParam<Injected> {};
@@ -196,13 +197,13 @@ TEST_P(ReceivingReportAtomic, AFailedSaveLeavesEveryFileAsItWas) {
         before = dump_all();
     });
     headless_keys({KEY_F10});
-    expect_box("BTRIEVE error on status 4.");
+    expect_box(GetParam().message);
     headless_then([] {
         EXPECT_EQ(dump_all(), before);
         EXPECT_EQ(headless_row(9, 2, 16), padded("ITEM1", 16));  // as typed
     });
     headless_keys({KEY_F10});  // still in edit: the save is tried again
-    expect_box("BTRIEVE error on status 4.");
+    expect_box(GetParam().message);
     headless_keys({KEY_ESC, 'E'});
     receiving_report();
     EXPECT_EQ(dump_all(), before);
@@ -210,8 +211,12 @@ TEST_P(ReceivingReportAtomic, AFailedSaveLeavesEveryFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReceivingReportAtomic,
-    ::testing::Values(Injected{"FirstItemGone", "PRODUCT.MST", "ITEM1"},  // right after the Insert
-                      Injected{"SecondCardGone", "STKCARD.MST", "ITEM2"}),  // after line 1 posted
+    ::testing::Values(
+        // Right after the Insert: the line names an item no longer on file.
+        Injected{"FirstItemGone", "PRODUCT.MST", "ITEM1",
+                 "Item ITEM1 is no longer on file (line 1)."},
+        // After line 1 posted: a record manager status with no reading of its own.
+        Injected{"SecondCardGone", "STKCARD.MST", "ITEM2", "BTRIEVE error on status 4."}),
     [](const ::testing::TestParamInfo<Injected>& i) { return std::string(i.param.name); });
 
 TEST(ReceivingReport, RefusalsWhileWriting) {

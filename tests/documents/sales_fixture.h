@@ -106,4 +106,44 @@ inline std::vector<std::string> all_files() {
     return out;
 }
 
+// ---- Typing a delivery order ------------------------------------------------
+
+// Append up to the grid: proposed number, today's date, customer C1, and
+// past the due date, pay terms, P/O No. and salesman.
+inline void type_do_head() {
+    headless_keys({'A', KEY_ENTER, KEY_ENTER});
+    type_field("C1");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+}
+
+// In the grid's current row: the item, past its description, the quantity.
+inline void type_do_line(const char* item, const char* qty) {
+    type_field(item);
+    headless_keys({KEY_RIGHT});
+    type_field(qty);
+}
+
+// The next row of the grid (from the unit column of the row above).
+inline void next_row() { headless_keys({KEY_DOWN, KEY_CTRL_HOME}); }
+
+inline std::vector<InvoiceRecord> invoices() {
+    std::vector<InvoiceRecord> out;
+    Probe p("INVOICE.TRN");
+    for (int st = p.call(B_GET_FIRST); st == 0; st = p.call(B_GET_NEXT)) {
+        InvoiceRecord r{};
+        std::memcpy(&r, p.buf, p.len);
+        out.push_back(r);
+    }
+    return out;
+}
+
+inline StockCard card_of(const std::string& code, int* entries) {
+    Probe p("STKCARD.MST");
+    StockCard c{};
+    EXPECT_EQ(p.find(padded(code, 16).c_str(), 17), 0);
+    std::memcpy(&c, p.buf, p.len);
+    *entries = (p.len - SC_HEADER_LEN) / SC_ENTRY_LEN;
+    return c;
+}
+
 }  // namespace st

@@ -4,6 +4,8 @@
 #include "masters/inventory.h"
 #include "masters_fixture.h"
 #include "records/form_editor.h"
+#include "records/layouts/order.h"
+#include "records/layouts/purchase.h"
 
 using namespace mt;
 
@@ -157,4 +159,86 @@ TEST(InventoryCard, LeavingRestoresGridSettingsAndRemovesHotkeys) {
     EXPECT_EQ(hotkey_unregister(KEY_ALT_M), 0);
     // The window is gone: the desktop is back.
     EXPECT_EQ(headless_char(40, 10), 0xB0);
+}
+
+// Documents and the stock card name items by code: an item that still holds
+// stock, has moved this period or waits on an open order line is not
+// deleted, and the screen says why.
+TEST(InventoryCard, AnItemStillInUseIsNotDeleted) {
+    struct Case {
+        const char* why;
+        std::function<void()> make;
+        const char* message;  // nullptr: the item goes
+    };
+    const Case cases[] = {
+        {"stock on hand",
+         [] {
+             put_item(make_item("APPLE", "FOOD", {{"0.10", "1.0000", CL_PURCHASE}}), 1);
+         },
+         "Item APPLE has stock on hand; it can not be deleted."},
+        {"entries on the card",
+         [] {
+             put_item(make_item("APPLE", "FOOD"), 0, false);
+             StockCard c{};
+             put_text_field(c.code, padded("APPLE", 16));
+             put_text_field(c.entries[0].date, "26/12/01");
+             put_text_field(c.entries[0].document, "000001");
+             put_text_field(c.entries[0].quantity, "2.00");
+             Probe s("STKCARD.MST");
+             ASSERT_EQ(s.insert(&c, SC_HEADER_LEN + SC_ENTRY_LEN), 0);
+         },
+         "Item APPLE has stock card entries this period; it can not be deleted."},
+        {"a P/O line still awaiting goods",
+         [] {
+             put_item(make_item("APPLE", "FOOD"), 0);
+             PurchaseRecord po{};
+             put_text_field(po.h.po_no, "000014");
+             put_text_field(po.lines[0].item_code, padded("APPLE", 16));
+             put_text_field(po.lines[0].qty, "5.00");
+             put_text_field(po.lines[0].received, "4.99");
+             Probe p("PURCHASE.TRN");
+             ASSERT_EQ(p.insert(&po, PO_FIXED_LEN + PO_LINE_LEN), 0);
+         },
+         "Item APPLE is on P/O 000014, not yet fully received."},
+        {"a booking line still to ship",
+         [] {
+             put_item(make_item("APPLE", "FOOD"), 0);
+             OrderRecord b{};
+             put_text_field(b.h.customer_code, padded("C1", 12));
+             put_text_field(b.lines[0].item_code, padded("APPLE", 16));
+             put_text_field(b.lines[0].qty, "3.00");
+             Probe p("ORDER.TRN");
+             ASSERT_EQ(p.insert(&b, OR_HEADER_LEN + OR_LINE_LEN), 0);
+         },
+         "Item APPLE is on a booking of C1 not yet fully shipped."},
+        {"orders complete, no stock, no entries",
+         [] {
+             put_item(make_item("APPLE", "FOOD"), 0);
+             PurchaseRecord po{};
+             put_text_field(po.h.po_no, "000014");
+             put_text_field(po.lines[0].item_code, padded("APPLE", 16));
+             put_text_field(po.lines[0].qty, "5.00");
+             put_text_field(po.lines[0].received, "5.00");
+             Probe p("PURCHASE.TRN");
+             ASSERT_EQ(p.insert(&po, PO_FIXED_LEN + PO_LINE_LEN), 0);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        start();
+        ASSERT_EQ(create_file(&file_specs[FS_PURCHASE]), 0);
+        ASSERT_EQ(create_file(&file_specs[FS_ORDER]), 0);
+        c.make();
+        headless_keys({'D'});
+        expect_box("Do you really want to erase current record?");
+        if (c.message) expect_box(c.message);
+        headless_keys({'E'});
+        inventory_master();
+        Probe p("PRODUCT.MST");
+        EXPECT_EQ(p.find(padded("APPLE", 16).c_str(), 17) == 0, c.message != nullptr);
+        Probe s("STKCARD.MST");
+        EXPECT_EQ(s.find(padded("APPLE", 16).c_str(), 17) == 0, c.message != nullptr)
+            << "the card stays with its item";
+    }
 }
