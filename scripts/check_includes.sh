@@ -21,16 +21,16 @@
 set -u
 if [ $# -gt 0 ]; then
     cd "$1" || exit 2
-    list_files() { find app platform shell records stock masters documents reports installer \
+    list_files() { find app tools platform shell records stock masters documents reports installer \
                        -name '*.cpp' -o -name '*.h' 2>/dev/null | sort; }
 else
     cd "$(dirname "$0")/.."
-    list_files() { git ls-files 'app/*' 'platform/*' 'shell/*' 'records/*' 'stock/*' 'masters/*' \
+    list_files() { git ls-files 'app/*' 'tools/*' 'platform/*' 'shell/*' 'records/*' 'stock/*' 'masters/*' \
                        'documents/*' 'reports/*' 'installer/*' | grep -E '\.(cpp|h)$'; }
 fi
 
 # The top: files of shell/ that bind the screens to the menu and start the program.
-TOP_FILES="app/ shell/vanaux_main.cpp shell/launcher/
+TOP_FILES="app/ tools/ shell/launcher/
 installer/demoset/"
 # Leaves: headers that include nothing of the program, usable from any room
 # above the toolkit. Amount in words is printed by reports and shown by the

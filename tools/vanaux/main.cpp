@@ -17,7 +17,7 @@
 #include "platform/escp.h"
 #include "records/csv_export.h"
 #include "records/csv_import.h"
-#include "shell/vanaux_copy.h"
+#include "tools/vanaux/copy.h"
 
 #ifndef VANTOR_VERSION
 #define VANTOR_VERSION "1.0.0"

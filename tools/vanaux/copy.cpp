@@ -1,6 +1,6 @@
 // vanaux copy: the command line of the copy between the current directory
 // and a schema on a PostgreSQL server.
-#include "shell/vanaux_copy.h"
+#include "tools/vanaux/copy.h"
 
 #include <cstdio>
 #include <cstring>
