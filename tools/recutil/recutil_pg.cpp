@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/recman/pg_internal.h"
-#include "platform/recman/tool/recutil.h"
+#include "tools/recutil/recutil.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 // With VANTOR_DATABASE set (a PostgreSQL connection string, VANTOR_SCHEMA the
 // schema, default vantor) FILE is a data file of the schema, by its file name
 // or by its table name.
-#include "platform/recman/tool/recutil.h"
+#include "tools/recutil/recutil.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
