@@ -13,7 +13,7 @@
 #   7 documents  documents/
 #   8 reports    reports/
 #   9 top        start-up, main-menu tables, dispatch, the programs' main()s and the
-#                sample-data program (installer/demoset/)
+#                sample-data program (app/, tools/)
 # installer/ is a program of its own: it includes only platform/ and itself.
 # tests/ and bench/ may include anything.
 #
@@ -30,8 +30,7 @@ else
 fi
 
 # The top: files of shell/ that bind the screens to the menu and start the program.
-TOP_FILES="app/ tools/ shell/launcher/
-installer/demoset/"
+TOP_FILES="app/ tools/"
 # Leaves: headers that include nothing of the program, usable from any room
 # above the toolkit. Amount in words is printed by reports and shown by the
 # documents' totals box.

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "installer/demoset/demoset.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "reports/reports.h"
 #include "tests/support/fixture.h"
+#include "tools/demoset/demoset.h"
 
 namespace fs = std::filesystem;
 

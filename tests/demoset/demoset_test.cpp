@@ -1,7 +1,7 @@
 // DEMOSET writes a coherent sample company: the files pass the record
 // manager's check, every item's lots add up to its stock card, and it never
 // writes over data that is there.
-#include "installer/demoset/demoset.h"
+#include "tools/demoset/demoset.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "installer/demoset/demoset.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "tools/demoset/demoset.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // shipped, and some sales have no booking at all.
 #include "documents/invoice.h"
 #include "documents/orders.h"
-#include "installer/demoset/demoset_internal.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "tools/demoset/demoset_internal.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The order of DEMOSET's steps: the empty files, the masters, the documents.
-#include "installer/demoset/demoset.h"
+#include "tools/demoset/demoset.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "installer/demoset/demoset_internal.h"
 #include "platform/headless.h"
 #include "records/catalogue.h"
 #include "shell/screen.h"
+#include "tools/demoset/demoset_internal.h"
 
 namespace {
 

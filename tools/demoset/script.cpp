@@ -4,10 +4,10 @@
 #include <ctime>
 #include <string>
 
-#include "installer/demoset/demoset.h"
-#include "installer/demoset/demoset_internal.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "tools/demoset/demoset.h"
+#include "tools/demoset/demoset_internal.h"
 
 namespace {
 

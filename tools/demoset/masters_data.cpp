@@ -2,7 +2,6 @@
 // program's own form.
 #include <cstring>
 
-#include "installer/demoset/demoset_internal.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
@@ -12,6 +11,7 @@
 #include "records/dbfile.h"
 #include "records/layouts/product.h"
 #include "records/memo_file.h"
+#include "tools/demoset/demoset_internal.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // at all.
 #include "documents/purchase.h"
 #include "documents/receive.h"
-#include "installer/demoset/demoset_internal.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "tools/demoset/demoset_internal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The first period closed through the Process menu's End of period.
-#include "installer/demoset/demoset_internal.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "stock/closing.h"
+#include "tools/demoset/demoset_internal.h"
 
 // The day the first period was closed, before the run day.
 static constexpr int DS_CLOSING_DAY = 21;
