@@ -48,7 +48,7 @@ format-check:
 	@scripts/deps.sh clang-format
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
-# The libFuzzer targets, each for FUZZ_SECONDS, from the seeds in bench/fuzz_seeds and the
+# The libFuzzer targets, each for FUZZ_SECONDS, from the seeds in fuzz/seeds and the
 # corpus kept in build-fuzz/corpus. An input that crashes is left in build-fuzz/crashes and
 # the target fails: it then becomes a case in the decoder's or the record manager's tests.
 fuzz:
@@ -59,8 +59,8 @@ fuzz:
 	@for f in $(FUZZERS); do \
 	    name=$${f#fuzz_}; corpus=$(CURDIR)/build-fuzz/corpus/$$name; mkdir -p $$corpus $(CURDIR)/build-fuzz/crashes; \
 	    echo "== $$f for $(FUZZ_SECONDS) s"; \
-	    build-fuzz/bench/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -print_final_stats=1 \
-	        -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$name- $$corpus $(CURDIR)/bench/fuzz_seeds/$$name \
+	    build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -print_final_stats=1 \
+	        -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$name- $$corpus $(CURDIR)/fuzz/seeds/$$name \
 	        2>build-fuzz/$$f.log || { tail -n 40 build-fuzz/$$f.log; echo "$$f: crash input in build-fuzz/crashes"; exit 1; }; \
 	    grep -E '^(stat::number_of_executed_units|stat::new_units_added)' build-fuzz/$$f.log; \
 	done
