@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "documents/documents.h"
+#include "records/amount_in_words.h"
 #include "records/data_screen.h"
 #include "records/field_editor.h"
 #include "records/layouts/product.h"
-#include "reports/amount_in_words.h"
 
 double doc_total = 0;
 double line_amount = 0;

@@ -34,7 +34,7 @@ TOP_FILES="app/ tools/"
 # Leaves: headers that include nothing of the program, usable from any room
 # above the toolkit. Amount in words is printed by reports and shown by the
 # documents' totals box.
-LEAF_FILES="reports/amount_in_words.h"
+LEAF_FILES=""
 
 room_of() {
     local f=$1 t

@@ -1,4 +1,4 @@
-#include "reports/amount_in_words.h"
+#include "records/amount_in_words.h"
 
 #include <cmath>
 #include <cstdint>
