@@ -15,6 +15,7 @@
 #include "masters_fixture.h"
 #include "records/csv_export.h"
 #include "records/csv_import.h"
+#include "records/csv_values.h"
 #include "records/memo_file.h"
 
 using namespace mt;
@@ -219,6 +220,93 @@ TEST(Csv, EveryRefusalNamesItsPlaceAndWritesNothing) {
     EXPECT_EQ(import_csv("CUSTOMER.MST", "customer_code,telephone\r\nC1,555-1234\r\n"),
               "in.csv:2:4: does not fit its picture \"(999) 999-9999-99, 999-9999-99\"");
     EXPECT_EQ(all_dumps(), before);
+}
+
+// A memorandum holds 50 lines of 80 characters: one more of either is
+// refused where its cell starts, and MEMO.DAT stays as it was; the largest
+// one is stored whole.
+TEST(Csv, AMemorandumOfMoreThan50LinesOr80CharactersIsRefused) {
+    start();
+    put_group("FOOD", "Food");
+    auto lines = [](int n, int width) {
+        std::string text;
+        for (int k = 0; k < n; ++k)
+            text += (k ? "\n" : "") + std::string(width, char('a' + k % 26));
+        return text;
+    };
+    struct Case {
+        std::string memo;
+        const char* error;
+    } cases[] = {
+        {lines(1, 81), "in.csv:2:12: a memorandum line is longer than 80 characters"},
+        {lines(3, 80) + "\n" + std::string(81, 'z'),
+         "in.csv:2:12: a memorandum line is longer than 80 characters"},
+        {lines(51, 10), "in.csv:2:12: a memorandum has more than 50 lines"},
+        {lines(50, 80) + "\n", "in.csv:2:12: a memorandum has more than 50 lines"},
+    };
+    std::string before = all_dumps();
+    for (const Case& c : cases) {
+        std::string csv = "item_code,group_code,memo\r\nITEM2,FOOD,\"" + c.memo + "\"\r\n";
+        EXPECT_EQ(import_csv("PRODUCT.MST", csv), c.error) << c.memo.size();
+        EXPECT_EQ(all_dumps(), before);
+    }
+    const std::string largest = lines(50, 80);
+    EXPECT_EQ(import_csv("PRODUCT.MST",
+                         "item_code,group_code,memo\r\nITEM2,FOOD,\"" + largest + "\"\r\n"),
+              "");
+    std::vector<std::string> memos = dump("MEMO.DAT");
+    ASSERT_EQ(memos.size(), 1u);
+    Probe p("PRODUCT.MST");
+    ASSERT_EQ(p.find(padded("ITEM2", 16).c_str(), 17), 0);
+    uint32_t link = 0;
+    std::memcpy(&link, reinterpret_cast<const ProductRecord*>(p.buf)->memo, 4);
+    ASSERT_NE(link, 0u);
+    std::string csv = export_csv("PRODUCT.MST");
+    EXPECT_NE(csv.find(",\"" + largest + "\","), std::string::npos) << csv;
+}
+
+// The years a two-digit year can hold, 1969-2068, and no others.
+TEST(Csv, DatesOutside1969To2068AreRefused) {
+    const CsvColumn date = {"date", CT_DATE, 0, 0, 9, 0, nullptr};
+    struct Case {
+        const char* cell;
+        const char* stored;  // nullptr: refused with reason
+        const char* reason;
+    } cases[] = {
+        {"1969-01-01", "69/01/01", ""},
+        {"2068-12-31", "68/12/31", ""},
+        {"2000-02-29", "00/02/29", ""},
+        {"2069-01-01", nullptr, "year outside 1969-2068"},
+        {"1968-12-31", nullptr, "year outside 1969-2068"},
+        {"2001-02-29", nullptr, "not a valid date"},
+        {"2001-2-3", nullptr, "not a date (yyyy-mm-dd)"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        char field[9];
+        std::memset(field, 'x', sizeof field);
+        std::string reason;
+        bool ok = csv_cell_date(field, date, c.cell, &reason);
+        EXPECT_EQ(ok, c.stored != nullptr) << c.cell;
+        EXPECT_EQ(reason, c.reason) << c.cell;
+        if (ok) {
+            EXPECT_EQ(std::string(field, strnlen(field, sizeof field)), c.stored) << c.cell;
+        }
+    }
+}
+
+// A text that begins or ends with a blank goes out quoted, so that a
+// spreadsheet keeps the blank; one without goes out as it is.
+TEST(Csv, ExportQuotesATextThatBeginsOrEndsWithABlank) {
+    start();
+    put_group("A", "ends in a blank ");
+    put_group("B", " begins with one");
+    put_group("C", "in the middle only");
+    EXPECT_EQ(export_csv("GROUP.MST"),
+              "group_code,group_name,memo\r\n"
+              "A,\"ends in a blank \",\r\n"
+              "B,\" begins with one\",\r\n"
+              "C,in the middle only,\r\n");
 }
 
 TEST(Csv, OptionsCreateGroupsUpdateAndDryRun) {
