@@ -55,7 +55,10 @@ int commercial_invoice();
 // The record screen's callbacks (invoice_screen.cpp, invoice_check.cpp).
 void do_draw_screen();
 int do_before_command(int command);
-int do_after_command(int command);
+void do_after_command(int command);
+// The save step: the posting of a saved D/O (do_post), the reversal of one
+// about to be deleted (do_reverse_for_delete).
+bool do_save(void* context, int command);
 int do_check_field(int* index, void* value, int* key);
 int do_check_row(void* value, int row, int col, int pos, int* key);
 void do_list_column(int column, char* out);

@@ -184,19 +184,21 @@ int do_before_command(int command) {
             }
             clear_unused_lines(invoice_line_count(invoice_len));
             return 1;
-        case RS_DELETE:
-            return do_reverse_for_delete();
         default:
             return 1;
     }
 }
 
-int do_after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) return do_post();
+void do_after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);
     doc_show_party(customer_rec, 13, 2, 13, 3);
     show_amounts();
-    return 1;
+}
+
+bool do_save(void*, int command) {
+    if (command == RS_DELETE) return do_reverse_for_delete();
+    return do_post();
 }
 
 void do_list_column(int column, char* out) {
@@ -232,6 +234,7 @@ int commercial_invoice() {
         .file = &view_file,
         .view = &view,
         .grid = &grid_link,
+        .save = do_save,
         .legend = legend,
         .hotkeys = hotkeys,
         .files = files,

@@ -120,10 +120,11 @@ void clear_unused_lines(int n) {
         std::memset(&order_rec.lines[n], 0, sizeof(OrderLine) * size_t(OR_MAX_LINES - n));
 }
 
-// After a save: the due-in flag follows the lines just stored.
-int store_due_in() {
+// The save step of a booking: the due-in flag follows the lines just stored.
+bool store_due_in(void*, int command) {
+    if (command == RS_DELETE) return true;
     uint8_t due = static_cast<uint8_t>(order_due(order_rec, order_line_count(order_len)));
-    if (due == h.due_in) return 1;
+    if (due == h.due_in) return true;
     h.due_in = due;
     uint16_t len = order_len;
     int st = db_call_err(B_UPDATE, &order_file);
@@ -206,8 +207,8 @@ int ord_before_command(int command) {
     }
 }
 
-int ord_after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) return store_due_in();
+void ord_after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;
     if (command == RS_SEARCH) f_due_in.editable = 0;
     if (ord_customer_shown) {
         doc_read_party(&customer_file, h.customer_code);
@@ -215,7 +216,6 @@ int ord_after_command(int command) {
     }
     int n = order_line_count(order_len);
     for (int i = 0; i < n; ++i) ord_fill_row(i);
-    return 1;
 }
 
 void ord_list_column(int column, char* out) {
@@ -234,6 +234,7 @@ int order_entries() {
         .file = &view_file,
         .view = &view,
         .grid = &grid_link,
+        .save = store_due_in,
         .legend = legend,
         .hotkeys = nullptr,
         .files = files,

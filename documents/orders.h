@@ -61,7 +61,7 @@ int order_entries();
 // order_check.cpp).
 void ord_draw_screen();
 int ord_before_command(int command);
-int ord_after_command(int command);
+void ord_after_command(int command);
 int ord_check_field(int* index, void* value, int* key);
 int ord_check_row(void* value, int row, int col, int pos, int* key);
 void ord_list_column(int column, char* out);

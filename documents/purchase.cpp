@@ -138,12 +138,11 @@ int before_command(int command) {
     }
 }
 
-int after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) return 1;
+void after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();
     doc_show_rows(lines, PO_LINE_LEN, po_lines(), h.tax_rate);
-    return 1;
 }
 
 ViewDesc view = {draw_screen,    before_command, after_command,

@@ -107,17 +107,6 @@ int before_command(int command) {
             rr_before_lines = rr_lines();
             prepare_lines();
             return 1;
-        case RS_DELETE: {
-            // Inside the Delete's transaction: the check and the reversal see
-            // the files as the Delete leaves them.
-            if (!layers_intact()) return 0;
-            wait_box_open();
-            int n = rr_lines();
-            int st = rr_post(&receive_rec, n, PL_REVERSE);
-            if (st == 0) st = rr_remove_from_po(&receive_rec, n);
-            wait_box_close();
-            return st == 0;
-        }
         default:
             return 1;
     }
@@ -144,12 +133,27 @@ int post_saved(int command) {
     return st == 0;
 }
 
-int after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) return post_saved(command);
+// Before the Delete, inside its transaction: the check and the reversal see
+// the files as the Delete leaves them.
+int reverse_for_delete() {
+    if (!layers_intact()) return 0;
+    wait_box_open();
+    int n = rr_lines();
+    int st = rr_post(&receive_rec, n, PL_REVERSE);
+    if (st == 0) st = rr_remove_from_po(&receive_rec, n);
+    wait_box_close();
+    return st == 0;
+}
+
+bool save(void*, int command) {
+    return command == RS_DELETE ? reverse_for_delete() : post_saved(command);
+}
+
+void after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved R/R stays as shown
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();
     doc_show_rows(lines, RR_LINE_LEN, rr_lines(), h.tax_rate);
-    return 1;
 }
 
 ViewDesc view = {draw_screen,    before_command, after_command,
@@ -194,6 +198,7 @@ int receiving_report() {
         .file = &view_file,
         .view = &view,
         .grid = &grid_link,
+        .save = save,
         .legend = legend,
         .hotkeys = hotkeys,
         .files = files,

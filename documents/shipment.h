@@ -44,7 +44,7 @@ void shipment_window(const char* code);
 // The record screen's callbacks.
 void shipment_draw();
 int shipment_before(int command);
-int shipment_after(int command);
+void shipment_after(int command);
 
 // Sets the editable flag of the three item fields; with move set they also
 // go up three rows (editable 0, rows 5..7) or back down (editable 1).

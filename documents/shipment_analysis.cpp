@@ -153,7 +153,7 @@ int shipment_before(int command) {
     return 1;
 }
 
-int shipment_after(int command) {
+void shipment_after(int command) {
     if (command == RS_SEARCH) shipment_item_fields(0, 0);
     group_lookup(&group_file, product_rec.group);
     put_text_width(22, 8, SA_SHOWN, 40, "%s", group_rec.name);
@@ -164,7 +164,6 @@ int shipment_after(int command) {
     put_text_width(22, 9, SA_SHOWN, 30, "%s %s", format_number(13, 2, "99,999,999.99", text),
                    product_rec.unit);
     fill_rows();
-    return 1;
 }
 
 int shipment_analysis() {

@@ -88,32 +88,35 @@ int before_command(int command) {
             product_entry_open = 1;
             break;
         case RS_DELETE:
-            if (!inventory_may_delete()) return 0;
-            // An item whose card stays stays too.
-            return stock_card_delete() == 0;
+            return inventory_may_delete();
         default:
             break;
     }
     return 1;
 }
 
-int after_command(int command) {
+// The item's stock card goes with every save of the item, and with its
+// Delete.
+bool save(void*, int command) {
+    // An item whose card stays stays too.
+    if (command == RS_DELETE) return stock_card_delete() == 0;
     if (command == RS_APPEND) return stock_card_create() == 0;
-    if (command == RS_UPDATE) {
-        if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) != 0) {
-            // An item without a card has none to rename.
-            int st = stock_card_rename(inventory_card_code, r.code);
-            if (st != 0 && st != BS_KEY_NOT_FOUND) return 0;
-        }
-        return card_follows_opening();
+    if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) != 0) {
+        // An item without a card has none to rename.
+        int st = stock_card_rename(inventory_card_code, r.code);
+        if (st != 0 && st != BS_KEY_NOT_FOUND) return false;
     }
+    return card_follows_opening();
+}
+
+void after_command(int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;
     if (command == RS_VIEW) {
         inventory_busy = 0;
         product_entry_open = 0;
     }
     show_group_name();
     show_onhand();
-    return 1;
 }
 
 ViewDesc view = {draw_inventory_screen, before_command, after_command, inventory_check, 0,
@@ -222,6 +225,7 @@ int inventory_master() {
         .window = IS_WINDOW,
         .file = &view_file,
         .view = &view,
+        .save = save,
         .legend = legend,
         .hotkeys = hotkeys,
         .files = files,

@@ -16,6 +16,7 @@ namespace {
 struct Run {
     const DataScreen* screen;
     ViewDesc view;         // the screen's view with the callbacks below
+    void* context;         // the screen's own, for its callbacks
     int memo_key_off = 0;  // 1 while a command has Alt-M off
 };
 
@@ -42,12 +43,18 @@ int before_command(int command) {
     return 1;
 }
 
-int after_command(int command) {
+void after_command(int command) {
     Run& run = *running;
     ViewDesc* own = run.screen->view;
-    int result = own->after_command ? own->after_command(command) : 1;
+    if (own->after_command) own->after_command(command);
     if (command == RS_VIEW) memo_key_on(run);
-    return result;
+}
+
+bool save_step(void* context, int command) {
+    Run& run = *static_cast<Run*>(context);
+    const DataScreen& s = *run.screen;
+    if (s.save) return s.save(run.context, command);
+    return !s.view->save || s.view->save(s.view->context, command);
 }
 
 struct Settings {
@@ -126,7 +133,7 @@ void window_run(const ScreenWindow& w, void (*body)(void*), void* context) {
     cursor_restore(cursor);
 }
 
-int data_screen_run(const DataScreen& s) {
+int data_screen_run(const DataScreen& s, void* context) {
     if (s.legend) show_legend(s.legend);
     int nfiles = file_count(s.files);
     bool opened[RM_MAX_OPEN_FILES] = {};
@@ -136,9 +143,11 @@ int data_screen_run(const DataScreen& s) {
         hotkey_register(h->key, 1, h->handler);
 
     Settings kept = keep_settings();
-    Run run{&s, *s.view};
+    Run run{&s, *s.view, context};
     run.view.before_command = before_command;
     run.view.after_command = after_command;
+    run.view.save = save_step;
+    run.view.context = &run;
     if (s.memo_link) {
         memo_link = s.memo_link;
         memo_owner = s.file->file;

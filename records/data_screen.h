@@ -58,6 +58,12 @@ struct DataScreen {
     ViewFile* file;            // passed to record_screen
     ViewDesc* view;            // passed to record_screen (its callbacks are wrapped)
     GridLink* grid = nullptr;  // item rows, or nullptr
+    // The screen's save step (ViewDesc::save of record_screen.h): its own
+    // writes that go with each save and Delete, inside the save's transaction
+    // with save_in_transaction; true when they worked, false (shown why)
+    // fails the save. Called with the context given to data_screen_run.
+    // nullptr: the view's own save, if any.
+    bool (*save)(void* context, int command) = nullptr;
 
     const LegendItem* const* legend;        // row 23 while the screen runs; nullptr: left alone
     const ScreenHotkey* hotkeys = nullptr;  // registered in order, removed at the end
@@ -95,12 +101,12 @@ struct DataScreen {
 // hotkeys and Alt-M (binding memo_link, memo_owner = file->file,
 // memo_owner_size), sets the module values, saves the window's cells and
 // runs record_screen over them; then puts every one of those back in reverse
-// order. The view's before_command and after_command are called as
-// record_screen calls them; around them the runner switches Alt-M off when
-// an Append, Update or View is accepted and on again at after_command(RS_VIEW).
-// Screens may nest (a hotkey running a screen of its own). Returns what
-// record_screen returned (0, or the Open status).
-int data_screen_run(const DataScreen& screen);
+// order. The view's before_command and after_command and the save step are
+// called as record_screen calls them; around them the runner switches Alt-M
+// off when an Append, Update or View is accepted and on again at
+// after_command(RS_VIEW). Screens may nest (a hotkey running a screen of its
+// own). Returns what record_screen returned (0, or the Open status).
+int data_screen_run(const DataScreen& screen, void* context = nullptr);
 
 // The screen's window run around a call: the cells under it and its shadow
 // saved before and put back after, the cursor kept.

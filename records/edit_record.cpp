@@ -85,8 +85,12 @@ struct Save {
     int mode;
 };
 
-// Insert (mode 0) or Update (mode 2), then the after_command that follows
-// it; with save_in_transaction a failing after_command fails the save.
+// The status of a save whose save step failed (having shown why); not a
+// record manager status.
+constexpr int SAVE_STEP_FAILED = -1;
+
+// Insert (mode 0) or Update (mode 2), then the screen's save step; with
+// save_in_transaction a failing step fails the save.
 int write_record(void* context) {
     Save& s = *static_cast<Save*>(context);
     DbFile* f = s.e->f;
@@ -94,7 +98,8 @@ int write_record(void* context) {
     int st = db_call_err(s.mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
     *f->data_len = len;
     ViewDesc* vd = s.e->vd;
-    if (st == 0 && vd->after_command && !vd->after_command(s.mode) && save_in_transaction) st = 1;
+    if (st == 0 && vd->save && !vd->save(vd->context, s.mode) && save_in_transaction)
+        st = SAVE_STEP_FAILED;
     return st;
 }
 
@@ -108,8 +113,9 @@ int save_record(Editing& e, int mode) {
     }
     clean_fields(e.vd->fields, f->data_buf, *f->data_len);
     Save s{&e, mode};
-    if (!save_in_transaction) return write_record(&s);
-    return run_in_transaction(write_record, &s);
+    int st = save_in_transaction ? run_in_transaction(write_record, &s) : write_record(&s);
+    if (st == 0 && e.vd->after_command) e.vd->after_command(mode);
+    return st;
 }
 
 // A new blank record in the buffer.

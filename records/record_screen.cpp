@@ -44,6 +44,13 @@ int rows_in_record(DbFile* f, const GridLink* gl) {
     return n > gl->grid->max_rows ? gl->grid->max_rows : n;
 }
 
+// The screen's before_command, then its save step, for a Delete: false
+// refuses it.
+bool delete_allowed(ViewDesc* vd) {
+    if (vd->before_command && !vd->before_command(RS_DELETE)) return false;
+    return !vd->save || vd->save(vd->context, RS_DELETE);
+}
+
 // The Delete itself: the record, then the memorandum it links to. Returns 0
 // when the record was deleted.
 struct Deletion {
@@ -57,7 +64,7 @@ struct Deletion {
 
 int delete_body(Deletion& d, bool ask_module) {
     d.ran = true;
-    if (ask_module && d.vd->before_command && !d.vd->before_command(RS_DELETE)) {
+    if (ask_module && !delete_allowed(d.vd)) {
         d.refused = true;
         return 1;
     }
@@ -92,8 +99,8 @@ void after_delete(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
     }
 }
 
-// With save_in_transaction: before_command and the Delete in one
-// transaction. Returns false when the command did not run (Begin failed, or
+// With save_in_transaction: before_command, the save step and the Delete in
+// one transaction. Returns false when the command did not run (Begin failed, or
 // before_command refused it): the bar is offered again.
 bool delete_in_transaction(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* memo) {
     DbFile* f = vf->file;
@@ -171,7 +178,11 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                 if (!delete_in_transaction(vf, vd, gl, memo)) continue;
                 break;
             }
-            if (vd->before_command && !vd->before_command(choice)) continue;
+            if (choice == RS_DELETE) {
+                if (!delete_allowed(vd)) continue;
+            } else if (vd->before_command && !vd->before_command(choice)) {
+                continue;
+            }
             break;
         }
         if (choice == KEY_ESC || choice == RS_EXIT) break;

@@ -15,10 +15,11 @@
 //   static ViewDesc view = {draw, before, after, check, 0, fields};
 //   record_screen(&view_file, &view, nullptr);
 //
-// Command numbers, passed to before_command and after_command: RS_APPEND ..
-// RS_VIEW. after_command(RS_NEXT) also follows every record just displayed
-// while editing, and after_command(RS_VIEW) ends every Append, Update and
-// View.
+// Command numbers, passed to before_command, after_command and the save
+// step: RS_APPEND .. RS_VIEW. after_command(RS_NEXT) also follows every
+// record just displayed while editing, and after_command(RS_VIEW) ends every
+// Append, Update and View. A screen's writes that go with a save belong in
+// its save step, not in after_command.
 #pragma once
 
 #include <cstdint>
@@ -80,14 +81,25 @@ struct ViewFile {
 struct ViewDesc {
     void (*draw_screen)();               // the window, title and labels
     int (*before_command)(int command);  // 0 refuses the command; may be nullptr
-    // Called after a command (see above). After the Insert or Update of an
-    // Append or Update (command RS_APPEND or RS_UPDATE) it returns 0 when its
-    // own writes (a posting) failed, having shown why; anything else is
-    // success. The result of every other call is ignored. May be nullptr.
-    int (*after_command)(int command);
+    // Called after a command (see above) to show the record; after the
+    // Insert or Update of an Append or Update (command RS_APPEND or
+    // RS_UPDATE) once that save has succeeded, save step and transaction
+    // included. May be nullptr.
+    void (*after_command)(int command);
     FieldCheck field_check;  // passed to edit_form; may be nullptr
     int grid_split;          // index in fields where the item rows come in; 0: after all
     FieldDesc** fields;      // NULL-terminated: every field of the record
+    // The save step: the screen's own writes that belong to a save (a
+    // document's postings), called with context right after the Insert or
+    // Update of an Append (RS_APPEND) or Update (RS_UPDATE), and right after
+    // before_command allowed a Delete (RS_DELETE), before the Delete itself;
+    // with save_in_transaction inside the save's transaction. Returns true
+    // when its writes worked; false (having shown why) fails the save: with
+    // save_in_transaction the transaction is aborted and nothing of the save
+    // remains (a Delete is then refused); without it a failed step after an
+    // Insert or Update is only reported. May be nullptr.
+    bool (*save)(void* context, int command) = nullptr;
+    void* context = nullptr;  // handed to save
 };
 
 // Only for records with item rows: rows = the record's variable part.
@@ -139,9 +151,9 @@ extern int16_t query_count;
 // The conditions of the current View; freed when it ends.
 extern Condition* query_conditions;
 // 0 (default). A document module sets it to 1 while its screen runs: each
-// Insert or Update is then written together with its after_command, and each
-// Delete with its before_command, in one record-manager transaction, so an
-// interrupted or failed save leaves none of it behind.
+// Insert or Update is then written together with its save step, and each
+// Delete with its before_command and save step, in one record-manager
+// transaction, so an interrupted or failed save leaves none of it behind.
 extern int16_t save_in_transaction;
 
 // ---- Operations --------------------------------------------------------------

@@ -1,6 +1,8 @@
-// Saves inside one transaction: the Insert or Update and the after_command
-// posting that follows it, or before_command and the Delete, are kept
+// Saves inside one transaction: the Insert or Update and the posting of the
+// save step that follows it, or before_command and the Delete, are kept
 // together or not at all.
+#include <algorithm>
+
 #include "record_screen_fixture.h"
 
 using namespace rs_test;
@@ -36,6 +38,10 @@ int good_post(int command) {
     return post_side("posted") == 0;
 }
 
+// The same, as the screen's save step.
+bool failing_save(int command) { return failing_post(command) != 0; }
+bool good_save(int command) { return good_post(command) != 0; }
+
 void append_a001() {
     headless_keys({'A'});
     headless_type("A001");
@@ -50,7 +56,7 @@ TEST(RecordScreenAtomic, FailedPostingLeavesNeitherWrite) {
     start();
     SideOpen side;
     save_in_transaction = 1;
-    after_hook = failing_post;
+    save_hook = failing_save;
     append_a001();
     expect_box("Posting failed.");
     headless_then([] {
@@ -74,10 +80,10 @@ TEST(RecordScreenAtomic, RecordInEditCanBeSavedOnceThePostingWorks) {
     start();
     SideOpen side;
     save_in_transaction = 1;
-    after_hook = failing_post;
+    save_hook = failing_save;
     append_a001();
     expect_box("Posting failed.");
-    headless_then([] { after_hook = good_post; });
+    headless_then([] { save_hook = good_save; });
     headless_keys({KEY_F10});
     headless_then([] { EXPECT_EQ(shown_code(), "A001    "); });
     headless_keys({'E'});
@@ -92,7 +98,7 @@ TEST(RecordScreenAtomic, FailedUpdatePostingKeepsTheStoredRecord) {
     put("B002", "Beta", "2");
     SideOpen side;
     save_in_transaction = 1;
-    after_hook = failing_post;
+    save_hook = failing_save;
     headless_keys({'N', 'U', KEY_ENTER, KEY_CTRL_Y});
     headless_type("Changed");
     headless_keys({KEY_F10});
@@ -116,7 +122,7 @@ TEST(RecordScreenAtomic, SuccessfulPostingKeepsBothWrites) {
     start();
     SideOpen side;
     save_in_transaction = 1;
-    after_hook = good_post;
+    save_hook = good_save;
     append_a001();
     headless_keys({'E'});
     run();
@@ -129,7 +135,7 @@ TEST(RecordScreenAtomic, FailedInsertInsideTransactionStaysInEdit) {
     put("A001", "Old", "1");
     SideOpen side;
     save_in_transaction = 1;
-    after_hook = good_post;
+    save_hook = good_save;
     append_a001();
     expect_box("BTRIEVE error on status 5.");
     headless_then([] { EXPECT_EQ(headless_row(6, 20, 10), "Alpha     "); });
@@ -171,11 +177,56 @@ TEST(RecordScreenAtomic, DeleteAndItsBeforeCommandCommitTogether) {
 TEST(RecordScreenAtomic, WithoutTransactionsThePostingResultIsOnlyReported) {
     start();
     SideOpen side;
-    after_hook = failing_post;
+    save_hook = failing_save;
     append_a001();
     expect_box("Posting failed.");
     headless_keys({'E'});
     run();
     EXPECT_EQ(codes(), std::vector<std::string>({"A001"}));
     EXPECT_EQ(count_records("SIDE.DAT"), 1);
+}
+
+// The save step hears of the screen's context, runs after the Insert and
+// before the Delete (each record still on file then), and a save whose step
+// failed is not announced to after_command.
+TEST(RecordScreenAtomic, SaveStepRunsWithTheContextBetweenTheWrites) {
+    start();
+    SideOpen side;
+    save_in_transaction = 1;
+    struct Call {
+        void* context;
+        int command;
+        int records;
+    };
+    static std::vector<Call> calls;
+    static int marker;
+    static bool fail_next;
+    calls.clear();
+    fail_next = true;
+    static ViewDesc own = view;
+    own.context = &marker;
+    own.save = [](void* context, int command) {
+        calls.push_back({context, command, count_records("TEST.DAT")});
+        if (!fail_next) return true;
+        fail_next = false;
+        error_box("Posting failed.");
+        return false;
+    };
+    append_a001();
+    expect_box("Posting failed.");
+    headless_then([] { EXPECT_EQ(after_calls, std::vector<int>({RS_NEXT, RS_NEXT})); });
+    headless_keys({KEY_F10});
+    headless_then([] { EXPECT_EQ(after_calls.back(), RS_VIEW); });
+    headless_keys({'D', KEY_ENTER, 'E'});
+    record_screen(&view_file, &own, nullptr);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].command, RS_APPEND);
+    EXPECT_EQ(calls[1].command, RS_APPEND);
+    EXPECT_EQ(calls[2].command, RS_DELETE);
+    for (const Call& c : calls) {
+        EXPECT_EQ(c.context, &marker);
+        EXPECT_EQ(c.records, 1);  // inside the save: after the Insert, before the Delete
+    }
+    EXPECT_EQ(std::count(after_calls.begin(), after_calls.end(), RS_APPEND), 1);
+    EXPECT_EQ(count_records("TEST.DAT"), 0);
 }

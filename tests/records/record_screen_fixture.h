@@ -99,7 +99,8 @@ inline QueryDesc query = {&q_names, &q_grid, double_amount};
 inline std::vector<int> before_calls;
 inline std::vector<int> after_calls;
 inline int (*before_hook)(int) = nullptr;
-inline int (*after_hook)(int) = nullptr;
+inline void (*after_hook)(int) = nullptr;
+inline bool (*save_hook)(int) = nullptr;
 inline int draws = 0;
 
 inline void draw() {
@@ -114,13 +115,14 @@ inline int before(int command) {
     before_calls.push_back(command);
     return before_hook ? before_hook(command) : 1;
 }
-inline int after(int command) {
+inline void after(int command) {
     after_calls.push_back(command);
-    return after_hook ? after_hook(command) : 1;
+    if (after_hook) after_hook(command);
 }
+inline bool save(void*, int command) { return save_hook ? save_hook(command) : true; }
 
 inline ViewFile view_file = {"TEST.DAT", TR_LEN, &test_file, &keys, &query};
-inline ViewDesc view = {draw, before, after, nullptr, 0, fields};
+inline ViewDesc view = {draw, before, after, nullptr, 0, fields, save};
 
 // ---- Set-up and data ----------------------------------------------------------
 

@@ -44,9 +44,8 @@ int check(int* index, void*, int*) {
     return 1;
 }
 std::vector<int> rows_seen;  // grid rows as after_command(3) finds them
-int doc_after(int command) {
+void doc_after(int command) {
     if (command == RS_NEXT) rows_seen.push_back(grid.nrows);
-    return 1;
 }
 
 ViewFile doc_view_file = {"DOC.DAT", DOC_MAX, &doc_file, &d_keys, nullptr};

@@ -125,7 +125,6 @@ TEST(RecordScreenPin, ChangeAfterAFailedMoveFromASavedAppendUpdatesIt) {
     };
     after_hook = [](int command) {
         if (command == RS_APPEND) test_file.key_num = 9;  // no such key: Get First fails
-        return 1;
     };
     headless_keys({'A'});
     headless_type("A001");
@@ -154,7 +153,6 @@ TEST(RecordScreenPin, AFailedMoveFromASavedAppendAnnouncesTheUpdate) {
     };
     after_hook = [](int command) {
         if (command == RS_APPEND) test_file.key_num = 9;  // no such key: Get First fails
-        return 1;
     };
     static std::vector<int> announced;
     before_hook = [](int command) {
