@@ -238,6 +238,10 @@ int doc_set_row_amount(int row, double amount);
 
 // ---- Numbering --------------------------------------------------------------------
 
+// A document number field left blank is refused with this message: other
+// documents, the stock cards and the cost layers name a document by it.
+inline constexpr const char* DOC_NUMBER_BLANK = "Please enter document number";
+
 // The number a new document of the file gets: the highest on key 0 plus 1
 // (1 for an empty file). The number is the record's first field. The file's
 // key number is the same afterwards, and its buffer holds the record that

@@ -227,6 +227,7 @@ int do_check_field(int* index, void* value, int* key) {
     FieldDesc* f = list[i];
     switch (i) {
         case DF_DO_NO:
+            if (doc_blank_code(h.do_no)) return refuse_with(f, DOC_NUMBER_BLANK);
             if (check_duplicate_key(&invoice_file, h.do_no, 0, IV_MAX_LEN,
                                     "Duplicated document number"))
                 return refuse_with(f, nullptr);

@@ -68,8 +68,19 @@ int check_amount(FieldDesc* f, int row, int col) {
 
 int ord_check_field(int* index, void* value, int* key) {
     (void)value;
-    if (*index != OF_CUSTOMER || (!field_changed && *key != KEY_F2)) return 1;
-    FieldDesc* f = order_fields[OF_CUSTOMER];
+    bool f2 = *key == KEY_F2 && *index == OF_CUSTOMER;
+    if ((*index != OF_CUSTOMER && *index != OF_PO_NO) || (!field_changed && !f2)) return 1;
+    FieldDesc* f = order_fields[*index];
+    // Delivery orders shipped against the booking name its customer and
+    // P/O No.: once goods are shipped, both stay.
+    for (int i = 0; i < order_line_count(order_len); ++i)
+        if (text_value(order_rec.lines[i].shipped) != 0) {
+            error_box("Already shipped as booking");
+            prev_value_restore(f);
+            show_field(f->col, f->row, show_attr, f);
+            return 0;
+        }
+    if (*index == OF_PO_NO) return 1;
     if (!doc_check_party(f, key, customer_lookup)) return 0;
     ord_show_customer();
     return 1;

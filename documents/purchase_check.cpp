@@ -40,6 +40,15 @@ int refuse(FieldDesc* f, const char* message) {
     return 0;
 }
 
+// Receiving reports name the P/O by its number and take its vendor: once
+// goods are received against it, both stay.
+int has_receipts() {
+    int n = doc_line_count(purchase_len, PO_FIXED_LEN, PO_LINE_LEN);
+    for (int i = 0; i < n; ++i)
+        if (text_value(lines[i].received) != 0) return 1;
+    return 0;
+}
+
 }  // namespace
 
 int po_check_field(int* index, void*, int* key) {
@@ -50,6 +59,8 @@ int po_check_field(int* index, void*, int* key) {
     if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return 1;
     switch (*index) {
         case PF_PO_NO:
+            if (doc_blank_code(h.po_no)) return refuse(po_fields[PF_PO_NO], DOC_NUMBER_BLANK);
+            if (has_receipts()) return refuse(po_fields[PF_PO_NO], "This P/O has already received");
             if (check_duplicate_key(&purchase_file, h.po_no, 0, PO_MAX_LEN,
                                     "Duplicated document number")) {
                 prev_value_restore(po_fields[PF_PO_NO]);
@@ -57,6 +68,8 @@ int po_check_field(int* index, void*, int* key) {
             }
             return 1;
         case PF_VENDOR:
+            if (has_receipts())
+                return refuse(po_fields[PF_VENDOR], "This P/O has already received");
             if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return 0;
             po_show_vendor();
             due_from_credit();

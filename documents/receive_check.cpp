@@ -40,6 +40,19 @@ int find_po(FieldDesc* f, int key) {
     return 1;
 }
 
+// The R/R takes the vendor of the P/O in purchase_rec: one no longer on file
+// is offered to the vendor master's add-new form, as a typed code would be;
+// any answer but a saved vendor refuses the P/O No.
+int po_vendor_on_file(FieldDesc* f) {
+    char code[sizeof purchase_rec.h.vendor_code];
+    copy_field_text(code, purchase_rec.h.vendor_code);
+    if (doc_read_party(&vendor_file, code) == 0) return 1;
+    if (verify_box("INSERT", 0, "New or non-existing code. Add new one?") != 0 ||
+        !vendor_add_new(code, 1))
+        return refuse(f, nullptr);
+    return 1;
+}
+
 // The P/O's outstanding lines become the R/R's rows, its rate and shipping
 // charge the R/R's, its vendor the R/R's vendor.
 void take_po() {
@@ -77,12 +90,13 @@ int rr_check_field(int* index, void*, int* key) {
     FieldDesc* f = rr_fields[*index];
     switch (*index) {
         case RF_RR_NO:
+            if (doc_blank_code(h.rr_no)) return refuse(f, DOC_NUMBER_BLANK);
             if (check_duplicate_key(&receive_file, h.rr_no, 0, RR_MAX_LEN,
                                     "Duplicated document number"))
                 return refuse(f, nullptr);
             return 1;
         case RF_PO_NO:
-            if (!find_po(f, *key)) return 0;
+            if (!find_po(f, *key) || !po_vendor_on_file(f)) return 0;
             take_po();
             *key = KEY_PGDN;  // on to the rows that came over
             return 1;

@@ -4,6 +4,7 @@
 #include "docs_fixture.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
+#include "documents/receive_internal.h"
 
 using namespace dt;
 
@@ -19,6 +20,8 @@ void item_deleted(const char* code) {
     remove_record("STKCARD.MST", padded(code, 16), 17);
     remove_record("PRODUCT.MST", padded(code, 16), 17);
 }
+
+int rr_grid_rows() { return rr_grid.nrows; }
 
 }  // namespace
 
@@ -82,4 +85,67 @@ TEST(ReceivingLinks, UnitCostRoundsHalfUpToFourPlaces) {
     ProductRecord item = read_item("ITEM1");
     EXPECT_STREQ(item.layers[0].unit_cost, "0.0313");
     EXPECT_STREQ(item.totals[MV_PURCHASE].value, "1.00");
+}
+
+// R/Rs name their P/O by number and take its vendor: once goods are
+// received, both stay; a document number is never blank.
+TEST(ReceivingLinks, AReceivedPoKeepsItsNumberAndVendor) {
+    start_company();
+    put_party("VENDOR.MST", "V2", "Vendor Two");
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", "2.00"}}), 1);
+    headless_keys({'U', KEY_CTRL_Y});
+    headless_type("000099");  // six digits end the field
+    expect_refusal("This P/O has already received",
+                   [] { EXPECT_EQ(headless_row(2, 66, 6), "000001"); });
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_CTRL_Y});
+    type_field("V2");
+    expect_refusal("This P/O has already received",
+                   [] { EXPECT_EQ(headless_row(2, 11, 12), padded("V1", 12)); });
+    headless_keys({KEY_F10, 'E'});
+    purchase_order();
+    PurchaseRecord po = read_po("000001");
+    EXPECT_STREQ(po.h.vendor_code, padded("V1", 12).c_str());
+}
+
+TEST(ReceivingLinks, ADocumentNumberIsNeverBlank) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}}), 1);
+    headless_keys({'U', KEY_CTRL_Y, KEY_ENTER});
+    expect_refusal("Please enter document number",
+                   [] { EXPECT_EQ(headless_row(2, 66, 6), "000001"); });
+    headless_keys({KEY_ESC, 'E'});
+    purchase_order();
+
+    append_against_po();
+    headless_keys({KEY_F10});
+    headless_keys({'U', KEY_CTRL_Y, KEY_ENTER});
+    expect_refusal("Please enter document number",
+                   [] { EXPECT_EQ(headless_row(2, 65, 6), "000001"); });
+    headless_keys({KEY_ESC, 'E'});
+    receiving_report();
+    read_rr("000001");
+    EXPECT_STREQ(read_po("000001").h.po_no, "000001");
+}
+
+// The P/O's vendor has left VENDOR.MST: the R/R asks, as for a typed code.
+TEST(ReceivingLinks, APoWhoseVendorIsGoneAsksToAddIt) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}}, "V9"), 1);
+    append_against_po();
+    expect_box("New or non-existing code. Add new one?", KEY_ESC);
+    headless_then([] {
+        EXPECT_EQ(headless_row(5, 65, 6), "      ") << "the P/O No. reverts";
+        EXPECT_EQ(rr_grid_rows(), 0);
+    });
+    headless_type("000001");
+    expect_box("New or non-existing code. Add new one?");  // Enter: INSERT
+    headless_type("Vendor Nine");
+    headless_keys({KEY_F10});  // the vendor master's add-new form stores it
+    headless_then([] { EXPECT_EQ(rr_grid_rows(), 1); });
+    headless_keys({KEY_F10, 'E'});
+    receiving_report();
+    EXPECT_STREQ(read_rr("000001").h.vendor_code, padded("V9", 12).c_str());
+    Probe v("VENDOR.MST");
+    ASSERT_EQ(v.find(padded("V9", 12).c_str(), 13), 0);
+    EXPECT_STREQ(reinterpret_cast<const CustomerRecord*>(v.buf)->name, "Vendor Nine");
 }

@@ -102,3 +102,37 @@ TEST(SellLinks, AFailedReadInsideTheSaveSaysItsStatus) {
     EXPECT_EQ(commercial_invoice(), 0);
     EXPECT_TRUE(invoices().empty());
 }
+
+// D/Os ship against a booking by its customer and P/O No.: once goods are
+// shipped, both stay; a D/O number is never blank.
+TEST(SellLinks, AShippedBookingKeepsItsCustomerAndPoNumber) {
+    start_sales();
+    put_party("CUSTOMER.MST", "C2", "Customer Two");
+    put_stock("ITEM1", {});
+    put_booking("26/12/01", "000001", {{"ITEM1", "5.00", "2.00"}});
+    headless_keys({'U', KEY_ENTER, KEY_CTRL_Y});
+    type_field("C2");
+    expect_refusal("Already shipped as booking",
+                   [] { EXPECT_EQ(headless_row(3, 66, 12), padded("C1", 12)); });
+    headless_keys({KEY_ENTER, KEY_CTRL_Y});
+    headless_type("000099");  // six digits end the field
+    expect_refusal("Already shipped as booking",
+                   [] { EXPECT_EQ(headless_row(4, 66, 6), "000001"); });
+    headless_keys({KEY_ESC, 'E'});
+    EXPECT_EQ(order_entries(), 0);
+    std::vector<OrderRecord> b = bookings();
+    EXPECT_STREQ(b[0].h.customer_code, padded("C1", 12).c_str());
+    EXPECT_STREQ(b[0].h.cust_po_no, "000001");
+}
+
+TEST(SellLinks, ADeliveryOrderNumberIsNeverBlank) {
+    start_sales();
+    type_do_head();
+    headless_keys({KEY_F10});
+    headless_keys({'U', KEY_CTRL_Y, KEY_ENTER});
+    expect_refusal("Please enter document number",
+                   [] { EXPECT_EQ(headless_row(2, 66, 6), "000001"); });
+    headless_keys({KEY_ESC, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    EXPECT_STREQ(invoices()[0].h.do_no, "000001");
+}
