@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/recman/pg_internal.h"
+#include "platform/recman/sqlite_engine.h"
 
 namespace {
 

@@ -1,56 +1,26 @@
-// The record manager's engine: how data files, records, keys, positions and
-// duplicates are kept in SQLite.
+// The record manager's engines and what they share: the creation block and
+// key values, a position block's state, and the one interface every engine
+// offers to recman_call (dispatch.cpp), which keeps the table of position
+// blocks and picks the engine once for the process.
 //
-//   record manager                SQLite
-//   ----------------------------  ----------------------------------------------------------
-//   data file NAME                database file ./NAME, attached to the process's single
-//                                 connection as schema fN (N = 1..RM_MAX_OPEN_FILES)
-//   the process's connection      main database ./.recman, always empty; being a real file
-//                                 beside the data files, it places the super-journal that
-//                                 makes a commit over several files atomic
-//   creation block                meta row 1: magic, version, the block as given (BLOB),
-//                                 next_pos, next_seq
-//   record                        row of rec; data BLOB holds the record's bytes, and the
-//                                 record's length is the blob's length
-//   position                      rec.pos, the INTEGER PRIMARY KEY, taken from meta.next_pos:
-//                                 non-zero, 32 bits, never reused after a delete
-//   key value of key K            rec.kK BLOB NOT NULL: the key's segments' bytes
-//                                 concatenated, so SQLite's blob order is memcmp order
-//   unique key K                  UNIQUE INDEX rec_kK ON rec(kK); no sequence column
-//   duplicate key K               rec.sK INTEGER from meta.next_seq, given on insert and
-//                                 anew when kK changes; INDEX rec_kK ON rec(kK, sK), so
-//                                 duplicates run in insertion order and Next seeks on
-//                                 (kK, sK) instead of walking a run of duplicates
-//   position block                RmCursor: file, key path, current record, place (kK, sK)
-//   transaction                   one SQL transaction over every attached file; each file
-//                                 takes its write lock when the transaction first writes
-//                                 it, so only the files it changes join the commit (and the
-//                                 super-journal only when two or more did)
-//   writers of a directory        one at a time: flock on .recman, taken by Begin (for the
-//                                 whole transaction), by a write on its own and by Create
-//   reads between key waits       one implicit read transaction (TR_READ), ended by
-//                                 recman_idle, before any write, or when it grows old
-//
-// Journal: rollback journal (DELETE), synchronous FULL on every file.
+//   engine                        chosen when                          private header
+//   ----------------------------  -----------------------------------  -------------------
+//   SQLite, one file a data file  the data directory holds them        sqlite_engine.h
+//   PostgreSQL                    VANTOR_DATABASE is set               pg_internal.h
 #pragma once
-
-#include <sqlite3.h>
-#include <sys/types.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/recman/recman.h"
 
 inline constexpr const char* RM_MAGIC = "VANTOR-RECMAN";
 inline constexpr int RM_VERSION = 1;
-inline constexpr const char* RM_MAIN_FILE = "./.recman";
 inline constexpr int RM_BLOCK_MAX = 16 * (1 + RM_MAX_SEGMENTS);
 
-// ---- File layout (creation_block.cpp) -----------------------------------------------
+// ---- File layout (layout.cpp) --------------------------------------------------------
 
 struct RmSegment {
     int pos;  // 1-based byte position in the record
@@ -69,7 +39,7 @@ struct RmKey {
 
 struct RmLayout {
     int rec_len;    // fixed part
-    int page_size;  // kept for recutil; SQLite pages are always 4096
+    int page_size;  // kept for recutil; the engines choose their own pages
     int nkeys;
     int file_flags;  // RF_...
     int nseg;
@@ -89,46 +59,6 @@ int rm_parse_block(const uint8_t* block, int len, RmLayout* layout);
 void rm_key_value(const RmLayout& layout, int key, const uint8_t* rec, uint8_t* out);
 // Every key value, concatenated (layout.keys_len bytes).
 void rm_all_keys(const RmLayout& layout, const uint8_t* rec, uint8_t* out);
-// The statements that make an empty data file in schema `schema`.
-std::string rm_schema_sql(const RmLayout& layout, const char* schema);
-// Reads and checks the meta row of schema `schema`; 0, 30 or 2.
-int rm_load_layout(sqlite3* db, const char* schema, RmLayout* layout);
-// A file name as SQLite must see it: never mistaken for a URI.
-std::string rm_sql_path(const char* name);
-// The status for a failed SQLite call.
-int rm_status(int sqlite_rc);
-// Whether this process may write path (its effective rights, as the kernel decides).
-bool rm_writable(const char* path);
-
-// ---- The process's engine (engine.cpp) ----------------------------------------------
-
-enum : int {
-    ST_LOCK,  // a write that changes nothing: takes the file's write lock
-    ST_COUNTERS_GET,
-    ST_COUNTERS_SET,
-    ST_INSERT,
-    ST_DELETE,
-    ST_ROW_KEYS,  // kK, sK of every key, then data, by position
-    ST_FILE_COUNT
-};
-
-// Navigation statements. Columns: pos, sK (0 for a unique key), then data,
-// or kK in the key-only form.
-enum : int {
-    NAV_FIRST,
-    NAV_LAST,
-    NAV_EQ,
-    NAV_GT,
-    NAV_GE,
-    NAV_LT,
-    NAV_NEXT,      // kK > ?1: the keys after a value, left stepping for the next Get Next
-    NAV_NEXT_DUP,  // kK = ?1 AND sK > ?2: the later duplicates of a value
-    NAV_PREV,      // kK < ?1, backwards
-    NAV_PREV_DUP,  // kK = ?1 AND sK < ?2, backwards
-    NAV_DIRECT,    // by position
-    NAV_COUNT
-};
-// ---- Shared by both engines (ops.cpp, pg_ops.cpp) ------------------------------
 
 // A file name from the key buffer: up to its NUL, trailing blanks dropped.
 inline std::string rm_name_of(const void* key_buf) {
@@ -164,6 +94,22 @@ inline uint32_t rm_dup_mask(const RmLayout& sp) {
     return m;
 }
 
+// Navigation, as the engines' statements do it.
+enum : int {
+    NAV_FIRST,
+    NAV_LAST,
+    NAV_EQ,
+    NAV_GT,
+    NAV_GE,
+    NAV_LT,
+    NAV_NEXT,      // the keys after a value, left stepping for the next Get Next
+    NAV_NEXT_DUP,  // the later duplicates of a value
+    NAV_PREV,      // the keys before a value, backwards
+    NAV_PREV_DUP,  // the earlier duplicates of a value, backwards
+    NAV_DIRECT,    // by position
+    NAV_COUNT
+};
+
 // The navigation that starts a positioning Get (First, Last, Greater, Greater
 // or Equal, Less; Equal, and Less or Equal, which first looks for an equal key).
 inline int rm_nav_of(int op) {
@@ -183,126 +129,77 @@ inline int rm_nav_of(int op) {
     }
 }
 
-// Get Next from (v, s) on a duplicate key is NAV_NEXT_DUP, then NAV_NEXT once
-// the duplicates of v run out: two ranges the index answers alone, where one
-// row-value range (kK, sK) > (v, s) would be tested again on every row.
+// ---- A position block's state ----------------------------------------------------------
 
-struct RmFile {
-    int alias = 0;  // schema fN
-    std::string name;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    RmLayout layout{};
-    int refs = 0;            // open position blocks
-    bool closing = false;    // detach when the transaction ends
-    bool locked = false;     // holds its write lock in the current write transaction
-    bool read_only = false;  // the file or its directory cannot be written: writes are 46
-    bool counters_loaded = false;
-    bool counters_dirty = false;
-    int64_t next_pos = 0;
-    int64_t next_seq = 0;
-    sqlite3_stmt* st[ST_FILE_COUNT] = {};
-    sqlite3_stmt* nav[RM_MAX_KEYS][NAV_COUNT][2] = {};   // [key][op][key only]
-    std::unordered_map<uint32_t, sqlite3_stmt*> update;  // by mask of changed keys
-    // A Get Next/Previous statement left on its row so that the next one steps on.
-    sqlite3_stmt* live = nullptr;
-    int live_owner = -1;  // cursor index
-};
-
+// What every engine keeps for an open position block; an engine derives its
+// own cursor from it for what only it needs.
 struct RmCursor {
-    bool used = false;
-    uint32_t gen = 0;
-    RmFile* file = nullptr;
-    int path = -1;        // key path
-    int64_t cur = 0;      // current record, 0 for none
-    bool placed = false;  // place holds a spot on the key path
-    uint8_t place_key[KEY_BUF_SIZE];
+    virtual ~RmCursor() = default;
+    const void* file = nullptr;         // the engine's open file: equal for blocks on one file
+    const RmLayout* layout = nullptr;   // that file's layout
+    int path = -1;                      // key path
+    int64_t cur = 0;                    // current record, 0 for none
+    bool placed = false;                // place holds a spot on the key path
+    uint8_t place_key[KEY_BUF_SIZE] = {};
     int64_t place_seq = 0;
-    bool live = false;  // its last row came from file->live
     // The record as this position block last read or wrote it, so that an
     // Update or Delete can tell that another process changed it meanwhile.
     std::vector<uint8_t> seen;
     bool seen_valid = false;
+    int64_t seen_ver = 0;       // the row version seen, on an engine that keeps one
     bool seen_in_tran = false;  // taken inside Begin/End: void if it is aborted
 };
 
-enum : int { TR_NONE, TR_READ, TR_WRITE, TR_EXPLICIT };
+// ---- The interface of an engine ---------------------------------------------------------
 
-struct RmEngine {
-    sqlite3* db = nullptr;
-    int tran = TR_NONE;
-    bool tran_failed = false;  // SQLite rolled the explicit transaction back by itself
-    bool read_fresh = false;   // the read transaction holds no lock yet
-    int64_t read_started = 0;  // microseconds
-    void (*wait_hook)() = nullptr;
-    bool waited = false;     // the current call has called wait_hook
-    bool transient = false;  // the current call met a lock or a changed schema (rm_status)
-    RmFile* files[RM_MAX_OPEN_FILES] = {};
-    // The directory holds no writable .recman and cannot take one: the
-    // connection's main database is in memory and nothing can be written.
-    bool dir_read_only = false;
-    // .recman opened for the directory's writer lock (flock), -1 for none.
-    int lock_fd = -1;
-    bool dir_locked = false;  // this process holds the writer lock
+// Every operation has recman_call's contract for its operation code; the
+// dispatcher has checked the operation, the position block and data_len (never
+// null) before it calls.
+class RmEngineOps {
+   public:
+    virtual ~RmEngineOps() = default;
+    // A new position block on data file `name` (*out: a cursor of the engine's own kind).
+    virtual int open(const std::string& name, RmCursor** out) = 0;
+    // The block's file is closed for it; the cursor is deleted.
+    virtual void close(RmCursor* c) = 0;
+    virtual int create(const std::string& name, const RmLayout& layout) = 0;
+    virtual int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) = 0;
+    virtual int update(RmCursor* c, const void* data, uint16_t* len, int key_num) = 0;
+    virtual int remove(RmCursor* c) = 0;
+    // Get Equal .. Get Last (op), in the key-only form when key_only.
+    virtual int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+                    int key_num) = 0;
+    virtual int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf,
+                           int key_num) = 0;
+    // Anything but a Get Next or Get Previous is about to be done through c.
+    virtual void moved(RmCursor*) {}
+    virtual int begin_tran() = 0;
+    virtual int end_tran() = 0;
+    virtual int abort_tran() = 0;
+    virtual void idle() = 0;
+    virtual bool in_transaction() = 0;
 };
 
-extern RmEngine rm;
+// The engines (sqlite_ops.cpp, pg_ops.cpp).
+RmEngineOps* rm_sqlite_files_engine();
+RmEngineOps* rm_postgresql_engine();
 
-int rm_engine_start();  // 0 or BS_INACTIVE
-// The directory's writer lock: one writer at a time in a data directory (a
-// write on its own, a Create, or a whole Begin/End). A writer takes it before
-// any lock of SQLite's and holds no read lock while it waits, so two writers
-// never wait for each other's file locks. Waits for it under the wait hook;
-// returns a status. rm_dir_unlock gives it back.
-int rm_dir_lock();
-void rm_dir_unlock();
-// The pause of the n-th wait for a lock: a backoff that grows to 20 ms; the
-// wait hook is called once a call has waited a little.
-void rm_wait_a_little(int n);
-void rm_engine_stop_if_unused();
-int64_t rm_now_us();
-int rm_exec(const char* sql);  // SQLite rc
-// The SQLite result of the statement that could not be prepared just now
-// (a lock on the schema, a schema another process changed, ...).
-int rm_prepare_rc();
+// ---- What the dispatcher offers the engines (dispatch.cpp) -------------------------------
 
-// Prepared statements of a file, made on first use; nullptr on failure.
-sqlite3_stmt* rm_file_stmt(RmFile* f, int which);
-sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only);
-// UPDATE of the data and of the keys in `mask` (with their sequence numbers).
-sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask);
-// Resets the statement for a new use (dropping the file's live scan if it is one).
-void rm_use(RmFile* f, sqlite3_stmt* st);
-void rm_drop_live(RmFile* f);
-void rm_drop_all_live();
-
-// Attaches an existing file (or finds it attached); status.
-int rm_attach(const char* name, RmFile** out);
-// One position block less on the file; detaches it when that was the last.
-void rm_release(RmFile* f);
-
-// Transactions. A read runs inside rm_read_begin; a write between
-// rm_write_begin and rm_write_end, which commits at once outside Begin/End.
-int rm_read_begin();
-void rm_read_end();
-// After SQLITE_BUSY from a read: true when the read transaction was dropped
-// and the read should simply run again.
-bool rm_read_retry(int sqlite_rc);
-int rm_write_begin(RmFile* f);
-int rm_write_end(int status);
-int rm_counters(RmFile* f);  // loads next_pos / next_seq inside the write transaction
-int rm_begin_tran();
-int rm_end_tran();
-int rm_abort_tran();
-// Called when Begin/End ends: the records the position blocks saw inside it
-// stay seen when it was kept, and count as unseen when it was rolled back (ops.cpp).
+// c has now read or written the record rec (n bytes; null: nothing), at row version ver.
+void rm_see(RmCursor* c, const uint8_t* rec, int n, int64_t ver, bool in_tran);
+// c has seen nothing it could compare.
+inline void rm_unsee(RmCursor* c) {
+    c->seen_valid = false;
+    c->seen_ver = 0;
+}
+// This process wrote record pos of c's file through c: its other position
+// blocks on that record have seen the new bytes (rec, n, ver), or its
+// deletion (rec null).
+void rm_seen_by_others(const RmCursor* c, int64_t pos, const uint8_t* rec, int n, int64_t ver);
+// Begin/End has ended: the records the position blocks saw inside it stay
+// seen when it was kept, and count as unseen when it was rolled back.
 void rm_tran_settled(bool kept);
-
-// Removes the super-journals in the current directory that a process killed
-// while committing left behind (cleanup.cpp).
-void rm_clean_super_journals();
-
-// ---- Create (create.cpp) -------------------------------------------------------------
-
-// Replaces NAME by an empty data file of that layout; status.
-int rm_create_file(const char* name, const RmLayout& layout);
+// Called by an engine once the current call has begun to wait for another
+// process (the wait hook runs once a call).
+void rm_waiting();

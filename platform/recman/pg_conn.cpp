@@ -30,7 +30,7 @@ void lost() {
     pg.prepared.clear();
     if (pg.tran == PG_EXPLICIT) {
         pg.tran_failed = true;
-        pg_tran_settled(false);
+        rm_tran_settled(false);
     } else {
         pg.tran = PG_NONE;
     }
@@ -43,10 +43,7 @@ PGresult* collect() {
     while (PQisBusy(pg.conn)) {
         pollfd p{fd, POLLIN, 0};
         int n = poll(&p, 1, WAIT_HOOK_MS);
-        if (n == 0 && pg.wait_hook && !pg.waited) {
-            pg.waited = true;
-            pg.wait_hook();
-        }
+        if (n == 0) rm_waiting();
         if (n < 0) continue;
         if (!PQconsumeInput(pg.conn)) break;
     }
@@ -204,7 +201,7 @@ int pg_failed(PGresult* res) {
         // The server has aborted the transaction: end it there, fail it here.
         pg.tran_failed = true;
         if (pg.conn) pg_exec("ROLLBACK");
-        pg_tran_settled(false);
+        rm_tran_settled(false);
     }
     return status;
 }
@@ -283,7 +280,7 @@ int pg_end_tran() {
     if (pg.conn && !kept && PQtransactionStatus(pg.conn) != PQTRANS_IDLE) pg_exec("ROLLBACK");
     pg.tran = PG_NONE;
     pg.tran_failed = false;
-    pg_tran_settled(kept);
+    rm_tran_settled(kept);
     pg_disconnect_if_unused();
     return status;
 }
@@ -293,21 +290,7 @@ int pg_abort_tran() {
     if (!pg.tran_failed && pg.conn) pg_exec("ROLLBACK");
     pg.tran = PG_NONE;
     pg.tran_failed = false;
-    pg_tran_settled(false);
+    rm_tran_settled(false);
     pg_disconnect_if_unused();
     return BS_SUCCESS;
-}
-
-void pg_idle() { pg_read_end(); }
-
-int pg_in_transaction() { return pg.tran == PG_EXPLICIT; }
-
-void pg_wait_hook(void (*hook)()) { pg.wait_hook = hook; }
-
-bool pg_selected() {
-    static const bool selected = [] {
-        const char* dsn = getenv("VANTOR_DATABASE");
-        return dsn && *dsn;
-    }();
-    return selected;
 }

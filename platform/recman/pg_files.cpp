@@ -204,7 +204,7 @@ int pg_create_file(const std::string& name, const RmLayout& layout) {
         if (status && !pg.tran_failed) {
             pg.tran_failed = true;
             if (pg.conn) pg_exec("ROLLBACK");
-            pg_tran_settled(false);
+            rm_tran_settled(false);
         }
         return status;
     }

@@ -1,5 +1,38 @@
-// Inside the PostgreSQL engine: its connection, files, position blocks and
-// the helpers its three parts share (pg_conn.cpp, pg_files.cpp, pg_ops.cpp).
+// The PostgreSQL engine, private to it: data files as tables of a PostgreSQL
+// schema, chosen by VANTOR_DATABASE (a libpq connection string); VANTOR_SCHEMA
+// names the schema (default "vantor").
+//
+//   record manager                PostgreSQL
+//   ----------------------------  ----------------------------------------------------------
+//   the data files                schema S; its catalogue table S.vantor_files holds one row
+//                                 per file: id, name (the program's file name), magic,
+//                                 version, the creation block (bytea)
+//   data file NAME                table S.f<id>_<name folded to [a-z0-9_]>: the table name
+//                                 follows from the catalogue id, never from the name alone
+//   position                      column pos, from the sequence S.f<id>_..._n: non-zero,
+//                                 32 bits (the sequence ends at 4294967295), never reused
+//   key value of key K            column kK bytea NOT NULL, the segments' bytes concatenated;
+//                                 bytea compares byte by byte, so its order is memcmp order
+//   unique key K                  UNIQUE INDEX on (kK)
+//   duplicate key K               column sK bigint, from the same sequence (the record's
+//                                 position on insert, a fresh number when kK changes);
+//                                 INDEX on (kK, sK), so duplicates run in insertion order
+//   row version                   column ver, raised by every update: an Update or Delete
+//                                 of a record whose version moved since this position block
+//                                 read it is 80
+//   transaction                   one server transaction (READ COMMITTED) holding the schema's
+//                                 writer lock (an advisory lock) from Begin to End; its reads
+//                                 lock the records they find (FOR UPDATE); a write outside
+//                                 Begin/End is one statement, committed by the server
+//   reads between key waits       one REPEATABLE READ READ ONLY transaction, ended by
+//                                 recman_idle and before any write
+//   another session's lock        the server's own wait for the row, under the busy
+//                                 indicator; a deadlock inside Begin/End is 84
+//   a lost connection             status 2; a transaction in progress is gone (End gives 36,
+//                                 Abort succeeds) and the next call connects again
+//
+// Its connection, files, position blocks and the helpers its three parts
+// share (pg_conn.cpp, pg_files.cpp, pg_ops.cpp).
 #pragma once
 
 #include <libpq-fe.h>
@@ -11,7 +44,6 @@
 #include <vector>
 
 #include "platform/recman/engine.h"
-#include "platform/recman/pg_engine.h"
 
 inline constexpr const char* PG_CATALOGUE = "vantor_files";
 inline constexpr const char* PG_DEFAULT_SCHEMA = "vantor";
@@ -31,19 +63,8 @@ struct PgRow {
     std::vector<uint8_t> bytes;  // the record, or the key value in the key-only form
 };
 
-struct PgCursor {
-    bool used = false;
-    uint32_t gen = 0;
-    PgFile* file = nullptr;
-    int path = -1;
-    int64_t cur = 0;
-    bool placed = false;
-    uint8_t place_key[KEY_BUF_SIZE];
-    int64_t place_seq = 0;
-    // The record as this position block last read or wrote it, with its row version.
-    std::vector<uint8_t> seen;
-    int64_t seen_ver = 0;  // 0: nothing seen
-    bool seen_in_tran = false;
+struct PgCursor : RmCursor {
+    PgFile* f = nullptr;  // the same file as RmCursor::file
     // The rows after the current one on the path, read in snapshot ahead_snap
     // by the same kind of Get; served until the snapshot ends.
     std::vector<PgRow> ahead;
@@ -61,10 +82,8 @@ struct PgEngine {
     std::string schema;       // quoted identifier
     std::string schema_name;  // as given
     int tran = PG_NONE;
-    uint64_t snapshot = 0;     // counts the read snapshots begun
-    bool tran_failed = false;  // the server transaction of Begin/End is gone
-    void (*wait_hook)() = nullptr;
-    bool waited = false;
+    uint64_t snapshot = 0;                     // counts the read snapshots begun
+    bool tran_failed = false;                  // the server transaction of Begin/End is gone
     std::unordered_set<std::string> prepared;  // statement names on this connection
     std::vector<PgFile*> files;
 };
@@ -109,7 +128,6 @@ int pg_write_begin();  // ends the snapshot; 36 after a failed Begin/End
 int pg_begin_tran();
 int pg_end_tran();
 int pg_abort_tran();
-void pg_tran_settled(bool kept);  // pg_ops.cpp
 
 // Files (pg_files.cpp).
 int pg_open_file(const std::string& name, PgFile** out);

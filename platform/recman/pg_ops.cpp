@@ -1,55 +1,13 @@
-// pg_recman_call: position blocks and the operations on records, on
-// PostgreSQL. The positioning rules are those of the SQLite engine (ops.cpp).
+// The PostgreSQL engine's operations on records (the positioning rules are
+// recman_call's, dispatch.cpp).
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/recman/pg_internal.h"
 
 namespace {
 
-const uint8_t PB_MAGIC[4] = {'R', 'M', 'p', 'g'};
-
-std::vector<std::unique_ptr<PgCursor>> cursors;
-uint32_t next_gen = 1;
-
-PgCursor* cursor_of(const uint8_t* pb) {
-    if (!pb || memcmp(pb, PB_MAGIC, 4) != 0) return nullptr;
-    uint32_t idx, gen;
-    memcpy(&idx, pb + 4, 4);
-    memcpy(&gen, pb + 8, 4);
-    if (idx >= cursors.size()) return nullptr;
-    PgCursor* c = cursors[idx].get();
-    return c->used && c->gen == gen ? c : nullptr;
-}
-
-void new_cursor(uint8_t* pb, PgFile* f) {
-    uint32_t idx = 0;
-    while (idx < cursors.size() && cursors[idx]->used) idx++;
-    if (idx == cursors.size()) cursors.push_back(std::make_unique<PgCursor>());
-    PgCursor* c = cursors[idx].get();
-    *c = PgCursor{};
-    c->used = true;
-    c->gen = next_gen++;
-    c->file = f;
-    memset(pb, 0, POS_BLOCK_SIZE);
-    memcpy(pb, PB_MAGIC, 4);
-    memcpy(pb + 4, &idx, 4);
-    memcpy(pb + 8, &c->gen, 4);
-}
-
-void free_cursor(PgCursor* c, uint8_t* pb) {
-    PgFile* f = c->file;
-    uint32_t gen = c->gen;
-    *c = PgCursor{};
-    c->gen = gen;
-    memset(pb, 0, POS_BLOCK_SIZE);
-    pg_release(f);
-}
-
-bool key_ok(const PgCursor* c, int key_num) {
-    return key_num >= 0 && key_num < c->file->layout.nkeys;
-}
+bool key_ok(const PgCursor* c, int key_num) { return key_num >= 0 && key_num < c->f->layout.nkeys; }
 
 std::string id_of(const PgFile* f) { return std::to_string(f->id); }
 std::string kcol(int k) { return "k" + std::to_string(k); }
@@ -58,24 +16,7 @@ std::string scol(const RmLayout& sp, int k) {
 }
 
 void see(PgCursor* c, const uint8_t* rec, int n, int64_t ver) {
-    if (rec && n > 0)
-        c->seen.assign(rec, rec + n);
-    else
-        c->seen.clear();
-    c->seen_ver = ver;
-    c->seen_in_tran = pg.tran == PG_EXPLICIT;
-}
-
-// This process wrote record pos through c: its other position blocks on it
-// have seen the new bytes (rec, n, version ver), or its deletion (rec null).
-void seen_by_others(const PgCursor* c, int64_t pos, const uint8_t* rec, int n, int64_t ver) {
-    for (auto& o : cursors) {
-        if (!o->used || o.get() == c || o->file != c->file || o->cur != pos) continue;
-        if (rec)
-            see(o.get(), rec, n, ver);
-        else
-            o->seen_ver = 0;
-    }
+    rm_see(c, rec, n, ver, pg.tran == PG_EXPLICIT);
 }
 
 // Columns: pos, sK, ver, then data or kK.
@@ -154,14 +95,14 @@ PGresult* run_row(const PgFile* f, int64_t pos) {
 // current on key path `path`.
 int take(PgCursor* c, int64_t pos, int64_t seq, int64_t ver, const uint8_t* col, int n, int path,
          bool key_only, void* data, uint16_t* len, int room, void* key_buf) {
-    const RmLayout& sp = c->file->layout;
+    const RmLayout& sp = c->f->layout;
     const RmKey& key = sp.key[path];
     c->cur = pos;
     c->path = path;
     c->placed = true;
     c->place_seq = seq;
     if (key_only) {
-        c->seen_ver = 0;
+        rm_unsee(c);
         if (n == key.len)
             memcpy(c->place_key, col, key.len);
         else
@@ -196,7 +137,7 @@ int take_row(PgCursor* c, PGresult* r, int row, int path, bool key_only, void* d
 
 int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
            int key_num) {
-    PgFile* f = c->file;
+    PgFile* f = c->f;
     int room = *len;
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -282,7 +223,7 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     if (pos == 0) return BS_INVALID_ADDRESS;
     int status = pg_read_begin();
     if (status) return status;
-    PGresult* r = run_nav(c->file, key_num, NAV_DIRECT, false, {PgArg::int8(pos)});
+    PGresult* r = run_nav(c->f, key_num, NAV_DIRECT, false, {PgArg::int8(pos)});
     if ((status = pg_status(r))) return pg_failed(r);
     if (PQntuples(r) == 0) return PQclear(r), BS_INVALID_ADDRESS;
     status = take_row(c, r, 0, key_num, false, data, len, room, key_buf);
@@ -290,27 +231,8 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     return status;
 }
 
-int do_stat(PgCursor* c, void* data, uint16_t* len) {
-    const RmLayout& sp = c->file->layout;
-    int room = data ? *len : 0;
-    int n = sp.block_len < room ? sp.block_len : room;
-    if (n > 0) memcpy(data, sp.block, n);
-    *len = uint16_t(n);
-    return n < sp.block_len ? BS_DATA_BUFFER_SHORT : BS_SUCCESS;
-}
-
-int do_get_position(PgCursor* c, void* data, uint16_t* len) {
-    int room = *len;
-    *len = 0;
-    if (!c->cur) return BS_INVALID_POSITIONING;
-    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    rm_put32(data, uint32_t(c->cur));
-    *len = 4;
-    return BS_SUCCESS;
-}
-
 int do_insert(PgCursor* c, const void* data, uint16_t* len, int key_num) {
-    PgFile* f = c->file;
+    PgFile* f = c->f;
     const RmLayout& sp = f->layout;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     int n = 0;
@@ -355,7 +277,7 @@ int missed(const PgCursor* c, bool row_exists) {
 }
 
 int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
-    PgFile* f = c->file;
+    PgFile* f = c->f;
     const RmLayout& sp = f->layout;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
     if (!c->cur) return BS_INVALID_POSITIONING;
@@ -437,12 +359,12 @@ int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = seq;
     see(c, rec, n, new_ver);
-    seen_by_others(c, c->cur, rec, n, new_ver);
+    rm_seen_by_others(c, c->cur, rec, n, new_ver);
     return BS_SUCCESS;
 }
 
 int do_delete(PgCursor* c) {
-    PgFile* f = c->file;
+    PgFile* f = c->f;
     if (!c->cur) return BS_INVALID_POSITIONING;
     int status = pg_write_begin();
     if (status) return status;
@@ -456,96 +378,73 @@ int do_delete(PgCursor* c) {
     bool gone = strcmp(PQcmdTuples(r), "1") == 0;
     PQclear(r);
     if (!gone) return missed(c, false);
-    seen_by_others(c, c->cur, nullptr, 0, 0);
+    rm_seen_by_others(c, c->cur, nullptr, 0, 0);
     c->cur = 0;
-    c->seen_ver = 0;
+    rm_unsee(c);
     return BS_SUCCESS;
 }
 
-int do_open(uint8_t* pb, const void* key_buf) {
-    std::string name = rm_name_of(key_buf);
-    if (name.empty()) return BS_FILE_NOT_FOUND;
-    if (PgCursor* old = cursor_of(pb)) free_cursor(old, pb);
+int do_open(const std::string& name, RmCursor** out) {
     PgFile* f = nullptr;
     int status = pg_open_file(name, &f);
     if (status) return status;
-    new_cursor(pb, f);
+    auto* c = new PgCursor;
+    c->f = f;
+    c->file = f;
+    c->layout = &f->layout;
+    *out = c;
     return BS_SUCCESS;
 }
 
-int do_create(const void* data, uint16_t* len, const void* key_buf) {
-    std::string name = rm_name_of(key_buf);
-    if (name.empty()) return BS_FILE_NOT_FOUND;
-    RmLayout layout;
-    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);
-    if (status) return status;
-    status = pg_connect();
+int do_create(const std::string& name, const RmLayout& layout) {
+    int status = pg_connect();
     if (status) return status;
     return pg_create_file(name, layout);
 }
 
-}  // namespace
-
-int pg_recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
-                   int key_num) {
-    uint16_t no_len = 0;
-    if (!data_len) data_len = &no_len;
-    pg.waited = false;
-    bool key_only = false;
-    if (op >= B_GET_EQUAL + B_KEY_ONLY && op <= B_GET_LAST + B_KEY_ONLY) {
-        op -= B_KEY_ONLY;
-        key_only = true;
+class Postgres : public RmEngineOps {
+   public:
+    int open(const std::string& name, RmCursor** out) override { return do_open(name, out); }
+    void close(RmCursor* c) override {
+        PgFile* f = pc(c)->f;
+        delete pc(c);
+        pg_release(f);
     }
-    switch (op) {
-        case B_OPEN:
-            return do_open(pos_block, key_buf);
-        case B_CREATE:
-            return do_create(data_buf, data_len, key_buf);
-        case B_BEGIN_TRAN:
-            return pg_begin_tran();
-        case B_END_TRAN:
-            return pg_end_tran();
-        case B_ABORT_TRAN:
-            return pg_abort_tran();
-        default:
-            break;
+    int create(const std::string& name, const RmLayout& layout) override {
+        return do_create(name, layout);
     }
-    bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
-                 (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
-                 op == B_GET_DIRECT || op == B_STAT;
-    if (!known) return BS_INVALID_OP;
-    PgCursor* c = cursor_of(pos_block);
-    if (!c) {
-        if (op >= B_GET_EQUAL) *data_len = 0;
-        return BS_FILE_NOT_OPEN;
+    int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
+        return do_insert(pc(c), data, len, key_num);
+    }
+    int update(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
+        return do_update(pc(c), data, len, key_num);
+    }
+    int remove(RmCursor* c) override { return do_delete(pc(c)); }
+    int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+            int key_num) override {
+        return do_get(pc(c), op, key_only, data, len, key_buf, key_num);
+    }
+    int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
+        return do_get_direct(pc(c), data, len, key_buf, key_num);
     }
     // Anything else done through the block moves it off its read-ahead rows.
-    if (op != B_GET_NEXT && op != B_GET_PREVIOUS) c->ahead.clear(), c->ahead_op = -1;
-    switch (op) {
-        case B_CLOSE:
-            free_cursor(c, pos_block);
-            return BS_SUCCESS;
-        case B_INSERT:
-            return do_insert(c, data_buf, data_len, key_num);
-        case B_UPDATE:
-            return do_update(c, data_buf, data_len, key_num);
-        case B_DELETE:
-            return do_delete(c);
-        case B_GET_POSITION:
-            return do_get_position(c, data_buf, data_len);
-        case B_STAT:
-            return do_stat(c, data_buf, data_len);
-        case B_GET_DIRECT:
-            return do_get_direct(c, data_buf, data_len, key_buf, key_num);
-        default:
-            return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+    void moved(RmCursor* c) override {
+        pc(c)->ahead.clear();
+        pc(c)->ahead_op = -1;
     }
-}
+    int begin_tran() override { return pg_begin_tran(); }
+    int end_tran() override { return pg_end_tran(); }
+    int abort_tran() override { return pg_abort_tran(); }
+    void idle() override { pg_read_end(); }
+    bool in_transaction() override { return pg.tran == PG_EXPLICIT; }
 
-void pg_tran_settled(bool kept) {
-    for (auto& c : cursors) {
-        if (!c->seen_in_tran) continue;
-        if (!kept) c->seen_ver = 0;
-        c->seen_in_tran = false;
-    }
+   private:
+    static PgCursor* pc(RmCursor* c) { return static_cast<PgCursor*>(c); }
+};
+
+}  // namespace
+
+RmEngineOps* rm_postgresql_engine() {
+    static Postgres engine;
+    return &engine;
 }

@@ -44,7 +44,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recman/engine.h"
+#include "platform/recman/sqlite_engine.h"
 
 const char* file_name = "";
 

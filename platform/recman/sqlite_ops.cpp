@@ -1,109 +1,30 @@
-// recman_call: position blocks and the operations on records.
-//
-// Positioning rules, for every operation on a position block:
-// - A successful Get makes the found record current on the key path given
-//   and returns its key value in the key buffer; a failed Get (4, 9) leaves
-//   the current record and the key path as they were.
-// - Next and Previous go on from the current place on the key path; asked on
-//   another key path they go on from the current record's value of that key.
-// - Insert makes the new record current on key path key_num; Update keeps the
-//   record current at its new place; Delete leaves no current record (Update,
-//   Delete and Get Position give 8) but Next and Previous still go on from
-//   where the deleted record stood.
+// The SQLite engine's operations on records (the positioning rules are
+// recman_call's, dispatch.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
-#include "platform/recman/engine.h"
-#include "platform/recman/pg_engine.h"
+#include "platform/recman/sqlite_engine.h"
 
 namespace {
 
-const uint8_t PB_MAGIC[4] = {'R', 'M', 'p', 'b'};
 // Attempts at a write that met a transient condition: about ten seconds.
 const int WRITE_ATTEMPTS = 500;
 
-std::vector<std::unique_ptr<RmCursor>> cursors;
-uint32_t next_gen = 1;
+bool key_ok(const SqCursor* c, int key_num) { return key_num >= 0 && key_num < c->f->layout.nkeys; }
 
-int cursor_index(const RmCursor* c) {
-    for (size_t i = 0; i < cursors.size(); i++)
-        if (cursors[i].get() == c) return int(i);
-    return -1;
-}
-
-RmCursor* cursor_of(const uint8_t* pb) {
-    if (!pb || memcmp(pb, PB_MAGIC, 4) != 0) return nullptr;
-    uint32_t idx, gen;
-    memcpy(&idx, pb + 4, 4);
-    memcpy(&gen, pb + 8, 4);
-    if (idx >= cursors.size()) return nullptr;
-    RmCursor* c = cursors[idx].get();
-    return c->used && c->gen == gen ? c : nullptr;
-}
-
-void new_cursor(uint8_t* pb, RmFile* f) {
-    uint32_t idx = 0;
-    while (idx < cursors.size() && cursors[idx]->used) idx++;
-    if (idx == cursors.size()) cursors.push_back(std::make_unique<RmCursor>());
-    RmCursor* c = cursors[idx].get();
-    *c = RmCursor{};
-    c->used = true;
-    c->gen = next_gen++;
-    c->file = f;
-    memset(pb, 0, POS_BLOCK_SIZE);
-    memcpy(pb, PB_MAGIC, 4);
-    memcpy(pb + 4, &idx, 4);
-    memcpy(pb + 8, &c->gen, 4);
-}
-
-void free_cursor(RmCursor* c, uint8_t* pb) {
-    RmFile* f = c->file;
-    if (f->live_owner == cursor_index(c)) rm_drop_live(f);
-    uint32_t gen = c->gen;
-    *c = RmCursor{};
-    c->gen = gen;
-    memset(pb, 0, POS_BLOCK_SIZE);
-    rm_release(f);
-}
-
-bool key_ok(const RmCursor* c, int key_num) {
-    return key_num >= 0 && key_num < c->file->layout.nkeys;
-}
-
-// The record as c has now read or written it.
-void see(RmCursor* c, const uint8_t* rec, int n) {
-    if (rec && n > 0)
-        c->seen.assign(rec, rec + n);
-    else
-        c->seen.clear();
-    c->seen_valid = true;
-    c->seen_in_tran = rm.tran == TR_EXPLICIT;
-}
-
-// This process wrote record pos of f through c: its other position blocks
-// on that record have seen the new bytes (rec, n), or its deletion (rec null).
-void seen_by_others(const RmCursor* c, int64_t pos, const uint8_t* rec, int n) {
-    for (auto& o : cursors) {
-        if (!o->used || o.get() == c || o->file != c->file || o->cur != pos) continue;
-        if (rec)
-            see(o.get(), rec, n);
-        else
-            o->seen_valid = false;
-    }
-}
+void see(SqCursor* c, const uint8_t* rec, int n) { rm_see(c, rec, n, 0, rm.tran == TR_EXPLICIT); }
 
 // The stored record under st (a stepped ST_ROW_KEYS with result rc) against
 // what c last saw: 0 when unchanged or when c saw nothing, 80 when another
 // process changed or deleted it, 8 when it is gone and c saw nothing.
-int check_unchanged(const RmCursor* c, sqlite3_stmt* st, int rc) {
+int check_unchanged(const SqCursor* c, sqlite3_stmt* st, int rc) {
     if (rc == SQLITE_DONE) return c->seen_valid ? BS_RECORD_CHANGED : BS_INVALID_POSITIONING;
     if (rc != SQLITE_ROW) return rm_status(rc);
     if (!c->seen_valid) return BS_SUCCESS;
-    int col = 2 * c->file->layout.nkeys;
+    int col = 2 * c->f->layout.nkeys;
     const void* data = sqlite3_column_blob(st, col);
     size_t n = size_t(sqlite3_column_bytes(st, col));
     if (n != c->seen.size() || (n && memcmp(data, c->seen.data(), n) != 0))
@@ -112,9 +33,9 @@ int check_unchanged(const RmCursor* c, sqlite3_stmt* st, int rc) {
 }
 
 // Makes the row under st (pos, sK, data or kK) current on key path `path`.
-int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data, uint16_t* len,
+int take_row(SqCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data, uint16_t* len,
              int room, void* key_buf) {
-    const RmLayout& sp = c->file->layout;
+    const RmLayout& sp = c->f->layout;
     const RmKey& key = sp.key[path];
     c->cur = sqlite3_column_int64(st, 0);
     c->path = path;
@@ -123,7 +44,7 @@ int take_row(RmCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
     const uint8_t* col = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
     int n = sqlite3_column_bytes(st, 2);
     if (key_only) {
-        c->seen_valid = false;
+        rm_unsee(c);
         if (col && n == key.len)
             memcpy(c->place_key, col, key.len);
         else
@@ -158,8 +79,8 @@ int read_step(sqlite3_stmt* st) {
 }
 
 // Puts the cursor's place on key path key_num, from its current record.
-int rebase(RmCursor* c, int key_num) {
-    RmFile* f = c->file;
+int rebase(SqCursor* c, int key_num) {
+    RmFile* f = c->f;
     sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
     if (!st) return rm_prepare_rc();
     rm_use(f, st);
@@ -176,10 +97,10 @@ int rebase(RmCursor* c, int key_num) {
     return rc;
 }
 
-int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+int do_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
            int key_num) {
-    RmFile* f = c->file;
-    int me = cursor_index(c);
+    RmFile* f = c->f;
+    const SqCursor* me = c;
     bool was_live = c->live;
     c->live = false;
     int room = *len;
@@ -284,8 +205,8 @@ int do_get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     }
 }
 
-int do_get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
-    RmFile* f = c->file;
+int do_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
+    RmFile* f = c->f;
     c->live = false;
     int room = *len;
     *len = 0;
@@ -316,28 +237,8 @@ int do_get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key
     }
 }
 
-// The file's creation block as it was given to Create.
-int do_stat(RmCursor* c, void* data, uint16_t* len) {
-    const RmLayout& sp = c->file->layout;
-    int room = data ? *len : 0;
-    int n = sp.block_len < room ? sp.block_len : room;
-    if (n > 0) memcpy(data, sp.block, n);
-    *len = uint16_t(n);
-    return n < sp.block_len ? BS_DATA_BUFFER_SHORT : BS_SUCCESS;
-}
-
-int do_get_position(RmCursor* c, void* data, uint16_t* len) {
-    int room = *len;
-    *len = 0;
-    if (!c->cur) return BS_INVALID_POSITIONING;
-    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    rm_put32(data, uint32_t(c->cur));
-    *len = 4;
-    return BS_SUCCESS;
-}
-
-int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
-    RmFile* f = c->file;
+int do_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
+    RmFile* f = c->f;
     const RmLayout& sp = f->layout;
     c->live = false;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -390,8 +291,8 @@ int do_insert(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     return BS_SUCCESS;
 }
 
-int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
-    RmFile* f = c->file;
+int do_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
+    RmFile* f = c->f;
     const RmLayout& sp = f->layout;
     c->live = false;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -467,12 +368,12 @@ int do_update(RmCursor* c, const void* data, uint16_t* len, int key_num) {
     memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = !sp.key[key_num].dup ? 0 : (mask & (1u << key_num)) ? new_seq : oseq[key_num];
     see(c, rec, n);
-    seen_by_others(c, c->cur, rec, n);
+    rm_seen_by_others(c, c->cur, rec, n, 0);
     return BS_SUCCESS;
 }
 
-int do_delete(RmCursor* c) {
-    RmFile* f = c->file;
+int do_delete(SqCursor* c) {
+    RmFile* f = c->f;
     c->live = false;
     if (!c->cur) return BS_INVALID_POSITIONING;
     int status = rm_write_begin(f);
@@ -503,30 +404,33 @@ int do_delete(RmCursor* c) {
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
-    seen_by_others(c, c->cur, nullptr, 0);
+    rm_seen_by_others(c, c->cur, nullptr, 0, 0);
     c->cur = 0;
-    c->seen_valid = false;
+    rm_unsee(c);
     return BS_SUCCESS;
 }
 
-int do_open(uint8_t* pb, const void* key_buf) {
-    std::string name = rm_name_of(key_buf);
-    if (name.empty()) return BS_FILE_NOT_FOUND;
-    if (RmCursor* old = cursor_of(pb)) free_cursor(old, pb);  // opened again without a Close
+int do_open(const std::string& name, RmCursor** out) {
     RmFile* f = nullptr;
     int status = rm_attach(name.c_str(), &f);
     if (status) return status;
-    new_cursor(pb, f);
+    auto* c = new SqCursor;
+    c->f = f;
+    c->file = f;
+    c->layout = &f->layout;
+    *out = c;
     return BS_SUCCESS;
 }
 
-int do_create(const void* data, uint16_t* len, const void* key_buf) {
-    std::string name = rm_name_of(key_buf);
-    if (name.empty()) return BS_FILE_NOT_FOUND;
-    RmLayout layout;
-    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);
-    if (status) return status;
-    status = rm_engine_start();
+void do_close(SqCursor* c) {
+    RmFile* f = c->f;
+    if (f->live_owner == c) rm_drop_live(f);
+    delete c;
+    rm_release(f);
+}
+
+int do_create(const std::string& name, const RmLayout& layout) {
+    int status = rm_engine_start();
     if (status) return status;
     struct stat sb;
     if (stat(name.c_str(), &sb) == 0)
@@ -541,7 +445,7 @@ int do_create(const void* data, uint16_t* len, const void* key_buf) {
     return status;
 }
 
-int write_once(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
+int write_once(int op, SqCursor* c, const void* data, uint16_t* len, int key_num) {
     switch (op) {
         case B_INSERT:
             return do_insert(c, data, len, key_num);
@@ -556,7 +460,7 @@ int write_once(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
 // deadlock) or a schema another process kept changing has been rolled back
 // whole: it runs again after a pause, as a wait for any other lock would.
 // Inside Begin/End the caller's transaction decides.
-int write_call(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
+int write_call(int op, SqCursor* c, const void* data, uint16_t* len, int key_num) {
     uint16_t given = *len;
     for (int attempt = 0;; attempt++) {
         rm.transient = false;
@@ -564,86 +468,51 @@ int write_call(int op, RmCursor* c, void* data, uint16_t* len, int key_num) {
         if (status == BS_SUCCESS || !rm.transient || rm.tran == TR_EXPLICIT ||
             attempt >= WRITE_ATTEMPTS)
             return status;
-        if (attempt == 1 && rm.wait_hook && !rm.waited) {
-            rm.waited = true;
-            rm.wait_hook();
-        }
+        if (attempt == 1) rm_waiting();
         usleep(attempt < 8 ? 1000 << attempt / 2 : 20000);
         *len = given;
     }
 }
 
+class SqliteFiles : public RmEngineOps {
+   public:
+    int open(const std::string& name, RmCursor** out) override { return do_open(name, out); }
+    void close(RmCursor* c) override { do_close(sq(c)); }
+    int create(const std::string& name, const RmLayout& layout) override {
+        return do_create(name, layout);
+    }
+    int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
+        return write_call(B_INSERT, sq(c), data, len, key_num);
+    }
+    int update(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
+        return write_call(B_UPDATE, sq(c), data, len, key_num);
+    }
+    int remove(RmCursor* c) override {
+        uint16_t len = 0;
+        return write_call(B_DELETE, sq(c), nullptr, &len, 0);
+    }
+    int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+            int key_num) override {
+        return do_get(sq(c), op, key_only, data, len, key_buf, key_num);
+    }
+    int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
+        return do_get_direct(sq(c), data, len, key_buf, key_num);
+    }
+    int begin_tran() override { return rm_begin_tran(); }
+    int end_tran() override { return rm_end_tran(); }
+    int abort_tran() override { return rm_abort_tran(); }
+    void idle() override {
+        if (rm.db) rm_read_end();
+    }
+    bool in_transaction() override { return rm.tran == TR_EXPLICIT; }
+
+   private:
+    static SqCursor* sq(RmCursor* c) { return static_cast<SqCursor*>(c); }
+};
+
 }  // namespace
 
-int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
-                int key_num) {
-    if (pg_selected()) return pg_recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
-    uint16_t no_len = 0;
-    if (!data_len) data_len = &no_len;
-    rm.waited = false;
-    bool key_only = false;
-    if (op >= B_GET_EQUAL + B_KEY_ONLY && op <= B_GET_LAST + B_KEY_ONLY) {
-        op -= B_KEY_ONLY;
-        key_only = true;
-    }
-    switch (op) {
-        case B_OPEN:
-            return do_open(pos_block, key_buf);
-        case B_CREATE:
-            return do_create(data_buf, data_len, key_buf);
-        case B_BEGIN_TRAN:
-            return rm_begin_tran();
-        case B_END_TRAN:
-            return rm_end_tran();
-        case B_ABORT_TRAN:
-            return rm_abort_tran();
-        default:
-            break;
-    }
-    bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
-                 (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
-                 op == B_GET_DIRECT || op == B_STAT;
-    if (!known) return BS_INVALID_OP;
-    RmCursor* c = cursor_of(pos_block);
-    if (!c) {
-        if (op >= B_GET_EQUAL) *data_len = 0;
-        return BS_FILE_NOT_OPEN;
-    }
-    switch (op) {
-        case B_CLOSE:
-            free_cursor(c, pos_block);
-            return BS_SUCCESS;
-        case B_INSERT:
-        case B_UPDATE:
-        case B_DELETE:
-            return write_call(op, c, data_buf, data_len, key_num);
-        case B_GET_POSITION:
-            return do_get_position(c, data_buf, data_len);
-        case B_STAT:
-            return do_stat(c, data_buf, data_len);
-        case B_GET_DIRECT:
-            return do_get_direct(c, data_buf, data_len, key_buf, key_num);
-        default:
-            return do_get(c, op, key_only, data_buf, data_len, key_buf, key_num);
-    }
-}
-
-void rm_tran_settled(bool kept) {
-    for (auto& c : cursors) {
-        if (!c->seen_in_tran) continue;
-        if (!kept) c->seen_valid = false;
-        c->seen_in_tran = false;
-    }
-}
-
-void recman_idle() {
-    if (pg_selected()) return pg_idle();
-    if (rm.db) rm_read_end();
-}
-
-int recman_in_transaction() { return pg_selected() ? pg_in_transaction() : rm.tran == TR_EXPLICIT; }
-
-void recman_wait_hook(void (*hook)()) {
-    rm.wait_hook = hook;
-    pg_wait_hook(hook);
+RmEngineOps* rm_sqlite_files_engine() {
+    static SqliteFiles engine;
+    return &engine;
 }

@@ -1,7 +1,5 @@
 // The process's connection, its attached files and statements, locking and
 // transactions.
-#include "platform/recman/engine.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/recman/sqlite_engine.h"
 
 RmEngine rm;
 
@@ -233,10 +233,7 @@ void rm_engine_stop_if_unused() {
 }
 
 void rm_wait_a_little(int n) {
-    if (n == 2 && rm.wait_hook && !rm.waited) {
-        rm.waited = true;
-        rm.wait_hook();
-    }
+    if (n == 2) rm_waiting();
     usleep(n < 8 ? 100 << n : 20000);
 }
 
@@ -246,10 +243,7 @@ int rm_dir_lock() {
     // queue: polling would let a busy directory's other writers overtake us.
     for (int n = 0;; n++) {
         int how = n < 3 ? LOCK_EX | LOCK_NB : LOCK_EX;
-        if (n == 3 && rm.wait_hook && !rm.waited) {
-            rm.waited = true;
-            rm.wait_hook();
-        }
+        if (n == 3) rm_waiting();
         if (flock(rm.lock_fd, how) == 0) {
             rm.dir_locked = true;
             return BS_SUCCESS;
@@ -384,7 +378,7 @@ void rm_drop_live(RmFile* f) {
     if (!f->live) return;
     sqlite3_reset(f->live);
     f->live = nullptr;
-    f->live_owner = -1;
+    f->live_owner = nullptr;
 }
 
 void rm_drop_all_live() {
@@ -393,7 +387,7 @@ void rm_drop_all_live() {
 }
 
 void rm_use(RmFile* f, sqlite3_stmt* st) {
-    if (f->live == st) f->live = nullptr, f->live_owner = -1;
+    if (f->live == st) f->live = nullptr, f->live_owner = nullptr;
     sqlite3_reset(st);
 }
 

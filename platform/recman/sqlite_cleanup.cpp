@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recman/engine.h"
+#include "platform/recman/sqlite_engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/recman/engine.h"
+#include "platform/recman/sqlite_engine.h"
 
 namespace {
 

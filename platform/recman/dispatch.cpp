@@ -1,0 +1,224 @@
+// recman_call: the table of position blocks, the checks every operation
+// shares, and the one engine of the process.
+//
+// Positioning rules, for every operation on a position block (every engine):
+// - A successful Get makes the found record current on the key path given
+//   and returns its key value in the key buffer; a failed Get (4, 9) leaves
+//   the current record and the key path as they were.
+// - Next and Previous go on from the current place on the key path; asked on
+//   another key path they go on from the current record's value of that key.
+// - Insert makes the new record current on key path key_num; Update keeps the
+//   record current at its new place; Delete leaves no current record (Update,
+//   Delete and Get Position give 8) but Next and Previous still go on from
+//   where the deleted record stood.
+#include <stdlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/recman/engine.h"
+
+namespace {
+
+// A position block holds this, the index of its cursor and the cursor's
+// generation: a block copied or kept after its Close names no cursor.
+const uint8_t PB_MAGIC[4] = {'R', 'M', 'p', 'b'};
+
+struct Slot {
+    RmCursor* c = nullptr;
+    uint32_t gen = 0;
+};
+
+// At exit the blocks still open go with the process; their engine's files
+// are closed by the engine itself.
+struct Table : std::vector<Slot> {
+    ~Table() {
+        for (Slot& s : *this) delete s.c;
+    }
+} cursors;
+uint32_t next_gen = 1;
+RmEngineOps* engine = nullptr;
+void (*wait_hook)() = nullptr;
+bool waited = false;  // the current call has called wait_hook
+
+// The process's engine, chosen at its first call.
+RmEngineOps* chosen() {
+    if (!engine) {
+        const char* dsn = getenv("VANTOR_DATABASE");
+        engine = dsn && *dsn ? rm_postgresql_engine() : rm_sqlite_files_engine();
+    }
+    return engine;
+}
+
+Slot* slot_of(const uint8_t* pb) {
+    if (!pb || memcmp(pb, PB_MAGIC, 4) != 0) return nullptr;
+    uint32_t idx, gen;
+    memcpy(&idx, pb + 4, 4);
+    memcpy(&gen, pb + 8, 4);
+    if (idx >= cursors.size()) return nullptr;
+    Slot* s = &cursors[idx];
+    return s->c && s->gen == gen ? s : nullptr;
+}
+
+void take_slot(uint8_t* pb, RmCursor* c) {
+    uint32_t idx = 0;
+    while (idx < cursors.size() && cursors[idx].c) idx++;
+    if (idx == cursors.size()) cursors.emplace_back();
+    Slot& s = cursors[idx];
+    s.c = c;
+    s.gen = next_gen++;
+    memset(pb, 0, POS_BLOCK_SIZE);
+    memcpy(pb, PB_MAGIC, 4);
+    memcpy(pb + 4, &idx, 4);
+    memcpy(pb + 8, &s.gen, 4);
+}
+
+void close_slot(Slot* s, uint8_t* pb) {
+    RmCursor* c = s->c;
+    s->c = nullptr;
+    memset(pb, 0, POS_BLOCK_SIZE);
+    chosen()->close(c);
+}
+
+int do_open(uint8_t* pb, const void* key_buf) {
+    std::string name = rm_name_of(key_buf);
+    if (name.empty()) return BS_FILE_NOT_FOUND;
+    if (Slot* old = slot_of(pb)) close_slot(old, pb);  // opened again without a Close
+    RmCursor* c = nullptr;
+    int status = chosen()->open(name, &c);
+    if (status) return status;
+    take_slot(pb, c);
+    return BS_SUCCESS;
+}
+
+int do_create(const void* data, const uint16_t* len, const void* key_buf) {
+    std::string name = rm_name_of(key_buf);
+    if (name.empty()) return BS_FILE_NOT_FOUND;
+    RmLayout layout;
+    int status = rm_parse_block(static_cast<const uint8_t*>(data), data ? *len : 0, &layout);
+    if (status) return status;
+    return chosen()->create(name, layout);
+}
+
+// The file's creation block as it was given to Create.
+int do_stat(const RmCursor* c, void* data, uint16_t* len) {
+    const RmLayout& sp = *c->layout;
+    int room = data ? *len : 0;
+    int n = sp.block_len < room ? sp.block_len : room;
+    if (n > 0) memcpy(data, sp.block, n);
+    *len = uint16_t(n);
+    return n < sp.block_len ? BS_DATA_BUFFER_SHORT : BS_SUCCESS;
+}
+
+int do_get_position(const RmCursor* c, void* data, uint16_t* len) {
+    int room = *len;
+    *len = 0;
+    if (!c->cur) return BS_INVALID_POSITIONING;
+    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
+    rm_put32(data, uint32_t(c->cur));
+    *len = 4;
+    return BS_SUCCESS;
+}
+
+}  // namespace
+
+int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
+                int key_num) {
+    uint16_t no_len = 0;
+    if (!data_len) data_len = &no_len;
+    waited = false;
+    bool key_only = false;
+    if (op >= B_GET_EQUAL + B_KEY_ONLY && op <= B_GET_LAST + B_KEY_ONLY) {
+        op -= B_KEY_ONLY;
+        key_only = true;
+    }
+    RmEngineOps* e = chosen();
+    switch (op) {
+        case B_OPEN:
+            return do_open(pos_block, key_buf);
+        case B_CREATE:
+            return do_create(data_buf, data_len, key_buf);
+        case B_BEGIN_TRAN:
+            return e->begin_tran();
+        case B_END_TRAN:
+            return e->end_tran();
+        case B_ABORT_TRAN:
+            return e->abort_tran();
+        default:
+            break;
+    }
+    bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
+                 (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
+                 op == B_GET_DIRECT || op == B_STAT;
+    if (!known) return BS_INVALID_OP;
+    Slot* s = slot_of(pos_block);
+    if (!s) {
+        if (op >= B_GET_EQUAL) *data_len = 0;
+        return BS_FILE_NOT_OPEN;
+    }
+    RmCursor* c = s->c;
+    if (op != B_GET_NEXT && op != B_GET_PREVIOUS) e->moved(c);
+    switch (op) {
+        case B_CLOSE:
+            close_slot(s, pos_block);
+            return BS_SUCCESS;
+        case B_INSERT:
+            return e->insert(c, data_buf, data_len, key_num);
+        case B_UPDATE:
+            return e->update(c, data_buf, data_len, key_num);
+        case B_DELETE:
+            return e->remove(c);
+        case B_GET_POSITION:
+            return do_get_position(c, data_buf, data_len);
+        case B_STAT:
+            return do_stat(c, data_buf, data_len);
+        case B_GET_DIRECT:
+            return e->get_direct(c, data_buf, data_len, key_buf, key_num);
+        default:
+            return e->get(c, op, key_only, data_buf, data_len, key_buf, key_num);
+    }
+}
+
+void recman_idle() {
+    if (engine) engine->idle();
+}
+
+int recman_in_transaction() { return engine && engine->in_transaction(); }
+
+void recman_wait_hook(void (*hook)()) { wait_hook = hook; }
+
+void rm_waiting() {
+    if (!wait_hook || waited) return;
+    waited = true;
+    wait_hook();
+}
+
+void rm_see(RmCursor* c, const uint8_t* rec, int n, int64_t ver, bool in_tran) {
+    if (rec && n > 0)
+        c->seen.assign(rec, rec + n);
+    else
+        c->seen.clear();
+    c->seen_valid = true;
+    c->seen_ver = ver;
+    c->seen_in_tran = in_tran;
+}
+
+void rm_seen_by_others(const RmCursor* c, int64_t pos, const uint8_t* rec, int n, int64_t ver) {
+    for (Slot& s : cursors) {
+        RmCursor* o = s.c;
+        if (!o || o == c || o->file != c->file || o->cur != pos) continue;
+        if (rec)
+            rm_see(o, rec, n, ver, c->seen_in_tran);
+        else
+            rm_unsee(o);
+    }
+}
+
+void rm_tran_settled(bool kept) {
+    for (Slot& s : cursors) {
+        RmCursor* c = s.c;
+        if (!c || !c->seen_in_tran) continue;
+        if (!kept) rm_unsee(c);
+        c->seen_in_tran = false;
+    }
+}
