@@ -135,11 +135,11 @@ inline int rm_nav_of(int op) {
 // own cursor from it for what only it needs.
 struct RmCursor {
     virtual ~RmCursor() = default;
-    const void* file = nullptr;         // the engine's open file: equal for blocks on one file
-    const RmLayout* layout = nullptr;   // that file's layout
-    int path = -1;                      // key path
-    int64_t cur = 0;                    // current record, 0 for none
-    bool placed = false;                // place holds a spot on the key path
+    const void* file = nullptr;        // the engine's open file: equal for blocks on one file
+    const RmLayout* layout = nullptr;  // that file's layout
+    int path = -1;                     // key path
+    int64_t cur = 0;                   // current record, 0 for none
+    bool placed = false;               // place holds a spot on the key path
     uint8_t place_key[KEY_BUF_SIZE] = {};
     int64_t place_seq = 0;
     // The record as this position block last read or wrote it, so that an
@@ -169,8 +169,7 @@ class RmEngineOps {
     // Get Equal .. Get Last (op), in the key-only form when key_only.
     virtual int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
                     int key_num) = 0;
-    virtual int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf,
-                           int key_num) = 0;
+    virtual int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) = 0;
     // Anything but a Get Next or Get Previous is about to be done through c.
     virtual void moved(RmCursor*) {}
     virtual int begin_tran() = 0;
