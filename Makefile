@@ -2,7 +2,7 @@
 # `make fuzz`.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-FUZZERS = fuzz_keydecode fuzz_recman
+FUZZERS = fuzz_keydecode fuzz_recman fuzz_csv_import fuzz_escp
 
 .PHONY: all deps build dist run test bench format format-check fuzz clean
 
@@ -50,7 +50,8 @@ format-check:
 
 # The libFuzzer targets, each for FUZZ_SECONDS, from the seeds in fuzz/seeds and the
 # corpus kept in build-fuzz/corpus. An input that crashes is left in build-fuzz/crashes and
-# the target fails: it then becomes a case in the decoder's or the record manager's tests.
+# the target fails: it then becomes a case in the test table of the parser it hit. The font
+# library's caches, kept for the life of the process, are not leaks (tests/lsan.supp).
 fuzz:
 	@scripts/deps.sh clang libclang-rt-dev
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
@@ -59,7 +60,7 @@ fuzz:
 	@for f in $(FUZZERS); do \
 	    name=$${f#fuzz_}; corpus=$(CURDIR)/build-fuzz/corpus/$$name; mkdir -p $$corpus $(CURDIR)/build-fuzz/crashes; \
 	    echo "== $$f for $(FUZZ_SECONDS) s"; \
-	    build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -print_final_stats=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp build-fuzz/fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=1024 -print_final_stats=1 \
 	        -artifact_prefix=$(CURDIR)/build-fuzz/crashes/$$name- $$corpus $(CURDIR)/fuzz/seeds/$$name \
 	        2>build-fuzz/$$f.log || { tail -n 40 build-fuzz/$$f.log; echo "$$f: crash input in build-fuzz/crashes"; exit 1; }; \
 	    grep -E '^(stat::number_of_executed_units|stat::new_units_added)' build-fuzz/$$f.log; \

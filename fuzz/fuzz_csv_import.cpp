@@ -1,0 +1,122 @@
+// libFuzzer target for the CSV import (vanaux import): `make fuzz` builds and
+// runs it. The first input byte picks one of the four files that import and
+// the options (bits 0-1 the file, bit 2 --update, bit 3 --create-groups);
+// unless its bit 7 is set, a header row naming every column of that file's
+// table comes first, so that the rest of the input reaches the cells. The
+// import runs as a dry run in a data directory made once, with a group, an
+// item, a customer and a vendor on file, so that nothing stays from one input
+// to the next. Any refusal is fine; a crash, a sanitizer report, a refusal
+// without its place ("in.csv:LINE:COLUMN: ...") or without a reason, or a
+// record left behind is not.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "documents/csv_documents.h"
+#include "masters/csv_masters.h"
+#include "platform/recman/recman.h"
+#include "records/catalogue.h"
+#include "records/csv_import.h"
+#include "records/csv_layout.h"
+
+namespace {
+
+const char* const FILES[] = {"GROUP.MST", "CUSTOMER.MST", "VENDOR.MST", "PRODUCT.MST"};
+
+long records_in(const char* file) {
+    uint8_t pos[POS_BLOCK_SIZE] = {};
+    char key[KEY_BUF_SIZE] = {};
+    std::snprintf(key, sizeof key, "%s", file);
+    static uint8_t rec[RM_MAX_RECORD];
+    uint16_t len = 0;
+    if (recman_call(B_OPEN, pos, rec, &len, key, 0) != 0) std::abort();
+    long n = 0;
+    len = sizeof rec;
+    for (int st = recman_call(B_GET_FIRST, pos, rec, &len, key, 0); st == 0;
+         st = recman_call(B_GET_NEXT, pos, rec, &len, key, 0), len = sizeof rec)
+        ++n;
+    recman_call(B_CLOSE, pos, rec, &len, key, 0);
+    return n;
+}
+
+bool import(const char* file, const std::string& csv, const CsvImportOptions& options, long* rows,
+            std::string* error) {
+    FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "rb");
+    if (!in) std::abort();
+    bool ok = csv_import(*csv_layout(file), in, "in.csv", options, rows, error) == 1;
+    std::fclose(in);
+    return ok;
+}
+
+// "in.csv:LINE:COLUMN: REASON" with both numbers from 1 and a reason.
+bool placed(const std::string& error) {
+    long line = 0, column = 0;
+    int used = 0;
+    if (std::sscanf(error.c_str(), "in.csv:%ld:%ld: %n", &line, &column, &used) != 2 || !used)
+        return false;
+    return line >= 1 && column >= 1 && size_t(used) < error.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/fuzz_csv_import.XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
+        if (create_file(&file_specs[f]) != 0) std::abort();
+    csv_register_masters();
+    csv_register_documents();
+    long rows = 0;
+    std::string error;
+    const struct {
+        const char* file;
+        const char* csv;
+    } on_file[] = {
+        {"GROUP.MST", "group_code,group_name,memo\nFOOD,Food,\"two\nlines\"\n"},
+        {"PRODUCT.MST",
+         "item_code,group_code,cost_per_unit,beginning_quantity,memo\nITEM1,FOOD,2.5,10,note\n"},
+        {"CUSTOMER.MST", "customer_code,name,telephone\nC1,Alpha,(02 ) 555-1234\n"},
+        {"VENDOR.MST", "vendor_code,name\nV1,Beta\n"},
+    };
+    for (const auto& r : on_file)
+        if (!import(r.file, r.csv, {}, &rows, &error)) {
+            std::fprintf(stderr, "%s: %s\n", r.file, error.c_str());
+            std::abort();
+        }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const char* file = FILES[data[0] & 3];
+    const CsvLayout& layout = *csv_layout(file);
+    CsvImportOptions options;
+    options.update = data[0] & 4;
+    options.create_groups = data[0] & 8;
+    options.dry_run = true;
+    std::string csv;
+    if (!(data[0] & 0x80)) {
+        for (const CsvColumn* c = layout.fields; c->name; ++c)
+            csv += std::string(c == layout.fields ? "" : ",") + c->name;
+        csv += "\r\n";
+    }
+    csv.append(reinterpret_cast<const char*>(data + 1), size - 1);
+    long before[4];
+    for (int i = 0; i < 4; ++i) before[i] = records_in(FILES[i]);
+    long rows = -1;
+    std::string error;
+    if (import(file, csv, options, &rows, &error)) {
+        if (rows < 0 || !error.empty()) std::abort();
+    } else if (rows != 0 || (!placed(error) && error.rfind(file, 0) != 0)) {
+        std::fprintf(stderr, "refusal without its place: %s\n", error.c_str());
+        std::abort();
+    }
+    for (int i = 0; i < 4; ++i)
+        if (records_in(FILES[i]) != before[i]) std::abort();  // a dry run writes nothing
+    return 0;
+}

@@ -1,0 +1,54 @@
+// libFuzzer target for captured printer files (vanaux pdf): `make fuzz`
+// builds and runs it. Each input is a print job: it is laid out as the
+// printer would print it, and rendered as a PDF as vanaux pdf renders one.
+// Any job is fine, however odd its commands; a crash, a sanitizer report, a
+// page or a character at a place that is not a finite number, a character of
+// no width, or a failed PDF for a job that has pages is not.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/escp.h"
+
+namespace {
+
+std::string pdf_path;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/fuzz_escp.XXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    pdf_path = std::string(dir) + "/job.pdf";
+    // The font and PDF machinery set up once, before the first input counts.
+    const uint8_t warm[] =
+        "\x1b"
+        "EHello\r\n\x0c";
+    escp_write_pdf(warm, sizeof warm - 1, pdf_path.c_str(), nullptr);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<EscpPage> pages = escp_layout(data, size);
+    for (const EscpPage& page : pages) {
+        if (!std::isfinite(page.width) || !std::isfinite(page.height) || page.width <= 0 ||
+            page.height <= 0)
+            std::abort();
+        for (const EscpRun& run : page.runs)
+            if (!std::isfinite(run.x) || !std::isfinite(run.y) || !(run.advance > 0) ||
+                !(run.height > 0) || run.text.empty())
+                std::abort();
+    }
+    std::string error;
+    int ok = escp_write_pdf(data, size, pdf_path.c_str(), &error);
+    if (ok != (pages.empty() ? 0 : 1)) {
+        std::fprintf(stderr, "PDF: %s\n", error.c_str());
+        std::abort();
+    }
+    return 0;
+}
