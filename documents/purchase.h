@@ -12,6 +12,7 @@
 
 #include "documents/documents.h"
 #include "records/dbfile.h"
+#include "records/form_editor.h"
 #include "records/pick_list.h"
 
 // PURCHASE.TRN's file control, its record buffer and length word. The
@@ -20,6 +21,10 @@
 extern DbFile purchase_file;
 extern PurchaseRecord purchase_rec;
 extern uint16_t purchase_len;
+
+// The P/O's item grid; nrows is the number of lines of the P/O on screen,
+// which its printout prints.
+extern GridDesc po_grid;
 
 // Columns P/O No., Date, Vendor Code, Delivery, Due Date at column 13, row
 // 7, 8 lines: a chosen P/O is in purchase_rec.

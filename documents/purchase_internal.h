@@ -18,7 +18,6 @@ enum : int {
 };
 
 extern FieldDesc* po_fields[PF_COUNT + 1];
-extern GridDesc po_grid;
 
 // The field and row checks of the screen (purchase_check.cpp).
 int po_check_field(int* index, void* value, int* key);

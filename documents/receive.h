@@ -17,11 +17,16 @@
 
 #include "documents/documents.h"
 #include "records/dbfile.h"
+#include "records/form_editor.h"
 
 // RECEIVE.TRN's file control, its record buffer and length word.
 extern DbFile receive_file;
 extern ReceiveRecord receive_rec;
 extern uint16_t receive_len;
+
+// The R/R's item grid; nrows is the number of lines of the R/R on screen,
+// which its printout prints.
+extern GridDesc rr_grid;
 
 // Menu command "Receiving report": the screen until the user leaves it.
 // Opens PRODUCT.MST, STKCARD.MST, VENDOR.MST and PURCHASE.TRN for it; View

@@ -16,7 +16,6 @@ enum : int {
 };
 
 extern FieldDesc* rr_fields[RF_COUNT + 1];
-extern GridDesc rr_grid;
 
 // The field and row checks of the screen (receive_check.cpp).
 int rr_check_field(int* index, void* value, int* key);

@@ -7,7 +7,6 @@
 #include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
-#include "masters/inventory_internal.h"
 #include "masters/party.h"
 #include "records/data_screen.h"
 #include "records/layouts/product.h"

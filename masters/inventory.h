@@ -12,11 +12,38 @@
 // and the average cost, are 0.
 #pragma once
 
+#include "records/field_editor.h"
 #include "records/pick_list.h"
+#include "records/record_screen.h"
 
 // Columns "Item Code#", "Description", "Group Code" at column 3, row 5, 10
 // lines, over product_file: a chosen item is in product_rec.
 extern PickDesc product_pick;
+
+// Indices of the screen's fields, in form order; the shipment analysis shows
+// and keys its item rows with these fields.
+enum : int {
+    IF_CODE = 0,
+    IF_DESCRIPTION = 1,
+    IF_GROUP = 2,
+    IF_UNIT = 3,
+    IF_COST = 4,
+    IF_PRICE = 5,
+    IF_MIN_QTY = 6,
+    IF_MAX_QTY = 7,
+    IF_BEGIN_QTY = 8,
+    IF_BEGIN_VALUE = 9,
+    IF_WAREHOUSE = 10,
+    IF_MEMO = 11,
+    IF_COUNT = 12,
+};
+
+// The form, NULL-terminated, over product_rec.
+extern FieldDesc* inventory_fields[IF_COUNT + 1];
+
+// The query fields and their result grid (inventory_query.cpp); the
+// shipment analysis queries PRODUCT.MST with them.
+extern QueryDesc inventory_query;
 
 // Menu command "Inventory". Returns 0.
 int inventory_master();

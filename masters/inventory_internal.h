@@ -1,33 +1,12 @@
 // What the parts of the inventory master share. Internal to masters/.
 #pragma once
 
+#include "masters/inventory.h"
 #include "records/field_editor.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
 
-// Indices of the screen's fields, in form order.
-enum : int {
-    IF_CODE = 0,
-    IF_DESCRIPTION = 1,
-    IF_GROUP = 2,
-    IF_UNIT = 3,
-    IF_COST = 4,
-    IF_PRICE = 5,
-    IF_MIN_QTY = 6,
-    IF_MAX_QTY = 7,
-    IF_BEGIN_QTY = 8,
-    IF_BEGIN_VALUE = 9,
-    IF_WAREHOUSE = 10,
-    IF_MEMO = 11,
-    IF_COUNT = 12,
-};
-
-// The form, NULL-terminated, over product_rec.
-extern FieldDesc* inventory_fields[IF_COUNT + 1];
-
-// The query fields and their result grid (inventory_query.cpp).
-extern QueryDesc inventory_query;
-// Builds the lines of the result grid (once).
+// Builds the lines of inventory_query's result grid (once).
 void inventory_query_lines();
 
 // Non-zero while an Append, Update or View of the screen runs: F3 and F4

@@ -4,9 +4,7 @@
 
 #include "documents/invoice.h"
 #include "documents/purchase.h"
-#include "documents/purchase_internal.h"
 #include "documents/receive.h"
-#include "documents/receive_internal.h"
 #include "masters/party.h"
 #include "records/dates.h"
 #include "reports/document_print.h"

@@ -1,95 +1,92 @@
 #!/usr/bin/env bash
-# Keeps the rooms of the program one-way: a file may include headers of its
-# own room and of the rooms below it, never of a room above. Prints every
-# offending line (file:line: the include, and the two rooms) and fails.
+# Keeps the rooms of the program one-way. A room is a folder; ROOMS lists
+# them bottom up, and a file may include headers of its own room and of the
+# rooms before it, never of a room after it. A file is in the room of the
+# longest folder of ROOMS its path starts with (records/layouts/x.h is in
+# records/layouts, records/x.h in records, platform/recman/x.h in platform).
 #
-# Rooms, bottom up (README.md, "For developers"):
-#   1 platform   platform/ (the PC on Linux, the record manager)
-#   2 toolkit    shell/ (screen, keyboard, boxes, menus, calculator, memo editor)
-#   3 records    records/ (record framework: files, fields, forms, record screen)
-#   4 layouts    records/layouts/ (the record layouts of the data files)
-#   5 stock      stock/
-#   6 masters    masters/
-#   7 documents  documents/
-#   8 reports    reports/
-#   9 top        start-up, main-menu tables, dispatch, the programs' main()s and the
-#                sample-data program (app/, tools/)
-# installer/ is a program of its own: it includes only platform/ and itself.
-# tests/ and bench/ may include anything.
+# A header named *_internal.h belongs to its folder: only files of that same
+# folder include it.
+#
+# The installer is a program of its own: it includes only platform/ and
+# itself. tests/, bench/ and fuzz/ may include anything and are not checked.
+#
+# Prints every offending line (file:line: the include, and why) and fails.
 #
 # Usage: scripts/check_includes.sh [DIR]   (DIR: another tree laid out the same way)
 set -u
+
+ROOMS="platform shell records records/layouts stock masters documents reports app tools"
+OWN_PROGRAM=installer
+OWN_PROGRAM_USES=platform
+
 if [ $# -gt 0 ]; then
     cd "$1" || exit 2
-    list_files() { find app tools platform shell records stock masters documents reports installer \
-                       -name '*.cpp' -o -name '*.h' 2>/dev/null | sort; }
+    list_files() {
+        # shellcheck disable=SC2086
+        find $ROOMS $OWN_PROGRAM -name '*.cpp' -o -name '*.h' 2>/dev/null | sort -u
+    }
 else
     cd "$(dirname "$0")/.."
-    list_files() { git ls-files 'app/*' 'tools/*' 'platform/*' 'shell/*' 'records/*' 'stock/*' 'masters/*' \
-                       'documents/*' 'reports/*' 'installer/*' | grep -E '\.(cpp|h)$'; }
+    list_files() {
+        local r pats=()
+        for r in $ROOMS $OWN_PROGRAM; do pats+=("$r/*"); done
+        git ls-files "${pats[@]}" | grep -E '\.(cpp|h)$'
+    }
 fi
 
-# The top: files of shell/ that bind the screens to the menu and start the program.
-TOP_FILES="app/ tools/"
-# Leaves: headers that include nothing of the program, usable from any room
-# above the toolkit. Amount in words is printed by reports and shown by the
-# documents' totals box.
-LEAF_FILES=""
-
+# Prints the room of a path (its folder in ROOMS, or the installer's), or
+# nothing when it is in none.
 room_of() {
-    local f=$1 t
-    for t in $TOP_FILES; do
-        case $f in "$t"*) echo 9; return;; esac
+    local f=$1 r best=
+    case $f in "$OWN_PROGRAM"/*) echo "$OWN_PROGRAM"; return;; esac
+    for r in $ROOMS; do
+        case $f in "$r"/*) [ ${#r} -gt ${#best} ] && best=$r;; esac
     done
-    for t in $LEAF_FILES; do
-        [ "$f" = "$t" ] && { echo 2; return; }
-    done
-    case $f in
-        platform/*) echo 1;;
-        shell/*) echo 2;;
-        records/layouts/*) echo 4;;
-        records/*) echo 3;;
-        stock/*) echo 5;;
-        masters/*) echo 6;;
-        documents/*) echo 7;;
-        reports/*) echo 8;;
-        installer/*) echo I;;
-        *) echo -;;
-    esac
+    echo "$best"
 }
 
-room_name() {
-    case $1 in
-        1) echo platform;; 2) echo toolkit;; 3) echo records;; 4) echo layouts;;
-        5) echo stock;; 6) echo masters;; 7) echo documents;; 8) echo reports;;
-        9) echo top;; I) echo installer;; *) echo "?";;
-    esac
+# The position of a room in ROOMS, from 1.
+level_of() {
+    local n=0 r
+    for r in $ROOMS; do
+        n=$((n + 1))
+        [ "$r" = "$1" ] && { echo $n; return; }
+    done
+    echo 0
 }
 
 bad=0
 while IFS= read -r file; do
     from=$(room_of "$file")
-    [ "$from" = - ] && continue
+    [ -z "$from" ] && continue
     while IFS=: read -r line text; do
         inc=${text#*\"}
         inc=${inc%%\"*}
+        why=
+        case $inc in
+            *_internal.h)
+                [ "${inc%/*}" = "${file%/*}" ] || why="internal to ${inc%/*}/"
+                ;;
+        esac
         to=$(room_of "$inc")
-        [ "$to" = - ] && continue
-        ok=1
-        if [ "$from" = I ]; then
-            [ "$to" = I ] || [ "$to" = 1 ] || ok=0
-        elif [ "$to" = I ] || [ "$to" -gt "$from" ]; then
-            ok=0
+        if [ -z "$why" ] && [ -n "$to" ]; then
+            if [ "$from" = "$OWN_PROGRAM" ]; then
+                [ "$to" = "$OWN_PROGRAM" ] || [ "$to" = "$OWN_PROGRAM_USES" ] ||
+                    why="$from includes $to"
+            elif [ "$to" = "$OWN_PROGRAM" ] || [ "$(level_of "$to")" -gt "$(level_of "$from")" ]; then
+                why="$from includes $to"
+            fi
         fi
-        if [ $ok = 0 ]; then
-            echo "$file:$line: $text  ($(room_name "$from") includes $(room_name "$to"))"
+        if [ -n "$why" ]; then
+            echo "$file:$line: $text  ($why)"
             bad=1
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
 done < <(list_files)
 
 if [ $bad != 0 ]; then
-    echo "Includes must run one way: a room includes only its own headers and lower rooms'."
-    echo "See README.md, \"For developers\"."
+    echo "Includes must run one way: a room includes only its own headers and lower rooms',"
+    echo "and a *_internal.h only its own folder. See README.md, \"For developers\"."
     exit 1
 fi

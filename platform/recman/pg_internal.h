@@ -44,9 +44,7 @@
 #include <vector>
 
 #include "platform/recman/engine.h"
-
-inline constexpr const char* PG_CATALOGUE = "vantor_files";
-inline constexpr const char* PG_DEFAULT_SCHEMA = "vantor";
+#include "platform/recman/pg_schema.h"
 
 struct PgFile {
     int64_t id = 0;
@@ -118,9 +116,6 @@ int pg_status(const PGresult* res);
 int pg_failed(PGresult* res);
 int64_t pg_int8(const PGresult* res, int row, int col);
 
-// Quotes an identifier: "..." with inner quotes doubled.
-std::string pg_ident(const std::string& name);
-
 // Transactions.
 int pg_read_begin();  // the read snapshot, unless Begin/End runs
 void pg_read_end();
@@ -133,5 +128,3 @@ int pg_abort_tran();
 int pg_open_file(const std::string& name, PgFile** out);
 void pg_release(PgFile* f);
 int pg_create_file(const std::string& name, const RmLayout& layout);
-// The table name of catalogue entry id for file name.
-std::string pg_table_name(int64_t id, const std::string& name);

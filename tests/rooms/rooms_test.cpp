@@ -53,11 +53,18 @@ TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
     write(root / "stock/stock.h", "#include \"reports/report_frame.h\"\n");
     write(root / "installer/install.cpp", "#include \"shell/screen.h\"\n");
     write(root / "app/dispatch.cpp", "#include \"masters/group.h\"\n");  // the top may
+    write(root / "documents/purchase.cpp", "#include \"documents/purchase_internal.h\"\n");
+    write(root / "reports/forms.cpp",
+          "#include \"documents/purchase.h\"\n#include \"documents/purchase_internal.h\"\n");
+    write(root / "tools/vanaux/main.cpp", "#include \"app/app.h\"\n");  // a tool may
+    write(root / "app/app.cpp", "#include \"tools/vanaux/copy.h\"\n");
+    write(root / "records/layouts/item.h", "#include \"records/dbfile.h\"\n");
+    write(root / "records/field.h", "#include \"records/layouts/item.h\"\n");
     Result r = check(path);
     std::filesystem::remove_all(root);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(
-        r.output.find("shell/menu.cpp:3: #include \"masters/group.h\"  (toolkit includes masters)"),
+        r.output.find("shell/menu.cpp:3: #include \"masters/group.h\"  (shell includes masters)"),
         std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find(
@@ -67,4 +74,22 @@ TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
     EXPECT_NE(r.output.find("installer/install.cpp:1:"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("dispatch.cpp"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("masters/group.h:"), std::string::npos) << r.output;
+    // An internal header is its folder's own, even for a room above it.
+    EXPECT_NE(r.output.find("reports/forms.cpp:2: #include \"documents/purchase_internal.h\"  "
+                            "(internal to documents/)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("reports/forms.cpp:1:"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("documents/purchase.cpp"), std::string::npos) << r.output;
+    // The tools are the top floor; a subfolder is a room of its own, above its parent.
+    EXPECT_NE(
+        r.output.find("app/app.cpp:1: #include \"tools/vanaux/copy.h\"  (app includes tools)"),
+        std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("tools/vanaux/main.cpp"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("records/field.h:1: #include \"records/layouts/item.h\"  "
+                            "(records includes records/layouts)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("records/layouts/item.h:"), std::string::npos) << r.output;
 }

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/recman/pg_internal.h"
+#include "platform/recman/engine.h"
+#include "platform/recman/pg_schema.h"
 #include "tools/recutil/recutil.h"
 
 namespace {
