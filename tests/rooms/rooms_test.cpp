@@ -60,6 +60,7 @@ TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
     write(root / "app/app.cpp", "#include \"tools/vanaux/copy.h\"\n");
     write(root / "records/layouts/item.h", "#include \"records/dbfile.h\"\n");
     write(root / "records/field.h", "#include \"records/layouts/item.h\"\n");
+    write(root / "records/layouts/item.cpp", "#include \"records/field_internal.h\"\n");
     Result r = check(path);
     std::filesystem::remove_all(root);
     EXPECT_EQ(r.status, 1);
@@ -81,6 +82,10 @@ TEST(Rooms, AnIncludeFromARoomAboveFailsWithItsLine) {
         << r.output;
     EXPECT_EQ(r.output.find("reports/forms.cpp:1:"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("documents/purchase.cpp"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("records/layouts/item.cpp:1: #include \"records/field_internal.h\"  "
+                            "(internal to records/)"),
+              std::string::npos)
+        << r.output;
     // The tools are the top floor; a subfolder is a room of its own, above its parent.
     EXPECT_NE(
         r.output.find("app/app.cpp:1: #include \"tools/vanaux/copy.h\"  (app includes tools)"),
