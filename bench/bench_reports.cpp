@@ -1,12 +1,19 @@
 // bench_reports: the six inventory listings and the valuation over 10,000,
 // 100,000 and 1,000,000 items (0-5 cost layers each, 20 groups, a stock card
-// each with 0 or 1 entries), printed to a file through a buffered printer
-// port. Each report runs 5 times a size, the reports in turning order. Prints
-// per report and size the seconds as median [min-max] and items a second
-// (median), the ratio of the medians 1M / 100k (near 10 when a report is
-// linear), and the peak memory of the process after each size: a report
-// keeps one record at a time, so the peak must not grow with the file. An
-// argument caps the largest size (bench_reports 100000).
+// each with 0 or 1 entries), printed through the program's own printer port
+// (VANTOR_PRINTER) to a real file and, as the reference, to /dev/null, so
+// that the share of the printing shows. Each report runs 5 times a size and
+// destination, the reports in turning order and the two destinations of a
+// run one after the other. Prints per report and size the seconds to the
+// file and to /dev/null as median [min-max], items a second (to the file),
+// and the ratio file / /dev/null; then the ratio of the medians 1M / 100k
+// (near 10 when a report is linear), the peak memory of the process after
+// each size (a report keeps one record at a time, so the peak must not grow
+// with the file), and the inventory listing of 10,000 items to pdf: beside
+// /dev/null. Goals: printing to a file or pdf: at most 1.3 times the same
+// report to /dev/null; 1M / 100k at most 10.5. An argument caps the largest
+// size (bench_reports 100000).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,8 +23,10 @@
 
 #include "bench/bench_figures.h"
 #include "bench/bench_support.h"
+#include "platform/printer_port.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 
 using namespace bench;
@@ -25,7 +34,6 @@ using namespace bench;
 namespace {
 
 NullTerminal terminal;
-FilePrinter printer;
 
 int one_in_three(int i) { return i % 3 == 0 ? 1 : 0; }
 
@@ -33,11 +41,19 @@ const char* const NAMES[] = {"Inventory listing",  "Dead-stock listing", "Reorde
                              "Overstock listing",  "Price list",         "Physical inventory",
                              "Inventory valuation"};
 constexpr int REPORTS = 7;
+constexpr double PRINT_GOAL = 1.3;    // to a file or pdf: against /dev/null
+constexpr double LINEAR_GOAL = 10.5;  // 1M / 100k
+
+off_t file_size(const std::string& path) {
+    struct stat sb;
+    return stat(path.c_str(), &sb) == 0 ? sb.st_size : 0;
+}
 
 // Seconds of one report over the whole file, in item code order (group code
-// order for the valuation).
-double run_report(int r) {
-    printer.start("PRINTER.PRN");
+// order for the valuation), printed to the destination; the job ends as it
+// does when the program next waits for a key.
+double run_report(int r, const std::string& destination) {
+    setenv("VANTOR_PRINTER", destination.c_str(), 1);
     report_partial = 0;
     report_order = r == 6 ? 2 : 0;
     double t0 = now();
@@ -45,42 +61,79 @@ double run_report(int r) {
         run_valuation();
     else
         run_listing(r, r < 4, r != 4);
+    printer_port_end_job();
     double t = now() - t0;
-    printer.stop();
-    if (printer.bytes == 0) die("nothing printed", r);
+    if (printer_aborted) die("the printer refused the report", r);
     return t;
+}
+
+// The 10,000-item inventory listing to pdf: beside /dev/null.
+void pdf_figures(const std::string& dir) {
+    std::string pdf_dir = dir + "/prints";
+    std::filesystem::create_directory(pdf_dir);
+    Figure null, pdf, ratio;
+    for (int run = 0; run < RUNS; run++) {
+        double n = run_report(0, "/dev/null");
+        double p = run_report(0, "pdf:" + pdf_dir);
+        null.add(n);
+        pdf.add(p);
+        ratio.add(p / n);
+    }
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(pdf_dir)) files += e.is_regular_file();
+    if (files != RUNS) die("the pdf jobs were not written", files);
+    std::printf("%-20s %10d  pdf: %s  /dev/null: %s  ratio %.2f\n", NAMES[0], 10000,
+                span(pdf).c_str(), span(null).c_str(), ratio.median());
+    goal(ratio.median() <= PRINT_GOAL, "the inventory listing to pdf: %.2f x /dev/null (<= %.1f)",
+         ratio.median(), PRINT_GOAL);
+    std::filesystem::remove_all(pdf_dir);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     long cap = argc > 1 ? std::atol(argv[1]) : 1000000;
-    platform_install(&terminal, nullptr, &printer);
+    platform_install(&terminal, nullptr, nullptr);  // the real printer port
     screen_init();
     std::string dir = "/tmp/vantor_bench_reports_XXXXXX";
     if (!mkdtemp(dir.data())) die("mkdtemp", 0);
     const int SIZES[] = {10000, 100000, 1000000};
     double seconds[3][REPORTS] = {};
-    std::printf("%-20s %10s %24s %14s\n", "report", "items", "seconds", "items/second");
+    std::printf("%-20s %8s %24s %24s %10s %8s\n", "report", "items", "to a file (s)",
+                "to /dev/null (s)", "items/s", "ratio");
     for (int s = 0; s < 3 && SIZES[s] <= cap; s++) {
         std::string sub = dir + "/" + std::to_string(SIZES[s]);
         std::filesystem::create_directory(sub);
         if (chdir(sub.c_str()) != 0) die("chdir", 0);
         double t0 = now();
         build_items(SIZES[s], one_in_three);
-        std::printf("%-20s %10d %10.2f   (building the files; peak %ld KiB)\n", "-", SIZES[s],
+        std::printf("%-20s %8d %10.2f   (building the files; peak %ld KiB)\n", "-", SIZES[s],
                     now() - t0, peak_kib());
-        Figure f[REPORTS];
+        std::string printed = sub + "/REPORT.PRN";
+        Figure file[REPORTS], null[REPORTS], ratio[REPORTS];
         for (int run = 0; run < RUNS; run++)
             for (int k = 0; k < REPORTS; k++) {
                 int r = (run + k) % REPORTS;
-                f[r].add(run_report(r));
+                unlink(printed.c_str());
+                double to_file = run_report(r, printed);
+                if (file_size(printed) == 0) die("nothing printed", r);
+                double to_null = run_report(r, "/dev/null");
+                file[r].add(to_file);
+                null[r].add(to_null);
+                ratio[r].add(to_file / to_null);
             }
+        unlink(printed.c_str());
         for (int r = 0; r < REPORTS; r++) {
-            seconds[s][r] = f[r].median();
-            std::printf("%-20s %10d %24s %14.0f\n", NAMES[r], SIZES[s], span(f[r]).c_str(),
-                        SIZES[s] / seconds[s][r]);
+            seconds[s][r] = file[r].median();
+            std::printf("%-20s %8d %24s %24s %10.0f %8.2f\n", NAMES[r], SIZES[s],
+                        span(file[r]).c_str(), span(null[r]).c_str(), SIZES[s] / seconds[s][r],
+                        ratio[r].median());
         }
+        for (int r = 0; r < REPORTS; r++)
+            goal(ratio[r].median() <= PRINT_GOAL,
+                 "%s of %d items to a file: %.2f x /dev/null (<= %.1f)", NAMES[r], SIZES[s],
+                 ratio[r].median(), PRINT_GOAL);
+        if (s == 0) pdf_figures(sub);
         std::printf("peak memory after %d items: %ld KiB\n", SIZES[s], peak_kib());
         std::fflush(stdout);
         db_call(B_CLOSE, &stock_file);
@@ -90,9 +143,12 @@ int main(int argc, char** argv) {
     }
     if (seconds[2][0] > 0) {
         std::printf("ratio of the medians 1M / 100k (linear: near 10)\n");
-        for (int r = 0; r < REPORTS; r++)
-            std::printf("%-20s %6.2f\n", NAMES[r], seconds[2][r] / seconds[1][r]);
+        for (int r = 0; r < REPORTS; r++) {
+            double q = seconds[2][r] / seconds[1][r];
+            std::printf("%-20s %6.2f\n", NAMES[r], q);
+            goal(q <= LINEAR_GOAL, "%s 1M / 100k: %.2f (<= %.1f)", NAMES[r], q, LINEAR_GOAL);
+        }
     }
     std::filesystem::remove_all(dir);
-    return 0;
+    return goals_status();
 }

@@ -1,7 +1,7 @@
 // Shared by the benchmarks that run the program's own operations over large
 // generated files: a clock, the peak memory, a terminal that shows nothing
-// (and fails when a key is awaited), a printer that writes a buffered file,
-// and the generated items with their stock cards.
+// (and fails when a key is awaited), and the generated items with their
+// stock cards.
 #pragma once
 
 #include <stdlib.h>
@@ -49,31 +49,6 @@ class NullTerminal : public Terminal {
     void resume() override {}
     int run_shell() override { return -1; }
     void close() override {}
-};
-
-// The printer as a file, buffered as a spooler would take it.
-class FilePrinter : public PrinterPort {
-   public:
-    void start(const char* path) {
-        stop();
-        out_ = std::fopen(path, "w");
-        if (!out_) die("cannot open the printer file", 0);
-        bytes = 0;
-    }
-    void stop() {
-        if (out_) std::fclose(out_);
-        out_ = nullptr;
-    }
-    int status() override { return 0x90; }
-    int write(uint8_t ch) override {
-        std::fputc(ch, out_);
-        bytes++;
-        return 0x90;
-    }
-    long bytes = 0;
-
-   private:
-    FILE* out_ = nullptr;
 };
 
 inline int open_file(DbFile* f, const char* name) {
