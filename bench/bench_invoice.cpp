@@ -12,7 +12,8 @@
 // Prints, for the save and the delete, on each side the time, the bytes
 // written and the fsyncs per commit as median [min-max] of the rounds, the
 // sides interleaved in turning order, and the medians [min-max] of the
-// per-round time ratios.
+// per-round time ratios. Goal: the save at most 1.2 times raw SQLite in the
+// same files.
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -44,6 +45,7 @@ namespace {
 const int ITEMS = 20;
 const int BOOKINGS = 5;
 const int ROUNDS = 41;
+const double SAVE_GOAL = 1.2;  // the program's save against raw SQLite in the same layout
 
 [[noreturn]] void die(const char* what) {
     fprintf(stderr, "bench_invoice: %s\n", what);
@@ -369,7 +371,10 @@ int main() {
            BOOKINGS, ROUNDS);
     line("save (post + ship)", save);
     line("delete (reverse)", del);
+    bench::goal(save.vs_raw.median() <= SAVE_GOAL,
+                "the D/O save: %.2f x raw SQLite in the same files (<= %.1f)", save.vs_raw.median(),
+                SAVE_GOAL);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
-    return 0;
+    return bench::goals_status();
 }

@@ -9,7 +9,8 @@
 // tables in one database file (WAL, synchronous FULL), the price of keeping
 // a file a data file. Prints for each side the time
 // as median [min-max] of the rounds, the two sides interleaved in each, the
-// fsyncs per commit, and the median [min-max] of the per-round ratios.
+// fsyncs per commit, and the median [min-max] of the per-round ratios. Goal:
+// the save at most 1.2 times raw SQLite in the same files.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ namespace {
 constexpr int ITEMS = 1000;
 constexpr int LINES = DOC_MAX_LINES;
 constexpr int ROUNDS = 40;
+constexpr double SAVE_GOAL = 1.2;  // the save against raw SQLite in the same layout
 
 NullTerminal terminal;
 
@@ -291,7 +293,10 @@ int main() {
         std::printf("    ratio vantor / raw %s    vantor / one file %s\n",
                     span(vs_raw[step]).c_str(), span(vs_one[step]).c_str());
     }
+    goal(vs_raw[0].median() <= SAVE_GOAL,
+         "the R/R save: %.2f x raw SQLite in the same files (<= %.1f)", vs_raw[0].median(),
+         SAVE_GOAL);
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) return 1;
-    return 0;
+    return goals_status();
 }
