@@ -2,11 +2,14 @@
 // engine, on a private server this benchmark starts (scripts/pg_test_server.sh).
 //
 // Per engine, each in a process of its own: Get Equal on a 20,000-record
-// file of 620-byte records (time a call), a Get Next scan of it (records a
-// second), and the save of a 20-line document (a transaction of 20 inserts
-// into a ledger file and 20 updates of item records). Then 1, 2, 4 and 8
-// clients saving such documents at once, each on items of its own, for two
-// seconds: saves a second for each engine. Figures only, no goals.
+// file of 620-byte records (time a call) and a Get Next scan of it (records
+// a second). Then the program's own save of a 20-line delivery order, as the
+// D/O screen does it (bench/bench_delivery.h; each save is followed by its
+// delete, which puts the stock back and is not counted): the time of one
+// save, and 1, 2, 4 and 8 clients saving at once, each on items, a customer
+// and bookings of its own, for two seconds: saves a second. Every figure in
+// 5 runs, shown as median [min-max]. Goal: on PostgreSQL, 8 clients save at
+// least 3 times as many D/Os a second as one.
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,14 +23,21 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_delivery.h"
+#include "bench/bench_figures.h"
+#include "platform/headless.h"
 #include "platform/recman/recman.h"
+#include "shell/screen.h"
 
 namespace {
 
 const int RECORDS = 20000;
 const int LOOKUPS = 5000;
-const int LINES = 20;
 const int REC_LEN = 620;
+const int CLIENTS[] = {1, 2, 4, 8};
+const int MAX_CLIENTS = 8;
+const double SECONDS = 2.0;
+const double SCALE_GOAL = 3.0;  // saves a second, 8 clients against one
 
 double now() {
     timespec ts;
@@ -75,31 +85,11 @@ void open(File& f, const char* name) {
     if (int s = f.call(B_OPEN)) die("open", s);
 }
 
-// One document: 20 ledger lines and 20 items' balances, in one transaction.
-void post(File& items, File& ledger, int first_item, int doc) {
-    uint16_t no = 0;
-    if (int s = recman_call(B_BEGIN_TRAN, nullptr, nullptr, &no, nullptr, 0)) die("begin", s);
-    for (int l = 0; l < LINES; l++) {
-        memset(ledger.rec, 'l', REC_LEN);
-        snprintf(reinterpret_cast<char*>(ledger.rec), 13, "D%07dL%03d", doc, l);
-        item_key(ledger.rec + 12, first_item + l);
-        if (int s = ledger.call(B_INSERT)) die("insert", s);
-        item_key(items.key, first_item + l);
-        if (int s = items.call(B_GET_EQUAL)) die("get", s);
-        items.rec[100] = uint8_t(items.rec[100] + 1);
-        if (int s = items.call(B_UPDATE)) die("update", s);
-    }
-    if (int s = recman_call(B_END_TRAN, nullptr, nullptr, &no, nullptr, 0)) die("end", s);
-    recman_idle();
-}
-
-// The single-client figures, printed as one line: Get Equal µs, scan records/s, save ms.
+// The record manager's own figures, printed as one line: Get Equal µs, scan records/s.
 void single() {
     make("ITEMS.DAT", 2);
-    make("LEDGER.DAT", 2);
-    File items, ledger;
+    File items;
     open(items, "ITEMS.DAT");
-    open(ledger, "LEDGER.DAT");
     for (int i = 0; i < RECORDS; i += 1000) {
         uint16_t no = 0;
         recman_call(B_BEGIN_TRAN, nullptr, nullptr, &no, nullptr, 0);
@@ -125,54 +115,111 @@ void single() {
     for (int s = items.call(B_GET_FIRST); s == 0; s = items.call(B_GET_NEXT)) n++;
     double scan = n / (now() - t);
     recman_idle();
-    t = now();
-    const int DOCS = 30;
-    for (int d = 0; d < DOCS; d++) post(items, ledger, (d * LINES) % (RECORDS - LINES), d);
-    double save = (now() - t) / DOCS * 1e3;
-    printf("%.1f %.0f %.2f\n", equal, scan, save);
+    printf("%.1f %.0f\n", equal, scan);
 }
 
-// One of several clients: saves documents on its own items for `seconds`; prints the count.
-void client(int id, int clients, double seconds) {
-    File items, ledger;
-    open(items, "ITEMS.DAT");
-    open(ledger, "LEDGER.DAT");
+// ---- The program's D/O save ----------------------------------------------------------
+
+void program_start() {
+    headless_start();
+    screen_init();
+}
+
+// The D/O screen's files with every client's items, cards and bookings.
+void make_delivery_files(int) {
+    program_start();
+    delivery::open_files(true);
+    delivery::add_clients(MAX_CLIENTS);
+    delivery::close_files();
+    printf("ok\n");
+}
+
+// Milliseconds of one D/O save (client 0), the median of 10.
+void save_time(int run) {
+    program_start();
+    delivery::open_files(false);
+    bench::Figure ms;
+    for (int i = 0; i < 11; i++) {
+        delivery::fill(0, run * 100 + i + 1);
+        double t = now();
+        if (int st = run_in_transaction(delivery::save_body, nullptr)) bench::die("D/O save", st);
+        double done = now() - t;
+        recman_idle();
+        if (int st = run_in_transaction(delivery::delete_body, nullptr))
+            bench::die("D/O delete", st);
+        recman_idle();
+        if (i > 0) ms.add(done * 1e3);  // the first one warms the statements up
+    }
+    delivery::close_files();
+    printf("%f\n", ms.median());
+}
+
+// One of several clients: saves D/Os on its own items for SECONDS; prints the count.
+void client(int id) {
+    program_start();
+    delivery::open_files(false);
     int done = 0;
-    double end = now() + seconds;
-    while (now() < end)
-        post(items, ledger, id * 1000 + (done * LINES) % 900, (clients * 10 + id) * 10000 + done),
-            done++;
+    double end = now() + SECONDS;
+    while (now() < end) {
+        delivery::fill(id, 50000 + done % 40000);
+        delivery::save_and_delete();
+        done++;
+    }
+    delivery::close_files();
     printf("%d\n", done);
 }
 
-// Runs body in a child with the engine's environment; its standard output.
-std::string in_child(bool pg, const std::string& dsn, const std::string& where, void (*body)(int),
-                     int arg) {
+// An engine as the children reach it: a directory of files, or a schema.
+struct Engine {
+    const char* name;
+    bool pg;
+    std::string where;
+};
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+// Starts body(arg) in a child with the engine's environment.
+Child spawn(const Engine& e, const std::string& dsn, void (*body)(int), int arg) {
+    Child c;
     int fds[2];
-    if (pipe(fds) != 0) return "";
-    fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
+    if (pipe(fds) != 0) return c;
+    fflush(stdout);  // or the child writes the table so far once more
+    c.pid = fork();
+    if (c.pid == 0) {
         dup2(fds[1], 1);
         close(fds[0]);
-        if (pg)
-            setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", where.c_str(), 1);
-        else if (chdir(where.c_str()) != 0)
+        if (e.pg)
+            setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", e.where.c_str(), 1);
+        else if (chdir(e.where.c_str()) != 0)
             _exit(1);
         body(arg);
         fflush(stdout);
         _exit(0);
     }
     close(fds[1]);
+    c.out = fds[0];
+    return c;
+}
+
+// The child's standard output once it has ended; "" when it failed.
+std::string finish(Child c) {
+    if (c.pid < 0) return "";
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
+    while ((n = read(c.out, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    close(c.out);
     int st = 0;
-    waitpid(pid, &st, 0);
+    waitpid(c.pid, &st, 0);
     if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return "";
     return out;
+}
+
+std::string in_child(const Engine& e, const std::string& dsn, void (*body)(int), int arg) {
+    return finish(spawn(e, dsn, body, arg));
 }
 
 }  // namespace
@@ -193,61 +240,72 @@ int main() {
     std::string dsn = line;
     while (!dsn.empty() && dsn.back() == '\n') dsn.pop_back();
     int status = 0;
-    double sq[3] = {}, pq[3] = {};
-    std::string a = in_child(
-        false, dsn, files, [](int) { single(); }, 0);
-    std::string b = in_child(
-        true, dsn, "bench", [](int) { single(); }, 0);
-    if (a.empty() || b.empty() || sscanf(a.c_str(), "%lf %lf %lf", &sq[0], &sq[1], &sq[2]) != 3 ||
-        sscanf(b.c_str(), "%lf %lf %lf", &pq[0], &pq[1], &pq[2]) != 3) {
+    const Engine engines[] = {{"SQLite files", false, files}, {"PostgreSQL", true, "bench"}};
+    constexpr int ENGINES = 2;
+    double rm[ENGINES][2] = {};
+    bool ok = true;
+    for (int e = 0; e < ENGINES && ok; e++) {
+        std::string out = in_child(
+            engines[e], dsn, [](int) { single(); }, 0);
+        ok = sscanf(out.c_str(), "%lf %lf", &rm[e][0], &rm[e][1]) == 2 &&
+             in_child(engines[e], dsn, make_delivery_files, 0) == "ok\n";
+    }
+    if (!ok) {
         fprintf(stderr, "bench_postgresql: a run failed\n");
         status = 1;
     } else {
-        printf("                          SQLite   PostgreSQL   PostgreSQL / SQLite\n");
-        printf("Get Equal (us a call)   %8.1f     %8.1f     %6.2f\n", sq[0], pq[0], pq[0] / sq[0]);
-        printf("Get Next scan (rec/s)   %8.0f     %8.0f     %6.2f\n", sq[1], pq[1], pq[1] / sq[1]);
-        printf("20-line save (ms)       %8.2f     %8.2f     %6.2f\n", sq[2], pq[2], pq[2] / sq[2]);
-        printf("clients   saves/s SQLite   saves/s PostgreSQL\n");
-        for (int clients : {1, 2, 4, 8}) {
-            double rate[2] = {};
-            for (int e = 0; e < 2; e++) {
-                int fds[8][2];
-                pid_t pids[8];
-                for (int c = 0; c < clients; c++) {
-                    if (pipe(fds[c]) != 0) return 1;
-                    fflush(stdout);  // or the child writes the table so far once more
-                    pids[c] = fork();
-                    if (pids[c] == 0) {
-                        dup2(fds[c][1], 1);
-                        if (e)
-                            setenv("VANTOR_DATABASE", dsn.c_str(), 1),
-                                setenv("VANTOR_SCHEMA", "bench", 1);
-                        else if (chdir(files.c_str()) != 0)
-                            _exit(1);
-                        client(c, clients, 2.0);
-                        fflush(stdout);
-                        _exit(0);
-                    }
-                    close(fds[c][1]);
-                }
-                for (int c = 0; c < clients; c++) {
-                    char buf[64] = {};
-                    ssize_t n = read(fds[c][0], buf, sizeof buf - 1);
-                    close(fds[c][0]);
-                    int st = 0;
-                    waitpid(pids[c], &st, 0);
-                    if (n <= 0 || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
-                        status = 1;
-                    else
-                        rate[e] += atof(buf) / 2.0;
-                }
+        printf("%-28s %14s %14s   PostgreSQL / SQLite\n", "", engines[0].name, engines[1].name);
+        printf("%-28s %14.1f %14.1f   %6.2f\n", "Get Equal (us a call)", rm[0][0], rm[1][0],
+               rm[1][0] / rm[0][0]);
+        printf("%-28s %14.0f %14.0f   %6.2f\n", "Get Next scan (records/s)", rm[0][1], rm[1][1],
+               rm[1][1] / rm[0][1]);
+        // The D/O save alone, then the clients at once; the engines in turn in every run.
+        bench::Figure save[ENGINES], rate[ENGINES][4];
+        for (int run = 0; run < bench::RUNS && status == 0; run++) {
+            for (int k = 0; k < ENGINES; k++) {
+                int e = (run + k) % ENGINES;
+                std::string out = in_child(engines[e], dsn, save_time, run);
+                if (out.empty()) status = 1;
+                save[e].add(atof(out.c_str()));
             }
-            printf("%7d   %14.1f   %18.1f\n", clients, rate[0], rate[1]);
+            for (int n = 0; n < 4; n++)
+                for (int k = 0; k < ENGINES; k++) {
+                    int e = (run + k) % ENGINES;
+                    Child children[MAX_CLIENTS];
+                    for (int c = 0; c < CLIENTS[n]; c++)
+                        children[c] = spawn(engines[e], dsn, client, c);
+                    double saves = 0;
+                    for (int c = 0; c < CLIENTS[n]; c++) {
+                        std::string out = finish(children[c]);
+                        if (out.empty()) status = 1;
+                        saves += atof(out.c_str());
+                    }
+                    rate[e][n].add(saves / SECONDS);
+                }
         }
+        printf("20-line D/O save, as the screen does it (ms), %d runs: median [min-max]\n",
+               bench::RUNS);
+        for (int e = 0; e < ENGINES; e++)
+            printf("    %-24s %s\n", engines[e].name, bench::span(save[e]).c_str());
+        printf("%-9s", "clients");
+        for (int e = 0; e < ENGINES; e++)
+            printf("   %28s", (std::string("D/O saves/s ") + engines[e].name).c_str());
+        printf("\n");
+        for (int n = 0; n < 4; n++) {
+            printf("%-9d", CLIENTS[n]);
+            for (int e = 0; e < ENGINES; e++)
+                printf("   %28s", bench::span(rate[e][n], "%.1f").c_str());
+            printf("\n");
+        }
+        if (status != 0) fprintf(stderr, "bench_postgresql: a run failed\n");
+        double scale = rate[1][3].median() / rate[1][0].median();
+        bench::goal(scale >= SCALE_GOAL,
+                    "PostgreSQL D/O saves a second at 8 clients: %.2f x one client (>= %.0f)",
+                    scale, SCALE_GOAL);
     }
     FILE* q = popen((script + " stop " + server + " >/dev/null").c_str(), "r");
     if (q) pclose(q);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
-    return status;
+    return status ? status : bench::goals_status();
 }
