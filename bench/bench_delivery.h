@@ -36,7 +36,9 @@ inline void item_code(char* out, int client, int line) {
     std::snprintf(out, 17, "C%02dITEM%02d       ", client, line);
 }
 
-inline void customer_code(char* out, int client) { std::snprintf(out, 13, "CUST%02d      ", client); }
+inline void customer_code(char* out, int client) {
+    std::snprintf(out, 13, "CUST%02d      ", client);
+}
 
 inline int open_named(DbFile* f, const char* name) {
     std::memset(f->key_buf, 0, KEY_BUF_SIZE);
@@ -99,8 +101,8 @@ inline void add_clients(int clients) {
             std::memset(&order_rec, 0, sizeof order_rec);
             std::snprintf(order_rec.h.date, sizeof order_rec.h.date, "26/02/%02d", b + 1);
             customer_code(order_rec.h.customer_code, c);
-            std::snprintf(order_rec.h.cust_po_no, sizeof order_rec.h.cust_po_no, "%02u%04u", unsigned(c) % 100u,
-                          unsigned(b + 1) % 10000u);
+            std::snprintf(order_rec.h.cust_po_no, sizeof order_rec.h.cust_po_no, "%02u%04u",
+                          unsigned(c) % 100u, unsigned(b + 1) % 10000u);
             order_rec.h.due_in = 1;
             for (int i = 0; i < LINES; ++i) {
                 item_code(order_rec.lines[i].item_code, c, i);
