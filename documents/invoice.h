@@ -53,14 +53,14 @@ inline constexpr int DO_SPLIT = 7;
 int commercial_invoice();
 
 // The record screen's callbacks (invoice_screen.cpp, invoice_check.cpp).
-void do_draw_screen();
-int do_before_command(int command);
-void do_after_command(int command);
+void do_draw_screen(void*);
+bool do_before_command(void*, int command);
+void do_after_command(void*, int command);
 // The save step: the posting of a saved D/O (do_post), the reversal of one
 // about to be deleted (do_reverse_for_delete).
 bool do_save(void* context, int command);
-int do_check_field(int* index, void* value, int* key);
-int do_check_row(void* value, int row, int col, int pos, int* key);
+bool do_check_field(void*, int* index, void* value, int* key);
+bool do_check_row(void*, void* value, int row, int col, int pos, int* key);
 void do_list_column(int column, char* out);
 
 // The stock walk behind every D/O quantity (stock_walk of stock/stock.h):

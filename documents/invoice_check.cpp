@@ -214,7 +214,7 @@ int do_take_booking_line(int row, const OrderLine& b) {
     return 1;
 }
 
-int do_check_field(int* index, void* value, int* key) {
+bool do_check_field(void*, int* index, void* value, int* key) {
     (void)value;
     FieldDesc* const* list = do_fields;
     if (in_after_grid) {
@@ -243,7 +243,7 @@ int do_check_field(int* index, void* value, int* key) {
     }
 }
 
-int do_check_row(void* value, int row, int col, int pos, int* key) {
+bool do_check_row(void*, void* value, int row, int col, int pos, int* key) {
     (void)value;
     (void)pos;
     InvoiceLine& l = invoice_rec.lines[row];

@@ -155,7 +155,7 @@ DbFile invoice_file = make_db_file(&invoice_rec, &invoice_len, invoice_key);
 GridDesc do_grid = {0,       8, 80,           15, nullptr,     nullptr,      nullptr,
                     nullptr, 7, IV_MAX_LINES, 0,  IV_LINE_LEN, do_check_row, g_columns};
 
-void do_draw_screen() {
+void do_draw_screen(void*) {
     build_lines();
     doc_clear_totals();
     fill_rect(0, 1, 80, 22, DS_ATTR);
@@ -170,7 +170,7 @@ void do_draw_screen() {
     put_text(57, 7, DS_ATTR, "%s:", "P/O No.");
 }
 
-int do_before_command(int command) {
+bool do_before_command(void*, int command) {
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
@@ -189,7 +189,7 @@ int do_before_command(int command) {
     }
 }
 
-void do_after_command(int command) {
+void do_after_command(void*, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);
     doc_show_party(customer_rec, 13, 2, 13, 3);

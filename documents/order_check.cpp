@@ -66,7 +66,7 @@ int check_amount(FieldDesc* f, int row, int col) {
 
 }  // namespace
 
-int ord_check_field(int* index, void* value, int* key) {
+bool ord_check_field(void*, int* index, void* value, int* key) {
     (void)value;
     bool f2 = *key == KEY_F2 && *index == OF_CUSTOMER;
     if ((*index != OF_CUSTOMER && *index != OF_PO_NO) || (!field_changed && !f2)) return 1;
@@ -86,7 +86,7 @@ int ord_check_field(int* index, void* value, int* key) {
     return 1;
 }
 
-int ord_check_row(void* value, int row, int col, int pos, int* key) {
+bool ord_check_row(void*, void* value, int row, int col, int pos, int* key) {
     (void)value;
     (void)pos;
     if (*key == KEY_CTRL_Y) {

@@ -148,7 +148,7 @@ int order_due(const OrderRecord& r, int n) {
     return 0;
 }
 
-void ord_draw_screen() {
+void ord_draw_screen(void*) {
     build_lines();
     fill_rect(0, 1, 80, 22, OS_ATTR);
     put_text(33, 1, OS_TITLE, "ORDER ENTRIES");
@@ -180,7 +180,7 @@ void ord_fill_row(int i) {
     put_value2(ord_balance[i], text_value(line.qty) - text_value(line.shipped));
 }
 
-int ord_before_command(int command) {
+bool ord_before_command(void*, int command) {
     switch (command) {
         case RS_APPEND:
             remember_position(&order_file);
@@ -207,7 +207,7 @@ int ord_before_command(int command) {
     }
 }
 
-void ord_after_command(int command) {
+void ord_after_command(void*, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;
     if (command == RS_SEARCH) f_due_in.editable = 0;
     if (ord_customer_shown) {

@@ -59,11 +59,11 @@ int order_entries();
 
 // The record screen's callbacks of the order screen (order_entries.cpp and
 // order_check.cpp).
-void ord_draw_screen();
-int ord_before_command(int command);
-void ord_after_command(int command);
-int ord_check_field(int* index, void* value, int* key);
-int ord_check_row(void* value, int row, int col, int pos, int* key);
+void ord_draw_screen(void*);
+bool ord_before_command(void*, int command);
+void ord_after_command(void*, int command);
+bool ord_check_field(void*, int* index, void* value, int* key);
+bool ord_check_row(void*, void* value, int row, int col, int pos, int* key);
 void ord_list_column(int column, char* out);
 
 // The booking of customer (a 12-character code) with the P/O number po_no in

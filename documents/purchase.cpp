@@ -98,7 +98,7 @@ void prepare_lines() {
     po_grid.nrows = static_cast<int16_t>(n);
 }
 
-void draw_screen() {
+void draw_screen(void*) {
     fill_rect(0, 1, 80, 22, PS_ATTR);
     put_text(33, 1, PS_TITLE, "PURCHASE ORDER");
     put_text(3, 2, PS_ATTR, "Vendor:");
@@ -109,7 +109,7 @@ void draw_screen() {
     put_text(55, 6, PS_ATTR, "%s:", "Pay Terms");
 }
 
-int before_command(int command) {
+bool before_command(void*, int command) {
     switch (command) {
         case RS_APPEND: {
             long number = doc_next_number(&purchase_file, PO_MAX_LEN);
@@ -138,7 +138,7 @@ int before_command(int command) {
     }
 }
 
-void after_command(int command) {
+void after_command(void*, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();

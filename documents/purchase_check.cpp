@@ -51,7 +51,7 @@ int has_receipts() {
 
 }  // namespace
 
-int po_check_field(int* index, void*, int* key) {
+bool po_check_field(void*, int* index, void*, int* key) {
     if (in_after_grid) {
         if (!field_changed) return 1;
         return doc_check_rate_shipping(po_fields[PF_TAX_RATE + *index], h.tax_rate);
@@ -82,7 +82,7 @@ int po_check_field(int* index, void*, int* key) {
     }
 }
 
-int po_check_row(void* value, int row, int col, int, int* key) {
+bool po_check_row(void*, void* value, int row, int col, int, int* key) {
     PurchaseLine& line = lines[row];
     double received = text_value(line.received);
     FieldDesc* f = po_grid.columns[col];

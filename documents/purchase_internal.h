@@ -20,8 +20,8 @@ enum : int {
 extern FieldDesc* po_fields[PF_COUNT + 1];
 
 // The field and row checks of the screen (purchase_check.cpp).
-int po_check_field(int* index, void* value, int* key);
-int po_check_row(void* value, int row, int col, int pos, int* key);
+bool po_check_field(void*, int* index, void* value, int* key);
+bool po_check_row(void*, void* value, int row, int col, int pos, int* key);
 
 // Shows the vendor in vendor_rec: name at 11, 3, address at 11, 4-6.
 void po_show_vendor();

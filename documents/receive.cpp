@@ -68,7 +68,7 @@ void prepare_lines() {
     rr_grid.nrows = static_cast<int16_t>(n);
 }
 
-void draw_screen() {
+void draw_screen(void*) {
     fill_rect(0, 1, 80, 22, RS_ATTR);
     put_text(32, 1, RS_TITLE, "RECEIVING REPORT");
     put_text(3, 2, RS_ATTR, "Vendor:");
@@ -86,7 +86,7 @@ int layers_intact() {
     return 1;
 }
 
-int before_command(int command) {
+bool before_command(void*, int command) {
     switch (command) {
         case RS_APPEND: {
             long number = doc_next_number(&receive_file, RR_MAX_LEN);
@@ -149,7 +149,7 @@ bool save(void*, int command) {
     return command == RS_DELETE ? reverse_for_delete() : post_saved(command);
 }
 
-void after_command(int command) {
+void after_command(void*, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved R/R stays as shown
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();

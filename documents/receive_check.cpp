@@ -80,7 +80,7 @@ void take_po() {
 
 }  // namespace
 
-int rr_check_field(int* index, void*, int* key) {
+bool rr_check_field(void*, int* index, void*, int* key) {
     if (in_after_grid) {
         if (!field_changed) return 1;
         return doc_check_rate_shipping(rr_fields[RF_TAX_RATE + *index], h.tax_rate);
@@ -109,7 +109,7 @@ int rr_check_field(int* index, void*, int* key) {
     }
 }
 
-int rr_check_row(void*, int row, int col, int, int* key) {
+bool rr_check_row(void*, void*, int row, int col, int, int* key) {
     ReceiveLine& line = lines[row];
     FieldDesc* f = rr_grid.columns[col];
     if (*key == KEY_CTRL_Y) {

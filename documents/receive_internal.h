@@ -18,8 +18,8 @@ enum : int {
 extern FieldDesc* rr_fields[RF_COUNT + 1];
 
 // The field and row checks of the screen (receive_check.cpp).
-int rr_check_field(int* index, void* value, int* key);
-int rr_check_row(void* value, int row, int col, int pos, int* key);
+bool rr_check_field(void*, int* index, void* value, int* key);
+bool rr_check_row(void*, void* value, int row, int col, int pos, int* key);
 
 // Shows the vendor in vendor_rec: name at 11, 2, address at 11, 3-5.
 void rr_show_vendor();

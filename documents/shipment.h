@@ -42,9 +42,9 @@ int shipment_analysis();
 void shipment_window(const char* code);
 
 // The record screen's callbacks.
-void shipment_draw();
-int shipment_before(int command);
-void shipment_after(int command);
+void shipment_draw(void*);
+bool shipment_before(void*, int command);
+void shipment_after(void*, int command);
 
 // Sets the editable flag of the three item fields; with move set they also
 // go up three rows (editable 0, rows 5..7) or back down (editable 1).

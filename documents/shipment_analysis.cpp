@@ -135,7 +135,7 @@ void shipment_item_fields(int move, int editable) {
     }
 }
 
-void shipment_draw() {
+void shipment_draw(void*) {
     build_lines();
     explode_frame(SA_COL, SA_ROW, SA_W, SA_H, SA_ATTR, FRAME_DOUBLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
@@ -147,12 +147,12 @@ void shipment_draw() {
     put_text(14, 9, SA_ATTR, "Onhand:");
 }
 
-int shipment_before(int command) {
+bool shipment_before(void*, int command) {
     if (command == RS_SEARCH) shipment_item_fields(0, 1);
     return 1;
 }
 
-void shipment_after(int command) {
+void shipment_after(void*, int command) {
     if (command == RS_SEARCH) shipment_item_fields(0, 0);
     group_lookup(&group_file, product_rec.group);
     put_text_width(22, 8, SA_SHOWN, 40, "%s", group_rec.name);
@@ -203,11 +203,11 @@ void shipment_window(const char* code) {
     int group_open = open_data_file(&group_file, "GROUP.MST");
     int cursor = cursor_get();
     SavedRect saved = save_rect(SA_COL, SA_ROW, SA_W + 2, SA_H + 1);
-    shipment_draw();
+    shipment_draw(nullptr);
     shipment_item_fields(1, 0);
     show_fields(shipment_fields);
     shipment_item_fields(1, 1);
-    shipment_after(RS_NEXT);
+    shipment_after(nullptr, RS_NEXT);
     grid_draw(&grid);
     if (shipment_rows == 0) error_box("No booking from customer on this item");
 

@@ -53,7 +53,7 @@ ViewFile view_file = {"GROUP.MST", GR_LEN, &group_file, &keys, &query};
 
 constexpr ScreenWindow GS_WINDOW = {GS_COL, GS_ROW, GS_W, GS_H};
 
-void draw_group_screen() {
+void draw_group_screen(void*) {
     explode_frame(GS_COL, GS_ROW, GS_W, GS_H, GS_ATTR, FRAME_DOUBLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
     put_text(24, 8, GS_ATTR, "Group/Categories Database File");
@@ -62,7 +62,7 @@ void draw_group_screen() {
     put_text(20, 13, GS_ATTR, "Note:");
 }
 
-int field_check(int* index, void*, int*) {
+bool field_check(void*, int* index, void*, int*) {
     if (!field_changed || *index != 0) return 1;
     return unique_code(&group_file, &f_code, GR_LEN, "Duplicate group/categories code");
 }
@@ -119,7 +119,7 @@ int group_master() {
 int group_add_new(const char* code) {
     static const AddNewForm form = {
         .window = GS_WINDOW,
-        .draw = draw_group_screen,
+        .draw = [] { draw_group_screen(nullptr); },
         .fields = fields,
         .code = &f_code,
         .check = field_check,

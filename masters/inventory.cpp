@@ -70,7 +70,7 @@ int card_follows_opening() {
     return db_call_err(B_UPDATE, &stock_file) == 0;
 }
 
-int before_command(int command) {
+bool before_command(void*, int command) {
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
@@ -109,7 +109,7 @@ bool save(void*, int command) {
     return card_follows_opening();
 }
 
-void after_command(int command) {
+void after_command(void*, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;
     if (command == RS_VIEW) {
         inventory_busy = 0;
@@ -158,7 +158,7 @@ FieldDesc* inventory_fields[IF_COUNT + 1] = {
 
 PickDesc product_pick = {3, 5, 10, PR_MAX_LEN, p_headings, &product_file, p_columns};
 
-void draw_inventory_screen() {
+void draw_inventory_screen(void*) {
     explode_frame(IS_COL, IS_ROW, IS_W, IS_H, IS_ATTR, FRAME_DOUBLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
     put_text(26, 5, IS_ATTR, "Inventory Database File");
@@ -248,7 +248,7 @@ int inventory_master() {
 int product_add_new(const char* code, int open_memo, int open_stock_card) {
     static const AddNewForm form = {
         .window = IS_WINDOW,
-        .draw = draw_inventory_screen,
+        .draw = [] { draw_inventory_screen(nullptr); },
         .fields = inventory_fields,
         .code = &f_code,
         .check = inventory_check,

@@ -141,7 +141,7 @@ int inventory_unmoved(const char* card_code, double opening) {
     return 1;
 }
 
-int inventory_check(int* index, void*, int* key) {
+bool inventory_check(void*, int* index, void*, int* key) {
     switch (*index) {
         case IF_CODE:
             return field_changed ? check_code() : 1;

@@ -14,10 +14,10 @@ void inventory_query_lines();
 extern int inventory_busy;
 
 // The window, its title and labels.
-void draw_inventory_screen();
+void draw_inventory_screen(void* context);
 
 // The field check of the form (inventory_check.cpp).
-int inventory_check(int* index, void* value, int* key);
+bool inventory_check(void*, int* index, void* value, int* key);
 
 // The item code of the record being edited as it stands on file, which is
 // its stock card's code: taken by an Update, empty for a new item.

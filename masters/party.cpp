@@ -151,7 +151,7 @@ void bind(Party* p) {
     build_lines();
 }
 
-void draw_party_screen() {
+void draw_party_screen(void*) {
     explode_frame(PS_COL, PS_ROW, PS_W, PS_H, PS_ATTR, FRAME_DOUBLE,
                   FR_FILL | FR_RULE | FR_TICK_TL | FR_SHADOW);
     put_text(party->title_col, 5, PS_ATTR, "%s", party->title);
@@ -165,7 +165,7 @@ void draw_party_screen() {
     put_text(22, 17, PS_ATTR, "Note:");
 }
 
-int field_check(int* index, void*, int*) {
+bool field_check(void*, int* index, void*, int*) {
     if (!field_changed) return 1;
     if (*index == PF_CODE) return unique_code(party->file, &f_code, CU_LEN, party->duplicate);
     if (*index == PF_CREDIT && party->rec->credit[0] == '-') {
@@ -201,7 +201,7 @@ int add_new(Party* p, const char* code, int open_memo) {
     // The binding of a screen below is its own.
     static const AddNewForm form = {
         .window = PS_WINDOW,
-        .draw = draw_party_screen,
+        .draw = [] { draw_party_screen(nullptr); },
         .fields = fields,
         .code = &f_code,
         .check = field_check,

@@ -11,8 +11,10 @@
 
 namespace {
 
-// One running screen. A hotkey may run another screen over it; the inner
-// run keeps the outer one's state and puts it back.
+// One running screen: the record screen runs it through the callbacks
+// below, which get the Run as their context and hand the screen's own
+// context to the screen's callbacks. A hotkey may run another screen over
+// it, with a Run of its own.
 struct Run {
     const DataScreen* screen;
     ViewDesc view;         // the screen's view with the callbacks below
@@ -20,7 +22,7 @@ struct Run {
     int memo_key_off = 0;  // 1 while a command has Alt-M off
 };
 
-Run* running = nullptr;
+Run& run_of(void* context) { return *static_cast<Run*>(context); }
 
 void memo_key_off(Run& run) {
     if (run.screen->memo_link && !run.memo_key_off && hotkey_unregister(KEY_ALT_M))
@@ -32,29 +34,39 @@ void memo_key_on(Run& run) {
     run.memo_key_off = 0;
 }
 
-int before_command(int command) {
-    Run& run = *running;
+void draw_screen(void* context) {
+    Run& run = run_of(context);
+    run.screen->view->draw_screen(run.context);
+}
+
+bool before_command(void* context, int command) {
+    Run& run = run_of(context);
     const DataScreen& s = *run.screen;
     if (s.remember_on_edit && (command == RS_APPEND || command == RS_UPDATE))
         remember_position(s.file->file);
     ViewDesc* own = s.view;
-    if (own->before_command && !own->before_command(command)) return 0;
+    if (own->before_command && !own->before_command(run.context, command)) return false;
     if (command == RS_APPEND || command == RS_UPDATE || command == RS_VIEW) memo_key_off(run);
-    return 1;
+    return true;
 }
 
-void after_command(int command) {
-    Run& run = *running;
+void after_command(void* context, int command) {
+    Run& run = run_of(context);
     ViewDesc* own = run.screen->view;
-    if (own->after_command) own->after_command(command);
+    if (own->after_command) own->after_command(run.context, command);
     if (command == RS_VIEW) memo_key_on(run);
 }
 
+bool field_check(void* context, int* index, void* value, int* key) {
+    Run& run = run_of(context);
+    return run.screen->view->field_check(run.context, index, value, key);
+}
+
 bool save_step(void* context, int command) {
-    Run& run = *static_cast<Run*>(context);
+    Run& run = run_of(context);
     const DataScreen& s = *run.screen;
     if (s.save) return s.save(run.context, command);
-    return !s.view->save || s.view->save(s.view->context, command);
+    return !s.view->save || s.view->save(run.context, command);
 }
 
 struct Settings {
@@ -143,11 +155,17 @@ int data_screen_run(const DataScreen& s, void* context) {
         hotkey_register(h->key, 1, h->handler);
 
     Settings kept = keep_settings();
-    Run run{&s, *s.view, context};
+    Run run{&s, *s.view, context ? context : s.view->context};
+    if (s.view->draw_screen) run.view.draw_screen = draw_screen;
     run.view.before_command = before_command;
     run.view.after_command = after_command;
+    if (s.view->field_check) run.view.field_check = field_check;
     run.view.save = save_step;
     run.view.context = &run;
+    // The row check of the screen's grid gets the screen's context too.
+    GridDesc* grid = s.grid ? s.grid->grid : nullptr;
+    void* grid_context = grid ? grid->context : nullptr;
+    if (grid) grid->context = run.context;
     if (s.memo_link) {
         memo_link = s.memo_link;
         memo_owner = s.file->file;
@@ -155,8 +173,6 @@ int data_screen_run(const DataScreen& s, void* context) {
         hotkey_register(KEY_ALT_M, 1, memo_hotkey);
     }
     set_settings(s);
-    Run* outer = running;
-    running = &run;
 
     ScreenCall call{&run, 0};
     window_run(
@@ -168,7 +184,7 @@ int data_screen_run(const DataScreen& s, void* context) {
         },
         &call);
 
-    running = outer;
+    if (grid) grid->context = grid_context;
     if (s.memo_link && !run.memo_key_off) hotkey_unregister(KEY_ALT_M);
     put_settings(kept);
     for (const ScreenHotkey* h = s.hotkeys; h && h->key; ++h) hotkey_unregister(h->key);

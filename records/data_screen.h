@@ -101,11 +101,13 @@ struct DataScreen {
 // hotkeys and Alt-M (binding memo_link, memo_owner = file->file,
 // memo_owner_size), sets the module values, saves the window's cells and
 // runs record_screen over them; then puts every one of those back in reverse
-// order. The view's before_command and after_command and the save step are
-// called as record_screen calls them; around them the runner switches Alt-M
-// off when an Append, Update or View is accepted and on again at
-// after_command(RS_VIEW). Screens may nest (a hotkey running a screen of its
-// own). Returns what record_screen returned (0, or the Open status).
+// order. The view's callbacks, the save step and the grid's row check are
+// called as record_screen calls them, each with context (nullptr: the view's
+// own context): the screen's working state, a struct its menu command owns
+// for the run. Around them the runner switches Alt-M off when an Append,
+// Update or View is accepted and on again at after_command(RS_VIEW). Screens
+// may nest (a hotkey running a screen of its own), each with its own
+// context. Returns what record_screen returned (0, or the Open status).
 int data_screen_run(const DataScreen& screen, void* context = nullptr);
 
 // The screen's window run around a call: the cells under it and its shadow

@@ -35,14 +35,14 @@ int run_phase(Editing& e, int phase) {
     if (phase == 1) return edit_grid(e.gl->grid);
     if (phase == 2) {
         in_after_grid = 1;
-        int key = edit_form(list + e.split, e.vd->field_check);
+        int key = edit_form(list + e.split, e.vd->field_check, e.vd->context);
         in_after_grid = 0;
         return key;
     }
-    if (e.split == 0) return edit_form(list, e.vd->field_check);
+    if (e.split == 0) return edit_form(list, e.vd->field_check, e.vd->context);
     FieldDesc* cut = list[e.split];  // the list ends at the rows for the moment
     list[e.split] = nullptr;
-    int key = edit_form(list, e.vd->field_check);
+    int key = edit_form(list, e.vd->field_check, e.vd->context);
     list[e.split] = cut;
     return key;
 }
@@ -114,7 +114,7 @@ int save_record(Editing& e, int mode) {
     clean_fields(e.vd->fields, f->data_buf, *f->data_len);
     Save s{&e, mode};
     int st = save_in_transaction ? run_in_transaction(write_record, &s) : write_record(&s);
-    if (st == 0 && e.vd->after_command) e.vd->after_command(mode);
+    if (st == 0 && e.vd->after_command) e.vd->after_command(e.vd->context, mode);
     return st;
 }
 
@@ -193,7 +193,7 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                     // Update; the screen hears of it as of any record it moves to
                     // (a document takes its old image for the next save there).
                     mode = RS_UPDATE;
-                    if (vd->before_command && !vd->before_command(mode)) break;
+                    if (vd->before_command && !vd->before_command(vd->context, mode)) break;
                 }
                 continue;
             }
@@ -216,7 +216,7 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         }
         if (mode == RS_UPDATE) current = rs_position(f);
 
-        if (vd->before_command && !vd->before_command(mode)) break;
+        if (vd->before_command && !vd->before_command(vd->context, mode)) break;
         if (gl) {
             GridDesc* g = gl->grid;
             int len = *f->data_len;
@@ -225,7 +225,7 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                         : 0;
             g->nrows = static_cast<int16_t>(n > g->max_rows ? g->max_rows : n);
         }
-        if (vd->after_command) vd->after_command(RS_NEXT);
+        if (vd->after_command) vd->after_command(vd->context, RS_NEXT);
     }
     in_after_grid = 0;
 

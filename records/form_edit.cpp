@@ -20,7 +20,7 @@ bool ends_form(int key) {
 
 }  // namespace
 
-int edit_form(FieldDesc* const* list, FieldCheck check) {
+int edit_form(FieldDesc* const* list, FieldCheck check, void* context) {
     int count = 0;
     while (list[count] != nullptr) ++count;
     int index = 0;
@@ -43,7 +43,7 @@ int edit_form(FieldDesc* const* list, FieldCheck check) {
             for (;;) {
                 key = edit_field(f);
                 if (key == KEY_ESC || check == nullptr) break;
-                if (check(&index, f->data, &key)) break;
+                if (check(context, &index, f->data, &key)) break;
                 // Refused: the field is edited again from the start, without
                 // whatever the edit left in the keyboard queue.
                 key_flush();

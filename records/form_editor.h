@@ -10,19 +10,20 @@
 #include "records/field_editor.h"
 
 // A form's field check, called after each edit of an editable field (not
-// after Esc) with the field's index in the list, its value and the key that
-// ended the edit. Non-zero accepts. Zero makes edit_form flush the keyboard
-// and edit the same field again. The check may change *index (to jump to
-// another field) and *key.
-using FieldCheck = int (*)(int* index, void* value, int* key);
+// after Esc) with the context the form was given (the working state of the
+// screen that owns the form), the field's index in the list, its value and
+// the key that ended the edit. true accepts; false makes edit_form flush the
+// keyboard and edit the same field again. The check may change *index (to
+// jump to another field) and *key.
+using FieldCheck = bool (*)(void* context, int* index, void* value, int* key);
 
 // A grid's row check, called after each cell edit (key = the editor's ending
-// key) and before ^N and ^Y (key = 14 or 25) with the current cell's value,
-// its row and column index and its screen position (column in the low, row
-// in the high 16 bits). Non-zero accepts; zero re-edits the cell, or refuses
-// the insertion or deletion with a beep. While it runs, every column's data
-// points into the current row.
-using GridCheck = int (*)(void* value, int row, int col, int pos, int* key);
+// key) and before ^N and ^Y (key = 14 or 25) with the grid's context, the
+// current cell's value, its row and column index and its screen position
+// (column in the low, row in the high 16 bits). true accepts; false re-edits
+// the cell, or refuses the insertion or deletion with a beep. While it runs,
+// every column's data points into the current row.
+using GridCheck = bool (*)(void* context, void* value, int row, int col, int pos, int* key);
 
 // One static descriptor per grid. Layout on screen, from `row` down: the
 // header lines, the visible rows, the footer lines; view_height counts them
@@ -53,6 +54,9 @@ struct GridDesc {
     int16_t row_size;           // bytes of one row record
     GridCheck check;            // or nullptr
     FieldDesc* const* columns;  // NULL-terminated, one per column
+    // Handed to check: the working state of the screen the grid belongs to
+    // (the data-screen runner sets it for the run of its screen).
+    void* context = nullptr;
 };
 
 // ---- Module settings (callers may change them around a call and restore) ----
@@ -84,8 +88,8 @@ extern int16_t grid_help_row;  // default 5
 // the last. Returns the key that ended the walk: Esc, confirm_key, PgUp, PgDn,
 // ^PgUp, ^PgDn, or the key that moved past either end (Down, Enter or Right
 // past the last field; Up or Left past the first, with form_backwards set).
-// Sets form_changed when a field changed.
-int edit_form(FieldDesc* const* list, FieldCheck check);
+// Sets form_changed when a field changed. The check gets context.
+int edit_form(FieldDesc* const* list, FieldCheck check, void* context = nullptr);
 
 // Runs the grid: the user moves over the cells, edits them, inserts (^N) and
 // deletes (^Y) rows. Updates g->nrows and the row storage in place; returns

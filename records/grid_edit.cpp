@@ -141,7 +141,7 @@ int cell_pos(const Run& r) {
 
 int check_accepts(Run& r, int key) {
     if (r.g->check == nullptr) return 1;
-    return r.g->check(r.g->columns[r.col]->data, r.row, r.col, cell_pos(r), &key);
+    return r.g->check(r.g->context, r.g->columns[r.col]->data, r.row, r.col, cell_pos(r), &key);
 }
 
 // A move past an edge: 1 when it leaves the grid, else a beep.
@@ -247,7 +247,7 @@ int edit_cell(Run& r, int* key) {
     for (;;) {
         k = edit_field(f);
         if (k == KEY_ESC || r.g->check == nullptr) break;
-        if (r.g->check(f->data, r.row, r.col, cell_pos(r), &k)) break;
+        if (r.g->check(r.g->context, f->data, r.row, r.col, cell_pos(r), &k)) break;
         key_flush();
         entered_backwards = 0;
         edit_left_by_backspace = 0;

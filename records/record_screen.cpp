@@ -47,7 +47,7 @@ int rows_in_record(DbFile* f, const GridLink* gl) {
 // The screen's before_command, then its save step, for a Delete: false
 // refuses it.
 bool delete_allowed(ViewDesc* vd) {
-    if (vd->before_command && !vd->before_command(RS_DELETE)) return false;
+    if (vd->before_command && !vd->before_command(vd->context, RS_DELETE)) return false;
     return !vd->save || vd->save(vd->context, RS_DELETE);
 }
 
@@ -148,7 +148,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         clear_fields(vd->fields);
         *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }
-    if (vd->draw_screen) vd->draw_screen();
+    if (vd->draw_screen) vd->draw_screen(vd->context);
     if (gl) {
         gl->grid->nrows = 0;
         grid_draw(gl->grid);
@@ -160,7 +160,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
     for (;;) {
         show_fields(vd->fields);
         if (gl) gl->grid->nrows = static_cast<int16_t>(rows_in_record(f, gl));
-        if (vd->after_command) vd->after_command(command);
+        if (vd->after_command) vd->after_command(vd->context, command);
         if (gl) {
             grid_draw_rows(gl->grid);
             grid_draw_footer(gl->grid);
@@ -180,7 +180,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
             }
             if (choice == RS_DELETE) {
                 if (!delete_allowed(vd)) continue;
-            } else if (vd->before_command && !vd->before_command(choice)) {
+            } else if (vd->before_command && !vd->before_command(vd->context, choice)) {
                 continue;
             }
             break;
@@ -199,7 +199,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                         *f->data_len = static_cast<uint16_t>(gl->fixed_length);
                     }
                 }
-                if (vd->after_command) vd->after_command(RS_NEXT);
+                if (vd->after_command) vd->after_command(vd->context, RS_NEXT);
                 edit_record(RS_APPEND, vf, vd, gl);
                 command = RS_VIEW;
                 break;

@@ -12,8 +12,12 @@
 //   static KeyChoice keys = {&key_names, key_fields};           // key_names: a PopupList
 //   static QueryDesc query = {&query_names, &query_grid, nullptr};
 //   static ViewFile view_file = {"GROUP.MST", 56, &group_file, &keys, &query};
-//   static ViewDesc view = {draw, before, after, check, 0, fields};
+//   static ViewDesc view = {draw, before, after, check, 0, fields, save, &state};
 //   record_screen(&view_file, &view, nullptr);
+//
+// Success along the calls: a callback that allows, accepts or did its work
+// returns bool (true: yes, it worked); a function that passes on what the
+// record manager answered returns its int status (0: success).
 //
 // Command numbers, passed to before_command, after_command and the save
 // step: RS_APPEND .. RS_VIEW. after_command(RS_NEXT) also follows every
@@ -77,21 +81,25 @@ struct ViewFile {
     QueryDesc* query;
 };
 
-// One per screen.
+// One per screen. Every callback gets context: the screen's working state
+// (the image of the record before an Update, its totals...), a struct the
+// screen owns for the time it runs, so that nothing of it lives in module
+// globals and a screen run over another keeps its own.
 struct ViewDesc {
-    void (*draw_screen)();               // the window, title and labels
-    int (*before_command)(int command);  // 0 refuses the command; may be nullptr
+    void (*draw_screen)(void* context);  // the window, title and labels
+    // false refuses the command; may be nullptr.
+    bool (*before_command)(void* context, int command);
     // Called after a command (see above) to show the record; after the
     // Insert or Update of an Append or Update (command RS_APPEND or
     // RS_UPDATE) once that save has succeeded, save step and transaction
     // included. May be nullptr.
-    void (*after_command)(int command);
+    void (*after_command)(void* context, int command);
     FieldCheck field_check;  // passed to edit_form; may be nullptr
     int grid_split;          // index in fields where the item rows come in; 0: after all
     FieldDesc** fields;      // NULL-terminated: every field of the record
     // The save step: the screen's own writes that belong to a save (a
-    // document's postings), called with context right after the Insert or
-    // Update of an Append (RS_APPEND) or Update (RS_UPDATE), and right after
+    // document's postings), called right after the Insert or Update of an
+    // Append (RS_APPEND) or Update (RS_UPDATE), and right after
     // before_command allowed a Delete (RS_DELETE), before the Delete itself;
     // with save_in_transaction inside the save's transaction. Returns true
     // when its writes worked; false (having shown why) fails the save: with
@@ -99,7 +107,7 @@ struct ViewDesc {
     // remains (a Delete is then refused); without it a failed step after an
     // Insert or Update is only reported. May be nullptr.
     bool (*save)(void* context, int command) = nullptr;
-    void* context = nullptr;  // handed to save
+    void* context = nullptr;  // handed to every callback above
 };
 
 // Only for records with item rows: rows = the record's variable part.

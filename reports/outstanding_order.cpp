@@ -44,7 +44,7 @@ FieldDesc* const customer_range[] = {&customer_begin, &customer_end, nullptr};
 FieldDesc* const* const ranges[] = {date_range, customer_range};
 
 // F2 in a customer code: the customer pick list from the typed text.
-int range_check(int* index, void* value, int* key) {
+bool range_check(void*, int* index, void* value, int* key) {
     if (*key != KEY_F2 || report_order != ORDER_BY_CUSTOMER) return 1;
     const FieldDesc* f = customer_range[*index];
     customer_file.key_num = 0;

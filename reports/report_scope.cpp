@@ -51,7 +51,7 @@ FieldDesc* const* const inventory_ranges[] = {code_range, name_range, group_rang
 
 // F2 in Begin or End: the item pick list in the chosen order, from the typed
 // text; the chosen item's key value goes into the field.
-int inventory_range_check(int* index, void* value, int* key) {
+bool inventory_range_check(void*, int* index, void* value, int* key) {
     if (*key != KEY_F2) return 1;
     const FieldDesc* f = inventory_ranges[report_order][*index];
     product_file.key_num = static_cast<int16_t>(report_order);

@@ -116,7 +116,7 @@ std::string check_prev;
 
 // Refuses "bad" in field 1 (putting the previous value back) and turns F2
 // on field 0 into a jump to field 3.
-int check(int* index, void* value, int* key) {
+bool check(void*, int* index, void* value, int* key) {
     ++check_calls;
     check_index = *index;
     check_prev = prev_value;

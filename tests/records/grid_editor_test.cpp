@@ -254,7 +254,7 @@ struct CheckCall {
 std::vector<CheckCall> calls;
 
 // F2 in the code column "picks" an item and moves on, as a pick list would.
-int pick_check(void* value, int row, int col, int pos, int* key) {
+bool pick_check(void*, void* value, int row, int col, int pos, int* key) {
     calls.push_back({*key, row, col, pos});
     if (*key == KEY_F2 && col == 0) {
         memcpy(value, "PICKED", 6);
@@ -282,7 +282,7 @@ TEST(GridEditor, F2InACellReachesTheCheck) {
 
 TEST(GridEditor, CheckSeesInsertAndDeleteFirst) {
     start(2);
-    grid.check = [](void*, int row, int, int, int* key) -> int {
+    grid.check = [](void*, void*, int row, int, int, int* key) -> bool {
         calls.push_back({*key, row, 0, 0});
         return *key != KEY_CTRL_Y;  // deletions refused
     };
@@ -458,7 +458,7 @@ TEST(GridEditor, WideRowsScrollSideways) {
 
 // The row check keeps a total in a footer line; with grid_footer_lines 1 it
 // is written again after every change, on the grid's last row.
-int total_check(void*, int row, int, int, int* key) {
+bool total_check(void*, void*, int row, int, int, int* key) {
     double total = 0;
     for (int i = 0; i < grid.nrows; ++i)
         if (*key != KEY_CTRL_Y || i != row) total += atof(rows[i].qty);  // a deleted row no more

@@ -103,7 +103,7 @@ inline void (*after_hook)(int) = nullptr;
 inline bool (*save_hook)(int) = nullptr;
 inline int draws = 0;
 
-inline void draw() {
+inline void draw(void*) {
     ++draws;
     draw_frame(10, 3, 50, 8, 0x17, FRAME_DOUBLE, FR_FILL);
     put_text(12, 5, 0x17, "Code:");
@@ -111,11 +111,11 @@ inline void draw() {
     put_text(12, 7, 0x17, "Amount:");
     put_text(12, 8, 0x17, "Note:");
 }
-inline int before(int command) {
+inline bool before(void*, int command) {
     before_calls.push_back(command);
-    return before_hook ? before_hook(command) : 1;
+    return before_hook ? before_hook(command) != 0 : true;
 }
-inline void after(int command) {
+inline void after(void*, int command) {
     after_calls.push_back(command);
     if (after_hook) after_hook(command);
 }

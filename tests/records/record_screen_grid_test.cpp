@@ -39,12 +39,12 @@ FieldDesc** d_key_fields[] = {d_key0};
 KeyChoice d_keys = {&d_key_names, d_key_fields};
 
 std::vector<std::pair<int, int>> checks;  // field index, in_after_grid
-int check(int* index, void*, int*) {
+bool check(void*, int* index, void*, int*) {
     checks.push_back({*index, in_after_grid});
     return 1;
 }
 std::vector<int> rows_seen;  // grid rows as after_command(3) finds them
-void doc_after(int command) {
+void doc_after(void*, int command) {
     if (command == RS_NEXT) rows_seen.push_back(grid.nrows);
 }
 

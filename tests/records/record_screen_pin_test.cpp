@@ -119,9 +119,9 @@ TEST(RecordScreenPin, DeleteShowsTheFollowingRecordOrTheOneBeforeTheLast) {
 TEST(RecordScreenPin, ChangeAfterAFailedMoveFromASavedAppendUpdatesIt) {
     start();
     static ViewDesc own = view;
-    own.field_check = [](int*, void*, int*) {
+    own.field_check = [](void*, int*, void*, int*) {
         test_file.key_num = 0;  // the refusal was once only
-        return 1;
+        return true;
     };
     after_hook = [](int command) {
         if (command == RS_APPEND) test_file.key_num = 9;  // no such key: Get First fails
@@ -147,9 +147,9 @@ TEST(RecordScreenPin, ChangeAfterAFailedMoveFromASavedAppendUpdatesIt) {
 TEST(RecordScreenPin, AFailedMoveFromASavedAppendAnnouncesTheUpdate) {
     start();
     static ViewDesc own = view;
-    own.field_check = [](int*, void*, int*) {
+    own.field_check = [](void*, int*, void*, int*) {
         test_file.key_num = 0;
-        return 1;
+        return true;
     };
     after_hook = [](int command) {
         if (command == RS_APPEND) test_file.key_num = 9;  // no such key: Get First fails
