@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (platform_start() != 0) return 2;  // no usable terminal; the reason is on stderr
-    printer_port_hooks({busy_show, busy_hide, printer_job_retry});
+    printer_port_hooks({busy_show, busy_hide, printer_job_retry, printer_job_delivered});
     int status = vantor_main();
     platform_stop();
     return status;

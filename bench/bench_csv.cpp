@@ -178,7 +178,9 @@ int main() {
     for (int run = 0; run < RUNS; ++run) {
         double t = now();
         std::string error;
-        if (!escp_write_pdf(job.data(), job.size(), "report.pdf", &error)) return 1;
+        EscpPdfInfo info{{}, "report", "bench_transfer"};
+        escp_paper(&info.paper, nullptr);
+        if (!escp_write_pdf(job.data(), job.size(), "report.pdf", info, &error)) return 1;
         pdf.v.push_back(PAGES / (now() - t));
     }
     std::printf("PDF of a %d-page condensed report\n", PAGES);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -55,6 +56,9 @@ class PrinterPort {
     virtual ~PrinterPort() = default;
     virtual int status() = 0;           // BIOS status byte
     virtual int write(uint8_t ch) = 0;  // status after the byte
+    // The title of the current job, or of the next when none is under way
+    // (see printer_job_title in pc.h).
+    virtual void job_title(const std::string& title) { (void)title; }
 };
 
 // Installs the backends; the layer does not own them. Passing nullptr for the

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/escp.h"
@@ -34,8 +35,26 @@ bool make_dirs(const std::string& dir) {
 
 }  // namespace
 
-int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string* path,
-                 std::string* error) {
+std::string escp_file_stem(const std::string& title) {
+    std::string stem;
+    for (char c : title) {
+        bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        if (keep)
+            stem += c;
+        else if (!stem.empty() && stem.back() != '-')
+            stem += '-';
+    }
+    while (!stem.empty() && (stem.back() == '-' || stem.back() == '.')) stem.pop_back();
+    // No hidden file, no "." or "..".
+    while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
+    if (stem.size() > 100) stem.resize(100);
+    return stem.empty() ? "print-job" : stem;
+}
+
+int escp_pdf_job(const char* dir, const std::string& title, const uint8_t* data, size_t size,
+                 std::string* path, std::string* error) {
+    EscpPdfInfo info{{}, title, "Vantor " VANTOR_VERSION};
+    if (!escp_paper(&info.paper, error) || !escp_font_check(error)) return 0;
     std::string d = expand_home(dir);
     if (d.empty())
         d.assign(1, '.');  // not d = ".", which GCC 12 at -O2 takes for an overlapping copy
@@ -43,17 +62,16 @@ int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string*
         *error = d + ": " + std::strerror(errno);
         return 0;
     }
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    // Claim a free name first, so that two jobs in one second (or two
+    if (d[0] != '/') {  // the message after the job says where the file is
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) d = std::string(cwd) + (d == "." ? "" : "/" + d);
+    }
+    std::string stem = escp_file_stem(title);
+    // Claim a free name first, so that two jobs of one title (or two
     // programs) never write the same file.
     for (int seq = 1; seq < 1000; ++seq) {
-        char name[64];
-        snprintf(name, sizeof name, "/%s-%03d.pdf", stamp, seq);
-        std::string candidate = d + name;
+        std::string candidate =
+            d + "/" + stem + (seq > 1 ? "-" + std::to_string(seq) : std::string()) + ".pdf";
         int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -61,26 +79,32 @@ int escp_pdf_job(const char* dir, const uint8_t* data, size_t size, std::string*
             return 0;
         }
         close(fd);
-        if (!escp_write_pdf(data, size, candidate.c_str(), error)) {
+        if (!escp_write_pdf(data, size, candidate.c_str(), info, error)) {
             unlink(candidate.c_str());
             return 0;
         }
         *path = candidate;
         return 1;
     }
-    *error = d + ": no free file name";
+    *error = d + ": no free file name for " + stem + ".pdf";
     return 0;
 }
 
-pid_t spool_write_pdf(const SpoolJob& job) {
+pid_t spool_write_pdf(SpoolJob& job) {
     std::vector<uint8_t> data(static_cast<size_t>(job.size));
     size_t got = 0;
     while (got < data.size()) {
         ssize_t n = pread(job.fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
+        if (n <= 0) {
+            job.failure = "the print job cannot be read back";
+            return -1;
+        }
         got += static_cast<size_t>(n);
     }
-    std::string path, error;
-    return escp_pdf_job(job.target.c_str(), data.data(), data.size(), &path, &error) ? 0 : -1;
+    std::string path;
+    if (!escp_pdf_job(job.target.c_str(), job.title, data.data(), data.size(), &path, &job.failure))
+        return -1;
+    job.delivered_to = path;
+    return 0;
 }

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double INCH = 72.0;
-constexpr double MARGIN = 18.0;           // unprintable edge around the paper's printable area
+constexpr double MARGIN = ESCP_MARGIN;    // unprintable edge around the paper's printable area
 constexpr double MIN_WIDTH = 8.5 * INCH;  // letter-wide continuous paper
 constexpr double DEFAULT_SPACING = INCH / 6;
 constexpr int DEFAULT_PAGE_LINES = 66;    // 11 inches at 6 lines an inch

@@ -1,6 +1,9 @@
-// A laid-out print job drawn on PDF pages with cairo.
+// A laid-out print job drawn on PDF sheets with cairo, in the monospaced
+// font fontconfig finds.
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include "platform/escp.h"
 
@@ -24,6 +27,74 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+// The two faces, found once for the run; found = false after a search that
+// met no monospaced font (searched again next time: one may be installed).
+struct Fonts {
+    bool found = false;
+    bool searched = false;
+    cairo_font_face_t* regular = nullptr;
+    cairo_font_face_t* bold = nullptr;
+    std::string family;
+};
+Fonts fonts;
+
+bool is_monospaced(FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch) return false;
+    return spacing == FC_MONO || spacing == FC_CHARCELL;
+}
+
+// The best monospaced match for family (or "monospace") at weight, ready to
+// render, or null. The fonts are looked at as installed: a match as such
+// carries the spacing asked for even on a proportional font.
+FcPattern* match(const char* family, int weight) {
+    FcPattern* want = FcPatternCreate();
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(want, FC_SPACING, FC_MONO);
+    FcPatternAddInteger(want, FC_WEIGHT, weight);
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, want, FcFalse, nullptr, &result);
+    FcPattern* got = nullptr;
+    for (int i = 0; sorted && i < sorted->nfont && !got; ++i)
+        if (is_monospaced(sorted->fonts[i]))
+            got = FcFontRenderPrepare(nullptr, want, sorted->fonts[i]);
+    if (sorted) FcFontSetDestroy(sorted);
+    FcPatternDestroy(want);
+    return got;
+}
+
+bool find_fonts(std::string* error) {
+    if (fonts.found) return true;
+    // After a search that found nothing, the fonts and settings are read
+    // again: a font may have been installed since (RETRY).
+    bool ready = fonts.searched ? FcInitReinitialize() : FcInit();
+    fonts.searched = true;
+    if (!ready) {
+        if (error) *error = "fontconfig cannot start";
+        return false;
+    }
+    FcPattern* regular = match("monospace", FC_WEIGHT_REGULAR);
+    if (!regular) {
+        if (error) *error = "no monospaced font installed (fonts-dejavu-core)";
+        return false;
+    }
+    FcChar8* family = nullptr;
+    FcPatternGetString(regular, FC_FAMILY, 0, &family);
+    fonts.family = family ? reinterpret_cast<const char*>(family) : "monospace";
+    // The bold face of the same family; fontconfig emboldens the regular one
+    // when the family has no bold.
+    FcPattern* bold = match(fonts.family.c_str(), FC_WEIGHT_BOLD);
+    fonts.regular = cairo_ft_font_face_create_for_pattern(regular);
+    fonts.bold = bold ? cairo_ft_font_face_create_for_pattern(bold)
+                      : cairo_font_face_reference(fonts.regular);
+    FcPatternDestroy(regular);
+    if (bold) FcPatternDestroy(bold);
+    fonts.found = true;
+    return true;
+}
+
 // Box characters meet from line to line when ascent and descent together fill the cell.
 double unit_width = 0;   // advance of one character at font size 1
 double unit_height = 0;  // ascent + descent at font size 1
@@ -40,8 +111,7 @@ void exact_metrics(cairo_t* cr) {
 
 void measure(cairo_t* cr) {
     exact_metrics(cr);
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, fonts.regular);
     cairo_set_font_size(cr, 1.0);
     cairo_text_extents_t te;
     cairo_text_extents(cr, "M", &te);
@@ -52,8 +122,7 @@ void measure(cairo_t* cr) {
 }
 
 void draw_run(cairo_t* cr, const EscpRun& run) {
-    cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                           run.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, run.bold ? fonts.bold : fonts.regular);
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, run.advance / unit_width, run.height / unit_height);
     cairo_set_font_matrix(cr, &m);
@@ -62,22 +131,31 @@ void draw_run(cairo_t* cr, const EscpRun& run) {
     cairo_move_to(cr, run.x, run.y);
     cairo_show_text(cr, text.c_str());
     if (run.underline) {
-        cairo_set_line_width(cr, 0.6);
-        cairo_move_to(cr, run.x, run.y + 1.5);
-        cairo_line_to(cr, run.x + run.advance * run.text.size(), run.y + 1.5);
+        double below = run.height / 8;  // 1.5 points under a 1/6 inch character
+        cairo_set_line_width(cr, run.height / 20);
+        cairo_move_to(cr, run.x, run.y + below);
+        cairo_line_to(cr, run.x + run.advance * run.text.size(), run.y + below);
         cairo_stroke(cr);
     }
 }
 
 }  // namespace
 
-int escp_write_pdf(const uint8_t* data, size_t size, const char* path, std::string* error) {
-    std::vector<EscpPage> pages = escp_layout(data, size);
+int escp_font_check(std::string* error) { return find_fonts(error) ? 1 : 0; }
+
+int escp_write_pdf(const uint8_t* data, size_t size, const char* path, const EscpPdfInfo& info,
+                   std::string* error) {
+    std::vector<EscpPage> pages = escp_on_paper(escp_layout(data, size), info.paper);
     if (pages.empty()) {
         if (error) *error = "nothing to print";
         return 0;
     }
+    if (!find_fonts(error)) return 0;
     cairo_surface_t* surface = cairo_pdf_surface_create(path, pages[0].width, pages[0].height);
+    if (!info.title.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, info.title.c_str());
+    if (!info.creator.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
     cairo_t* cr = cairo_create(surface);
     measure(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);

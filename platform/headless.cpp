@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -78,7 +80,9 @@ class HeadlessPrinter : public PrinterPort {
     std::string output;
     int state = 0x90;
     int fail_write = 0;  // the next write fails with this status, then the status stays
+    std::vector<std::string> titles;
     int status() override { return state; }
+    void job_title(const std::string& title) override { titles.push_back(title); }
     int write(uint8_t ch) override {
         if (fail_write) {
             state = fail_write;
@@ -154,6 +158,7 @@ int headless_cursor_row() { return term->last.cursor_row; }
 
 const std::string& headless_printer() { return prn->output; }
 void headless_printer_clear() { prn->output.clear(); }
+const std::vector<std::string>& headless_printer_titles() { return prn->titles; }
 void headless_printer_status(int status) { prn->state = status; }
 void headless_printer_write_fails(int status) { prn->fail_write = status; }
 

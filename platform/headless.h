@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -52,6 +53,8 @@ void headless_use_real_printer();
 // Everything sent to the printer port so far.
 const std::string& headless_printer();
 void headless_printer_clear();
+// The job titles given so far (printer_job_title), in order.
+const std::vector<std::string>& headless_printer_titles();
 // The status the printer port reports from now on (0x90 ready); a write
 // while not ready is dropped.
 void headless_printer_status(int status);

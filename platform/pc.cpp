@@ -214,6 +214,11 @@ int bios_printer_write(uint8_t ch) {
     return printer->write(ch);
 }
 
+void printer_job_title(const char* title) {
+    if (!printer) printer = real_printer_port();
+    printer->job_title(title ? title : "");
+}
+
 int dos_shell() {
     if (!ensure_started()) return -1;
     video_present();

@@ -70,6 +70,12 @@ void speaker_signal();
 int bios_printer_status();
 // Sends one byte; returns the status after it.
 int bios_printer_write(uint8_t ch);
+// Not the BIOS's: names the current print job, or the next one when none is
+// under way, by what it holds ("PO-000014", "Inventory valuation
+// 20261221-1442"). A destination that makes a file of each job (pdf:DIR)
+// names the file after it; a print command finds it in VANTOR_JOB_TITLE.
+// The title lasts until the job ends.
+void printer_job_title(const char* title);
 
 // ---- DOS services -----------------------------------------------------------
 

@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/pc.h"
@@ -61,6 +63,8 @@ int outcome(pid_t pid, bool wait) {
 int deliver_once(SpoolJob* job, SpoolDeliver deliver, pid_t* pid) {
     if (hooks.busy_show) hooks.busy_show();
     lseek(job->fd, 0, SEEK_SET);
+    job->delivered_to.clear();
+    job->failure.clear();
     long long start = now_ms();
     *pid = deliver(*job);
     int result = *pid < 0 ? 0 : 1;
@@ -91,6 +95,8 @@ void finish(SpoolJob* job) {
 void settle(SpoolJob* job, SpoolDeliver deliver, int result, pid_t pid) {
     for (;;) {
         if (result == 1) {
+            if (!job->delivered_to.empty() && hooks.delivered)
+                hooks.delivered(job->delivered_to.c_str());
             finish(job);
             return;
         }
@@ -99,7 +105,7 @@ void settle(SpoolJob* job, SpoolDeliver deliver, int result, pid_t pid) {
             *job = SpoolJob{};
             return;
         }
-        if (!printer_job_ask(ST_OFF_LINE)) {
+        if (!printer_job_ask(ST_OFF_LINE, job->failure.c_str())) {
             finish(job);
             return;
         }
@@ -113,9 +119,9 @@ void printer_port_hooks(const PrinterJobHooks& h) { hooks = h; }
 
 void printer_port_wait_limit(int ms) { wait_limit_ms = ms > 0 ? ms : DEFAULT_WAIT_MS; }
 
-bool printer_job_ask(int status) {
+bool printer_job_ask(int status, const char* reason) {
     asking = true;
-    bool retry = hooks.retry && hooks.retry(status);
+    bool retry = hooks.retry && hooks.retry(status, reason ? reason : "");
     asking = false;
     return retry;
 }
@@ -161,10 +167,16 @@ bool spool_poll() {
     return !running.empty();
 }
 
-pid_t spool_run_command(const SpoolJob& job) {
+pid_t spool_run_command(SpoolJob& job) {
     // Everything the processes need is ready before the fork: after it they
     // only make system calls.
     const char* command = job.target.c_str();
+    std::string title = "VANTOR_JOB_TITLE=" + job.title;
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "VANTOR_JOB_TITLE=", 17) != 0) env.push_back(*e);
+    env.push_back(title.data());
+    env.push_back(nullptr);
     const char* path = job.path.c_str();
     int fd = job.fd;
     off_t size = job.size;
@@ -188,7 +200,7 @@ pid_t spool_run_command(const SpoolJob& job) {
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
         }
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        execle("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr), env.data());
         _exit(127);
     }
     int st = 0;

@@ -79,9 +79,17 @@ class RealPrinterPort : public PrinterPort {
         return ST_READY;
     }
 
+    void job_title(const std::string& title) override {
+        title_ = title;
+        if (sink_) spool_.title = title;
+    }
+
     // The end of the job writes what is left; a destination that fails now
     // asks RETRY or ABORT as one that fails during the report would.
     void end_job() {
+        // The title goes with the job; one given for a job that never began
+        // (ABORT before its first character) waits for the next.
+        bool began = sink_ || fd_ >= 0;
         if (!error_ && used_ > 0) {
             while (fd_ < 0 || !flush()) {
                 if (!printer_job_ask(error_)) break;
@@ -103,6 +111,7 @@ class RealPrinterPort : public PrinterPort {
         fd_ = -1;
         error_ = 0;
         error_seen_ = false;
+        if (began) title_.clear();
     }
 
    private:
@@ -112,6 +121,7 @@ class RealPrinterPort : public PrinterPort {
         if (const SpoolSink* s = sink_of(target)) {
             if (spool_create(&spool_) != 0) return false;
             spool_.target = target.substr(std::strlen(s->prefix));
+            spool_.title = title_;
             sink_ = s;
             fd_ = spool_.fd;
             return true;
@@ -153,6 +163,7 @@ class RealPrinterPort : public PrinterPort {
     }
 
     int fd_ = -1;
+    std::string title_;                // of the job under way or the next
     const SpoolSink* sink_ = nullptr;  // the job is spooled for this sink
     SpoolJob spool_;
     int error_ = 0;

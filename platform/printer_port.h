@@ -23,10 +23,13 @@ struct PrinterJobHooks {
     void (*busy_show)();  // the busy indicator, drawn while the program waits on a destination
     void (*busy_hide)();
     // A finished job its destination did not take, with the status it reads
-    // as (off line): shows the "Printer Error" box; true for RETRY (hand it
-    // over again), false for ABORT (drop it). Without this hook a failed job
-    // is dropped.
-    bool (*retry)(int status);
+    // as (off line) and why, when the destination said (else ""): shows the
+    // "Printer Error" box; true for RETRY (hand it over again), false for
+    // ABORT (drop it). Without this hook a failed job is dropped.
+    bool (*retry)(int status, const char* reason);
+    // A finished job that went to a file of its own (pdf:DIR), with the
+    // file's path; may be null.
+    void (*delivered)(const char* path);
 };
 void printer_port_hooks(const PrinterJobHooks& hooks);
 

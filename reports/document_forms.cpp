@@ -1,5 +1,6 @@
 // The three printed documents: the party block, the cells and the signature
 // boxes of the purchase order, the receiving report and the delivery order.
+#include <cstdio>
 #include <cstring>
 
 #include "documents/invoice.h"
@@ -139,16 +140,28 @@ void do_signature() {
     box_rule(3, 24, 0xC0, 0xC1, 0xD9);
 }
 
+// "PO-000014": the kind and the number (a document not yet numbered: the kind).
+const char* job_title(const char* kind, const char* number, size_t size) {
+    static char title[32];
+    size_t n = strnlen(number, size);
+    while (n > 0 && number[n - 1] == ' ') --n;
+    snprintf(title, sizeof title, n ? "%s-%.*s" : "%s", kind, static_cast<int>(n), number);
+    return title;
+}
+
 }  // namespace
 
 void po_print() {
-    print_document(po_header, po_signature, po_cell, "PURCHASE ORDER", po_grid.nrows);
+    print_document(po_header, po_signature, po_cell, "PURCHASE ORDER", po_grid.nrows,
+                   job_title("PO", purchase_rec.h.po_no, sizeof purchase_rec.h.po_no));
 }
 
 void rr_print() {
-    print_document(rr_header, rr_signature, rr_cell, "RECEIVING REPORT", rr_grid.nrows);
+    print_document(rr_header, rr_signature, rr_cell, "RECEIVING REPORT", rr_grid.nrows,
+                   job_title("RR", receive_rec.h.rr_no, sizeof receive_rec.h.rr_no));
 }
 
 void do_print() {
-    print_document(do_header, do_signature, do_cell, "DELIVERY ORDER", do_grid.nrows);
+    print_document(do_header, do_signature, do_cell, "DELIVERY ORDER", do_grid.nrows,
+                   job_title("DO", invoice_rec.h.do_no, sizeof invoice_rec.h.do_no));
 }

@@ -64,13 +64,13 @@ void print_company_block(const char* title) {
 }
 
 int print_document(void (*header)(), void (*signature)(), const char* (*cell)(int, int),
-                   const char* title, int rows) {
+                   const char* title, int rows, const char* job) {
     static ReportFrame frame;
     frame = ReportFrame{};
     frame.header = page_header;
     frame.closing = page_closing;
     doc = {header, signature, title};
-    if (!report_start(&frame)) return 0;
+    if (!report_start(&frame, job)) return 0;
     wait_box_open();
     doc_grid_lines();
     report_printf(&frame, "\033g");

@@ -25,9 +25,9 @@ enum : int {
 // discount amount or amount prints as blanks; a discount with "%" prints as
 // typed. After ABORT in the "Printer Error" box nothing more is sent (no
 // form feed); the processing box is closed either way. Returns 1 when the
-// printer was made ready.
+// printer was made ready. The print job is named `job` ("PO-000014").
 int print_document(void (*header)(), void (*signature)(), const char* (*cell)(int row, int column),
-                   const char* title, int rows);
+                   const char* title, int rows, const char* job);
 
 // The four lines of the company block from the company profile: the name in
 // double strike and double height, the first address line, the second with
@@ -36,7 +36,8 @@ void print_company_block(const char* title);
 
 // Alt-P on the purchase-order, receiving-report and delivery-order screens:
 // prints the document on screen ("PURCHASE ORDER", "RECEIVING REPORT",
-// "DELIVERY ORDER") with the rows of its grid.
+// "DELIVERY ORDER") with the rows of its grid, as the print job "PO-", "RR-"
+// or "DO-" and the document's number ("PO-000014").
 void po_print();
 void rr_print();
 void do_print();

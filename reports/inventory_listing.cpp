@@ -105,7 +105,7 @@ Onhand compute_onhand() {
 
 void run_listing(int index, int stock_columns, int with_group_columns) {
     member = index;
-    if (!report_start(&listing_frame)) return;
+    if (!report_start(&listing_frame, report_job_title(TITLES[index]))) return;
     wait_box_open();
     long read = 0;
     int printed = 0;

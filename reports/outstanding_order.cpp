@@ -127,7 +127,7 @@ void print_booking() {
 
 void outstanding_listing() {
     ReportFrame* f = &outstanding_frame;
-    if (!report_start(f)) return;
+    if (!report_start(f, report_job_title("Outstanding order"))) return;
     wait_box_open();
     product_file.key_num = 0;
     if (open_data_file(&product_file, "PRODUCT.MST")) {

@@ -281,7 +281,8 @@ void sales_listing() { run_period_listing(&SALES); }
 
 int period_document_report(int which) {
     if (!specify_period()) return 0;
-    if (!report_start(&listing_frame)) return 0;
+    if (!report_start(&listing_frame, report_job_title(which == 0 ? RECEIVING.title : SALES.title)))
+        return 0;
     wait_box_open();
     product_file.key_num = 0;
     if (open_data_file(&product_file, "PRODUCT.MST")) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/pc.h"
 #include "records/company.h"
 #include "records/dates.h"
 #include "shell/keyboard.h"
@@ -31,7 +32,8 @@ int print_text(ReportFrame* f, const char* fmt, va_list ap) {
 
 }  // namespace
 
-int report_start(ReportFrame* f) {
+int report_start(ReportFrame* f, const char* job) {
+    printer_job_title(job);
     f->page = 0;
     f->lines = 0;
     f->open = 0;
@@ -75,6 +77,14 @@ void report_end_page(ReportFrame* f) {
     f->lines = 0;
     if (f->closing) f->closing();
     printer_printf("\f");
+}
+
+const char* report_job_title(const char* name) {
+    static char title[96];
+    DosDateTime now = dos_now();
+    snprintf(title, sizeof title, "%.70s %04d%02d%02d-%02d%02d", name, now.year, now.month, now.day,
+             now.hour, now.minute);
+    return title;
 }
 
 void report_page_header(int indent, int width, int page, const char* title) {

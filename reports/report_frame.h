@@ -26,9 +26,15 @@ struct ReportFrame {
     int open;   // 1 while that page is not yet closed
 };
 
-// printer_ready, then a fresh frame (no page begun). 1 when the printer is
+// Names the print job `job` (printer_job_title: what the printout holds,
+// e.g. report_job_title("Inventory valuation") or "PO-000014"), then
+// printer_ready and a fresh frame (no page begun). 1 when the printer is
 // ready, 0 after ABORT (nothing is printed then).
-int report_start(ReportFrame* f);
+int report_start(ReportFrame* f, const char* job);
+
+// A report's job title: its name and when it was printed,
+// "Inventory valuation 20261221-1442" (a text of its own until the next call).
+const char* report_job_title(const char* name);
 
 // Prints the formatted text (at most 311 characters) on the current page,
 // first beginning a page (page + 1, the header) when none is open. The text

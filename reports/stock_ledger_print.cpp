@@ -1,5 +1,7 @@
 // Alt-P in the stock ledger: the card printed 42 entries a page, every page
 // framed, headed with the item and the balance carried into it.
+#include <cstdio>
+
 #include "records/field_editor.h"
 #include "reports/report_frame.h"
 #include "reports/stock_ledger.h"
@@ -42,7 +44,9 @@ ReportFrame ledger_frame = {42, ledger_page_top, ledger_page_end, 0, 0, 0};
 
 void print_stock_ledger() {
     wait_box_open();
-    if (report_start(&ledger_frame)) {
+    char name[64];
+    snprintf(name, sizeof name, "Stock ledger %.40s", stock_card.code);
+    if (report_start(&ledger_frame, report_job_title(name))) {
         for (next_entry = 0; next_entry < ledger_row_count; next_entry++) {
             const LedgerRow& r = ledger_rows[next_entry];
             report_printf(&ledger_frame, "\xB3 %s \xB3   %s   \xB3 %-14s\xB3 ", r.date, r.document,

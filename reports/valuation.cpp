@@ -94,7 +94,7 @@ void print_grand_total() {
 
 void run_valuation() {
     ReportFrame* f = &valuation_frame;
-    if (!report_start(f)) return;
+    if (!report_start(f, report_job_title("Inventory valuation"))) return;
     wait_box_open();
     std::memset(group_totals, 0, sizeof group_totals);
     std::memset(grand_totals, 0, sizeof grand_totals);

@@ -92,7 +92,7 @@ int yearly_summary_report() {
     summary_len = SM_LEN;
     if (db_call(B_GET_FIRST, &summary_file) != 0) {
         error_box("Blank database file.");
-    } else if (report_start(&summary_frame)) {
+    } else if (report_start(&summary_frame, report_job_title("Yearly summary"))) {
         wait_box_open();
         if (open_named(&group_file, "GROUP.MST") == 0) {
             print_rows();

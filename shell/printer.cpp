@@ -1,9 +1,13 @@
 // Report output to printer 0, with a status check before every character.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/printer_port.h"
 #include "shell/keyboard.h"
+#include "shell/screen.h"
 
 int printer_aborted = 0;
 
@@ -44,13 +48,28 @@ int printer_ready() {
     }
 }
 
-bool printer_job_retry(int status) {
-    char text[40];
-    snprintf(text, sizeof text, "Printer is %s.", status_text(status));
+bool printer_job_retry(int status, const char* reason) {
+    char text[120];
+    if (reason && *reason)
+        snprintf(text, sizeof text, "Printer is %s: %s.", status_text(status), reason);
+    else
+        snprintf(text, sizeof text, "Printer is %s.", status_text(status));
     printer_port_hold_job(true);
     bool retry = message_box(text, "Printer Error", 25, retry_set, 2) == 0;
     printer_port_hold_job(false);
     return retry;
+}
+
+void printer_job_delivered(const char* path) {
+    static const char lead[] = "Printed to ";
+    constexpr size_t ROOM = 56 - (sizeof lead - 1);
+    std::string where = path;
+    const char* home = std::getenv("HOME");
+    size_t h = home ? std::strlen(home) : 0;
+    if (h > 1 && where.compare(0, h, home) == 0 && where.size() > h && where[h] == '/')
+        where = "~" + where.substr(h);
+    if (where.size() > ROOM) where = "..." + where.substr(where.size() - (ROOM - 3));
+    put_text_width(0, 24, 0x30, 56, "%s%s", lead, where.c_str());
 }
 
 int printer_putc(int ch) {

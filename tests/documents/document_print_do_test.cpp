@@ -42,4 +42,5 @@ TEST(DocumentPrint, DeliveryOrderPrintsTheDescriptionTypedOnItsLine) {
     EXPECT_TRUE(
         has("\xB3      RECEIVED BY       \xB3      DELIVERED BY      \xB3  AUTHORIZED SIGNATURE  "
             "\xB3\n"));
+    EXPECT_EQ(headless_printer_titles(), std::vector<std::string>{"DO-000001"});
 }

@@ -46,10 +46,17 @@ TEST(DocumentPrintPdf, APurchaseOrderPageAsPrinted) {
     ASSERT_FALSE(job.empty());
 
     std::string pdf = std::filesystem::current_path().string() + "/po.pdf", error;
+    const EscpPaper letter = {"letter", 612, 792};
     ASSERT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(job.data()), job.size(), pdf.c_str(),
-                             &error),
+                             {letter, "PO-000001", "Vantor"}, &error),
               1)
         << error;
+    // Ten inches of table at 15 cpi: across a Letter sheet, at the printer's pitch.
+    EscpSheet sheet =
+        escp_sheet(escp_layout(reinterpret_cast<const uint8_t*>(job.data()), job.size()), letter);
+    EXPECT_TRUE(sheet.landscape);
+    EXPECT_EQ(sheet.scale, 1.0);
+    EXPECT_NE(run("pdfinfo " + pdf).find("792 x 612 pts (letter)"), std::string::npos);
     EXPECT_NE(run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
               std::string::npos);
     EXPECT_EQ(std::stoi(run("qpdf --show-npages " + pdf)), 1);

@@ -116,6 +116,8 @@ TEST(DocumentPrint, ThreeRowPurchaseOrderByteForByte) {
         "\xD9\n"
         "\f";
     EXPECT_EQ(headless_printer(), expected);
+    // The job is named after the document (a PDF destination names its file so).
+    EXPECT_EQ(headless_printer_titles(), std::vector<std::string>{"PO-000001"});
 }
 
 TEST(DocumentPrint, ReceivingReportPartyBlockAndSignatures) {
@@ -138,6 +140,7 @@ TEST(DocumentPrint, ReceivingReportPartyBlockAndSignatures) {
               std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 3), "\xD9\n\f");
     EXPECT_EQ(dump("RECEIVE.TRN").size(), 0u);  // printing saved nothing
+    EXPECT_EQ(headless_printer_titles(), std::vector<std::string>{"RR-000001"});
 }
 
 TEST(DocumentPrint, AbortAtTheFirstCharacterSendsNothingMore) {

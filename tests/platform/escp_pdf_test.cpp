@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -41,14 +42,46 @@ std::vector<EscpPage> layout(const std::string& job) {
     return escp_layout(reinterpret_cast<const uint8_t*>(job.data()), job.size());
 }
 
-std::string write_pdf(const TempDir& dir, const std::string& job) {
+const EscpPaper LETTER = {"letter", 612, 792};
+const EscpPaper A4 = {"a4", 595.2756, 841.8898};
+
+std::string write_pdf(const TempDir& dir, const std::string& job, const EscpPaper& paper = LETTER,
+                      const std::string& title = "") {
     std::string path = dir.path + "/job.pdf";
     std::string error;
     EXPECT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(job.data()), job.size(), path.c_str(),
-                             &error),
+                             {paper, title, "Vantor test"}, &error),
               1)
         << error;
     return path;
+}
+
+// pdfinfo's "Field: value" lines as a map.
+std::map<std::string, std::string> pdf_info(const std::string& pdf) {
+    std::map<std::string, std::string> info;
+    std::istringstream in(run("pdfinfo " + pdf));
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        size_t value = line.find_first_not_of(' ', colon + 1);
+        info[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    return info;
+}
+
+// Every page's size as pdfinfo reads it, "612 x 792".
+std::vector<std::string> page_sizes(const std::string& pdf) {
+    std::vector<std::string> sizes;
+    std::istringstream in(run("pdfinfo -f 1 -l 999 " + pdf));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, 5, "Page ") != 0 || line.find(" size:") == std::string::npos) continue;
+        std::string size = line.substr(line.find(':') + 1);
+        size = size.substr(size.find_first_not_of(' '));
+        sizes.push_back(size.substr(0, size.find(" pts")));
+    }
+    return sizes;
 }
 
 // The text a person reads on the page: what pdftotext finds, lines without
@@ -145,41 +178,160 @@ TEST(EscpPdf, CondensedAndWideTextStandsWhereThePrinterPutsIt) {
 TEST(EscpPdf, AnUnwritablePathIsAnError) {
     std::string job = "x\f", error;
     EXPECT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(job.data()), job.size(),
-                             "/nonexistent-dir/x.pdf", &error),
+                             "/nonexistent-dir/x.pdf", {LETTER, "", ""}, &error),
               0);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(escp_write_pdf(nullptr, 0, "/tmp/never.pdf", &error), 0);
+    EXPECT_EQ(escp_write_pdf(nullptr, 0, "/tmp/never.pdf", {LETTER, "", ""}, &error), 0);
 }
 
 }  // namespace
 
-TEST(EscpPdf, JobsLandAsNewFilesInTheDirectory) {
+TEST(EscpPdf, JobsAreNamedAfterTheirTitleAndNeverOverwriteAFile) {
     TempDir dir;
-    std::string job = "\033PHello\n\f", path1, path2, error;
+    std::string job = "\033PHello\n\f", path, error;
     std::string target = dir.path + "/prints/sub";  // made when missing
-    ASSERT_EQ(escp_pdf_job(target.c_str(), reinterpret_cast<const uint8_t*>(job.data()), job.size(),
-                           &path1, &error),
-              1)
-        << error;
-    ASSERT_EQ(escp_pdf_job(target.c_str(), reinterpret_cast<const uint8_t*>(job.data()), job.size(),
-                           &path2, &error),
-              1);
-    EXPECT_NE(path1, path2);
-    EXPECT_EQ(path1.substr(0, target.size() + 1), target + "/");
-    EXPECT_EQ(path1.size(), target.size() + 1 + std::string("20261221-031500-001.pdf").size());
-    EXPECT_EQ(page_text(path2, 1), "Hello\n");
+    auto print = [&](const std::string& title) {
+        path.clear();
+        EXPECT_EQ(escp_pdf_job(target.c_str(), title, reinterpret_cast<const uint8_t*>(job.data()),
+                               job.size(), &path, &error),
+                  1)
+            << error;
+        return path.substr(path.rfind('/') + 1);
+    };
+    EXPECT_EQ(print("PO-000014"), "PO-000014.pdf");
+    EXPECT_EQ(path.substr(0, target.size() + 1), target + "/");
+    EXPECT_EQ(print("PO-000014"), "PO-000014-2.pdf");  // the first is kept
+    EXPECT_EQ(print("PO-000014"), "PO-000014-3.pdf");
+    EXPECT_EQ(print("Inventory valuation 20261221-1442"), "Inventory-valuation-20261221-1442.pdf");
+    EXPECT_EQ(page_text(target + "/PO-000014-2.pdf", 1), "Hello\n");
+    std::map<std::string, std::string> info = pdf_info(target + "/PO-000014.pdf");
+    EXPECT_EQ(info["Title"], "PO-000014");
+    EXPECT_EQ(info["Creator"], "Vantor " VANTOR_VERSION);
+    info = pdf_info(target + "/Inventory-valuation-20261221-1442.pdf");
+    EXPECT_EQ(info["Title"], "Inventory valuation 20261221-1442");
     // "~/" is the home directory.
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", dir.path.c_str(), 1);
-    EXPECT_EQ(escp_pdf_job("~/x", reinterpret_cast<const uint8_t*>(job.data()), job.size(), &path1,
-                           &error),
+    EXPECT_EQ(escp_pdf_job("~/x", "DO-000011", reinterpret_cast<const uint8_t*>(job.data()),
+                           job.size(), &path, &error),
               1);
-    EXPECT_EQ(path1.substr(0, dir.path.size() + 3), dir.path + "/x/");
+    EXPECT_EQ(path, dir.path + "/x/DO-000011.pdf");
     setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(escp_pdf_job("/proc/no-such-dir", reinterpret_cast<const uint8_t*>(job.data()),
-                           job.size(), &path1, &error),
+    EXPECT_EQ(escp_pdf_job("/proc/no-such-dir", "x", reinterpret_cast<const uint8_t*>(job.data()),
+                           job.size(), &path, &error),
               0);
     EXPECT_FALSE(error.empty());
+}
+
+TEST(EscpPdf, AFileNameKeepsWhatIsSafeOfTheTitle) {
+    const struct {
+        const char* title;
+        const char* stem;
+    } cases[] = {
+        {"PO-000014", "PO-000014"},
+        {"Sales/Distribution Report 20261221-0907", "Sales-Distribution-Report-20261221-0907"},
+        {"Stock ledger ../../etc/passwd", "Stock-ledger-..-..-etc-passwd"},
+        {"../x", "-x"},
+        {"  a  b  ", "a-b"},
+        {"", "print-job"},
+        {"///", "print-job"},
+        {"..", "print-job"},
+        {".hidden", "hidden"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escp_file_stem(c.title), c.stem) << c.title;
+    EXPECT_EQ(escp_file_stem(std::string(300, 'x')).size(), 100u);
+}
+
+TEST(EscpPaper, TheSizeComesFromVantorPaperElseTheLocale) {
+    const struct {
+        const char* paper;  // VANTOR_PAPER, null for unset
+        const char* lang;   // LANG (LC_ALL and LC_PAPER unset)
+        int ok;
+        const char* name;
+    } cases[] = {
+        {nullptr, "en_US.UTF-8", 1, "letter"},
+        {nullptr, "fr_CA.UTF-8", 1, "letter"},
+        {nullptr, "es_MX", 1, "letter"},
+        {nullptr, "en_GB.UTF-8", 1, "a4"},
+        {nullptr, "de_DE.UTF-8@euro", 1, "a4"},
+        {nullptr, "C.UTF-8", 1, "a4"},
+        {nullptr, "", 1, "a4"},
+        {"", "en_US.UTF-8", 1, "letter"},
+        {"A4", "en_US.UTF-8", 1, "a4"},
+        {"Letter", "de_DE.UTF-8", 1, "letter"},
+        {"legal", "en_US.UTF-8", 0, "letter"},
+        {"a5", "de_DE", 0, "a4"},
+    };
+    unsetenv("LC_ALL");
+    unsetenv("LC_PAPER");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.paper ? c.paper : "(unset)") + " " + c.lang);
+        if (c.paper)
+            setenv("VANTOR_PAPER", c.paper, 1);
+        else
+            unsetenv("VANTOR_PAPER");
+        setenv("LANG", c.lang, 1);
+        EscpPaper paper{};
+        std::string error;
+        EXPECT_EQ(escp_paper(&paper, &error), c.ok);
+        EXPECT_STREQ(paper.name, c.name);
+        EXPECT_EQ(error.empty(), c.ok == 1) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find("letter or a4"), std::string::npos) << error;
+        }
+    }
+    // LC_ALL, then LC_PAPER, come before LANG.
+    unsetenv("VANTOR_PAPER");
+    setenv("LC_PAPER", "en_US.UTF-8", 1);
+    EscpPaper paper{};
+    escp_paper(&paper, nullptr);
+    EXPECT_STREQ(paper.name, "letter");
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    escp_paper(&paper, nullptr);
+    EXPECT_STREQ(paper.name, "a4");
+    unsetenv("LC_ALL");
+    unsetenv("LC_PAPER");
+}
+
+// A font configuration that knows only DejaVu Sans, a proportional font.
+struct ProportionalFontsOnly {
+    TempDir dir;
+    ProportionalFontsOnly() {
+        std::filesystem::create_directories(dir.path + "/fonts");
+        std::filesystem::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                        dir.path + "/fonts/DejaVuSans.ttf");
+        std::ofstream(dir.path + "/fonts.conf")
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+               "<fontconfig><dir>"
+            << dir.path << "/fonts</dir><cachedir>" << dir.path
+            << "/cache</cachedir></fontconfig>\n";
+        setenv("FONTCONFIG_FILE", (dir.path + "/fonts.conf").c_str(), 1);
+    }
+    ~ProportionalFontsOnly() { unsetenv("FONTCONFIG_FILE"); }
+};
+
+TEST(EscpPdf, WithoutAMonospacedFontNothingIsWrittenUntilOneIsThere) {
+    TempDir out;
+    std::string job = "\033PHello\n\f", path, error;
+    {
+        ProportionalFontsOnly fonts;
+        EXPECT_EQ(escp_font_check(&error), 0);
+        EXPECT_EQ(error, "no monospaced font installed (fonts-dejavu-core)");
+        error.clear();
+        EXPECT_EQ(
+            escp_pdf_job(out.path.c_str(), "PO-000001",
+                         reinterpret_cast<const uint8_t*>(job.data()), job.size(), &path, &error),
+            0);
+        EXPECT_NE(error.find("no monospaced font"), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(out.path)) << "no file, not even an empty one";
+    }
+    // The fonts are looked for again: with the system's, the job is written.
+    ASSERT_EQ(escp_pdf_job(out.path.c_str(), "PO-000001",
+                           reinterpret_cast<const uint8_t*>(job.data()), job.size(), &path, &error),
+              1)
+        << error;
+    EXPECT_EQ(page_text(path, 1), "Hello\n");
+    EXPECT_NE(run("pdffonts " + path).find("DejaVuSansMono"), std::string::npos);
 }
 
 // The printed text of a job as a reader sees it, page by page: control
@@ -245,8 +397,9 @@ std::vector<std::string> printed_columns(const std::string& page) {
     return out;
 }
 
-// ...and as the PDF places them (pdftotext's word boxes).
-std::vector<std::string> columns_of(const std::string& pdf, int page) {
+// ...and as the PDF places them (pdftotext's word boxes), on a sheet whose
+// print is scaled by `scale` (10 cpi and 6 lines an inch at 1).
+std::vector<std::string> columns_of(const std::string& pdf, int page, double scale = 1) {
     std::string boxes = run("pdftotext -bbox -f " + std::to_string(page) + " -l " +
                             std::to_string(page) + " " + pdf + " -");
     std::vector<std::string> out;
@@ -257,13 +410,13 @@ std::vector<std::string> columns_of(const std::string& pdf, int page) {
         if (top < 0 || y < top) top = y;
         size_t open = boxes.find('>', at) + 1;
         std::string word = boxes.substr(open, boxes.find('<', open) - open);
-        out.push_back(std::to_string(y) + " " + std::to_string(int(std::lround((x - 18) / 7.2))) +
-                      " " + word);
+        out.push_back(std::to_string(y) + " " +
+                      std::to_string(int(std::lround((x - 18) / (7.2 * scale)))) + " " + word);
         at = open;
     }
     for (std::string& w : out) {
         size_t blank = w.find(' ');
-        int row = int(std::lround((std::stod(w.substr(0, blank)) - top) / 12));
+        int row = int(std::lround((std::stod(w.substr(0, blank)) - top) / (12 * scale)));
         w = std::to_string(row) + w.substr(blank);
     }
     std::sort(out.begin(), out.end());
@@ -286,6 +439,7 @@ TEST(EscpPdf, ReportsReadBackAsPrinted) {
         std::string pdf = write_pdf(dir, job);
         EXPECT_NE(run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
                   std::string::npos);
+        EscpSheet sheet = escp_sheet(layout(job), LETTER);
         std::vector<std::string> expected = printed_pages(job);
         ASSERT_EQ(expected.size(), size_t(std::count(job.begin(), job.end(), '\f')));
         EXPECT_EQ(std::stoi(run("qpdf --show-npages " + pdf)), int(expected.size()));
@@ -293,7 +447,75 @@ TEST(EscpPdf, ReportsReadBackAsPrinted) {
             // The words in their order (pdftotext's layout guesses the width of
             // long runs of blanks), then every word in its printed column.
             EXPECT_EQ(squeezed(page_text(pdf, int(p + 1))), squeezed(expected[p]));
-            EXPECT_EQ(columns_of(pdf, int(p + 1)), printed_columns(expected[p]));
+            EXPECT_EQ(columns_of(pdf, int(p + 1), sheet.scale), printed_columns(expected[p]));
+        }
+    }
+}
+
+// A job of `lines` lines of `columns` characters (the last three of each
+// line its number, so that every line reads back as its own), at a pitch.
+std::string block(const char* pitch, int columns, int lines) {
+    std::string job = pitch;
+    for (int i = 0; i < lines; ++i) {
+        char number[16];
+        snprintf(number, sizeof number, "%03d", i);
+        job += std::string(size_t(columns - 3), i % 2 ? '-' : '=') + number + "\n";
+    }
+    return job + "\f";
+}
+
+TEST(EscpPaper, PagesStandOnRealPaperUprightAcrossOrShrunkButNeverCut) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::string job;
+        const EscpPaper& paper;
+        const char* size;  // every page, as pdfinfo reads it
+        bool shrunk;
+    } cases[] = {
+        {"80 columns at 10 cpi on letter: upright", block("\033P", 80, 60), LETTER, "612 x 792",
+         false},
+        {"77 columns on A4: upright", block("\033P", 77, 60), A4, "595.276 x 841.89", false},
+        // 8 inches do not fit A4's 7.77 inside its margins; across, 60 lines
+        // would shrink more than upright does.
+        {"80 columns, 60 lines on A4", block("\033P", 80, 60), A4, "595.276 x 841.89", true},
+        {"80 columns, 40 lines on A4: across", block("\033P", 80, 40), A4, "841.89 x 595.276",
+         false},
+        {"150 columns at 15 cpi (10 inches): across", block("\033g", 150, 40), LETTER, "792 x 612",
+         false},
+        {"265 columns at 10 cpi: across, shrunk", block("\033P", 265, 45), LETTER, "792 x 612",
+         true},
+        {"265 columns at 10 cpi on A4", block("\033P", 265, 45), A4, "841.89 x 595.276", true},
+        {"trailing blanks need no paper",
+         "\033Px" + std::string(200, ' ') + "y" + std::string(300, ' ') + "\n\f", LETTER,
+         "792 x 612", true},
+        {"blanks only after the text", "\033Pabc" + std::string(300, ' ') + "\n\f", LETTER,
+         "612 x 792", false},
+        {"a narrow page and a wide one: one placement",
+         block("\033P", 40, 10) + block("\033g", 150, 10), LETTER, "792 x 612", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string pdf = write_pdf(dir, c.job, c.paper);
+        std::vector<std::string> expected = printed_pages(c.job);
+        std::vector<std::string> sizes = page_sizes(pdf);
+        ASSERT_EQ(sizes.size(), expected.size()) << "one sheet per printed page";
+        for (const std::string& size : sizes) EXPECT_EQ(size, c.size);
+        EscpSheet sheet = escp_sheet(layout(c.job), c.paper);
+        EXPECT_EQ(sheet.scale < 1, c.shrunk) << sheet.scale;
+        for (size_t p = 0; p < expected.size(); ++p) {
+            // Every character is there, in its line and column.
+            EXPECT_EQ(squeezed(page_text(pdf, int(p + 1))), squeezed(expected[p]));
+            if (c.job.find("\033g") == std::string::npos) {
+                EXPECT_EQ(columns_of(pdf, int(p + 1), sheet.scale), printed_columns(expected[p]));
+            }
+            // ...and on the sheet, inside its margins.
+            std::string boxes = run("pdftotext -bbox -f " + std::to_string(p + 1) + " -l " +
+                                    std::to_string(p + 1) + " " + pdf + " -");
+            for (size_t at = 0; (at = boxes.find("xMax=\"", at)) != std::string::npos; ++at)
+                EXPECT_LE(std::stod(boxes.substr(at + 6)), sheet.width - 18 + 0.5);
+            for (size_t at = 0; (at = boxes.find("yMax=\"", at)) != std::string::npos; ++at)
+                EXPECT_LE(std::stod(boxes.substr(at + 6)), sheet.height - 18 + 0.5);
         }
     }
 }

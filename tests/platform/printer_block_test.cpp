@@ -83,7 +83,7 @@ TEST(PrinterBlocks, FaultsInMidJobAndAtItsEndLoseOrDoubleNoByte) {
     headless_start();
     screen_init();
     headless_use_real_printer();
-    printer_port_hooks({nullptr, nullptr, printer_job_retry});
+    printer_port_hooks({nullptr, nullptr, printer_job_retry, nullptr});
     const int LINES = 12000;  // some 280 KB: several blocks
     std::string expected;
     for (int i = 0; i < LINES; ++i) expected += line(i);
@@ -129,7 +129,7 @@ TEST(PrinterBlocks, AbortInMidJobSendsNothingMoreOfTheReport) {
     headless_start();
     screen_init();
     headless_use_real_printer();
-    printer_port_hooks({nullptr, nullptr, printer_job_retry});
+    printer_port_hooks({nullptr, nullptr, printer_job_retry, nullptr});
     printer_port_write_call = faulty_write;
     faults = Faults{};
     box_count = 0;
@@ -169,7 +169,7 @@ TEST(PrinterBlocks, ADestinationGoneAtTheEndOfTheJobAsksAndAbortDropsTheRest) {
     headless_start();
     screen_init();
     headless_use_real_printer();
-    printer_port_hooks({nullptr, nullptr, printer_job_retry});
+    printer_port_hooks({nullptr, nullptr, printer_job_retry, nullptr});
     printer_port_write_call = faulty_write;
     faults = Faults{};
     box_count = 0;

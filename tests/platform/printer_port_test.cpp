@@ -153,14 +153,15 @@ std::vector<std::string> spool_files() {
 void bind_hooks() {
     hooks = JobHooks{};
     printer_port_hooks({[] { ++hooks.shows; }, [] { ++hooks.hides; },
-                        [](int status) {
+                        [](int status, const char*) {
                             hooks.asked.push_back(status);
                             std::vector<std::string> files = spool_files();
                             hooks.spool.push_back(files.size() == 1 ? read_file(files[0]) : "");
                             bool retry = hooks.asked.size() <= hooks.answers.size() &&
                                          hooks.answers[hooks.asked.size() - 1];
                             return retry;
-                        }});
+                        },
+                        nullptr});
 }
 
 // A data directory for the command's output and a spool directory of its own.

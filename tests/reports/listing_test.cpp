@@ -71,6 +71,11 @@ TEST(InventoryListing, EveryListingAsExpected) {
         run_entire(c.index);
         EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected(c.file))) << c.file;
     }
+    EXPECT_EQ(headless_printer_titles(),
+              (std::vector<std::string>{
+                  "Inventory listing 20261220-1030", "Dead-stock listing 20261220-1030",
+                  "Reorder listing 20261220-1030", "Overstock listing 20261220-1030",
+                  "Price list 20261220-1030", "Physical inventory 20261220-1030"}));
 }
 
 // n items I001.. of one group, each with one layer of 1 @ 1.0000.

@@ -99,6 +99,8 @@ TEST(PeriodReports, ReceivingAsExpected) {
     period_document_report(0);
     EXPECT_EQ(headless_pending(), 0);
     EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("receiving_report.txt")));
+    EXPECT_EQ(headless_printer_titles(),
+              std::vector<std::string>{"Receiving Report 20261220-1030"});
 }
 
 // A free line of 50.00 counts in the D/O's total.
@@ -108,6 +110,8 @@ TEST(PeriodReports, SalesAsExpected) {
     period_document_report(1);
     EXPECT_EQ(headless_pending(), 0);
     EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("sales_report.txt")));
+    EXPECT_EQ(headless_printer_titles(),
+              std::vector<std::string>{"Sales/Distribution Report 20261220-1030"});
 }
 
 // Only the booking line still to ship; the booking shipped in full never
@@ -118,6 +122,8 @@ TEST(PeriodReports, OutstandingAsExpected) {
     outstanding_order_report();
     EXPECT_EQ(headless_pending(), 0);
     EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("outstanding_report.txt")));
+    EXPECT_EQ(headless_printer_titles(),
+              std::vector<std::string>{"Outstanding order 20261220-1030"});
 }
 
 TEST(PeriodReports, OutstandingByCustomerScope) {

@@ -39,7 +39,7 @@ TEST(ReportFrame, BreaksThePageAndClosesTheLastOnce) {
     start();
     for (const BreakCase& c : BREAKS) {
         headless_printer_clear();
-        ASSERT_EQ(report_start(&frame), 1);
+        ASSERT_EQ(report_start(&frame, "Test report"), 1);
         for (int i = 1; i <= c.lines; i++) EXPECT_EQ(report_line(&frame, "L%d\n", i), 1);
         report_end_page(&frame);
         EXPECT_EQ(headless_printer(), c.want) << c.lines;
@@ -48,7 +48,7 @@ TEST(ReportFrame, BreaksThePageAndClosesTheLastOnce) {
 
 TEST(ReportFrame, NothingPrintedNoPage) {
     start();
-    ASSERT_EQ(report_start(&frame), 1);
+    ASSERT_EQ(report_start(&frame, "Test report"), 1);
     report_end_page(&frame);
     EXPECT_EQ(headless_printer(), "");
     EXPECT_EQ(headers_seen, 0);
@@ -56,7 +56,7 @@ TEST(ReportFrame, NothingPrintedNoPage) {
 
 TEST(ReportFrame, UncountedTextAndBlocksOfLines) {
     start();
-    ASSERT_EQ(report_start(&frame), 1);
+    ASSERT_EQ(report_start(&frame, "Test report"), 1);
     report_printf(&frame, "a");
     report_printf(&frame, "b\n");
     report_count(&frame, 1);
@@ -69,7 +69,7 @@ TEST(ReportFrame, UncountedTextAndBlocksOfLines) {
 
 TEST(ReportFrame, FillEndsThePageWithBlankLines) {
     start();
-    ASSERT_EQ(report_start(&frame), 1);
+    ASSERT_EQ(report_start(&frame, "Test report"), 1);
     report_fill(&frame, "..");  // nothing printed yet: one page of them
     report_line(&frame, "L1\n");
     report_fill(&frame, "..");
@@ -81,7 +81,7 @@ TEST(ReportFrame, FillEndsThePageWithBlankLines) {
 // the closing line, and every call says so.
 TEST(ReportFrame, AbortStopsEverythingAfterIt) {
     start();
-    ASSERT_EQ(report_start(&frame), 1);
+    ASSERT_EQ(report_start(&frame, "Test report"), 1);
     report_line(&frame, "L1\n");
     headless_printer_status(0x18);  // off line
     headless_then(
@@ -100,7 +100,7 @@ TEST(ReportFrame, NotReadyAtTheStartPrintsNothing) {
     start();
     headless_printer_status(0x48);
     headless_keys({KEY_ESC});
-    EXPECT_EQ(report_start(&frame), 0);
+    EXPECT_EQ(report_start(&frame, "Test report"), 0);
     EXPECT_EQ(report_line(&frame, "L1\n"), 0);
     EXPECT_EQ(headless_printer(), "");
 }

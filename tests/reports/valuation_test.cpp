@@ -55,6 +55,10 @@ TEST(Valuation, ByGroupAndByWarehouseAsExpected) {
     headless_printer_clear();
     run_valuation_report(1);
     EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("valuation_by_warehouse.txt")));
+    // Each job named after the report and the minute it was printed (the headless clock's).
+    EXPECT_EQ(headless_printer_titles(),
+              (std::vector<std::string>{"Inventory valuation 20261220-1030",
+                                        "Inventory valuation 20261220-1030"}));
 }
 
 // Home and Up cannot reach the first two orders; the next listing can.
@@ -142,6 +146,7 @@ TEST(YearlySummary, TwoPeriodsOfThreeGroupsAsExpected) {
     two_periods();
     yearly_summary_report();
     EXPECT_EQ(rt::utf8(headless_printer()), rt::utf8(rt::expected("yearly_summary.txt")));
+    EXPECT_EQ(headless_printer_titles(), std::vector<std::string>{"Yearly summary 20261220-1030"});
 }
 
 TEST(YearlySummary, EmptyFileIsBlank) {

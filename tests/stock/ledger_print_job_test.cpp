@@ -3,6 +3,7 @@
 // one that is slow is left to finish while the window goes on.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,17 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 int spooled_jobs() {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator("spool")) n += e.is_regular_file();
@@ -43,7 +55,7 @@ void set_up(const char* printer) {
     setenv("TMPDIR", spool.c_str(), 1);
     setenv("VANTOR_PRINTER", printer, 1);
     headless_use_real_printer();
-    printer_port_hooks({busy_show, busy_hide, printer_job_retry});
+    printer_port_hooks({busy_show, busy_hide, printer_job_retry, printer_job_delivered});
 }
 
 // The printout as a file destination gets it.
@@ -56,7 +68,7 @@ std::string printout() {
 
 bool error_box_up() {
     return headless_screen().find("Printer Error") != std::string::npos &&
-           headless_screen().find("Printer is off line.") != std::string::npos;
+           headless_screen().find("Printer is off line") != std::string::npos;
 }
 
 TEST(LedgerPrintJob, AFailingCommandShowsThePrinterErrorBoxWithTheJobKept) {
@@ -123,6 +135,72 @@ TEST(LedgerPrintJob, ASlowCommandIsLeftToFinishWhileTheWindowGoesOn) {
     stock_ledger_screen();
     EXPECT_EQ(headless_pending(), 0);
     printer_port_wait_limit(0);
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+}
+
+// The ledger printed as a PDF (VANTOR_PRINTER=pdf:DIR): the file is named
+// after the job, and the status line says where it went.
+TEST(LedgerPrintJob, APdfIsNamedAfterTheItemAndTheStatusLineSaysWhere) {
+    set_up("pdf:prints");
+    setenv("VANTOR_PAPER", "a4", 1);
+    std::string status_line;
+    headless_keys({KEY_ALT_P});
+    headless_then([&status_line] { status_line = headless_row(24, 0, 56); });
+    headless_keys({KEY_ALT_P});  // a second printout of the same minute gets a name of its own
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
+    const char* name = "Stock-ledger-WIDGET-20261220-1030";  // the headless clock
+    std::string first = std::string("prints/") + name + ".pdf";
+    ASSERT_TRUE(std::filesystem::exists(first)) << run_command("ls prints");
+    EXPECT_TRUE(std::filesystem::exists(std::string("prints/") + name + "-2.pdf"));
+    // The whole path, the data directory's included, or as much of its end as fits.
+    std::string where = std::filesystem::current_path() / first;
+    if (where.size() > 45) where = "..." + where.substr(where.size() - 42);
+    EXPECT_EQ(status_line, "Printed to " + where);
+    std::string info = run_command("pdfinfo " + first);
+    EXPECT_NE(info.find("Stock ledger WIDGET 20261220-1030"), std::string::npos) << info;
+    EXPECT_NE(info.find("Vantor " VANTOR_VERSION), std::string::npos) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    EXPECT_NE(run_command("pdftotext " + first + " -").find("S T O C K"), std::string::npos);
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+    unsetenv("VANTOR_PAPER");
+}
+
+// With no monospaced font the PDF is not made: the "Printer Error" box says
+// why, the job is kept, and RETRY prints it once a font is there.
+TEST(LedgerPrintJob, WithoutAMonospacedFontThePrinterErrorBoxKeepsTheJob) {
+    set_up("pdf:prints");
+    std::string fonts = std::filesystem::current_path() / "fonts";
+    std::filesystem::create_directory(fonts);
+    std::filesystem::create_symlink("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                    fonts + "/DejaVuSans.ttf");
+    std::ofstream(fonts + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << fonts << "</dir><cachedir>" << fonts
+        << "/cache</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (fonts + "/fonts.conf").c_str(), 1);
+    headless_keys({KEY_ALT_P});
+    headless_then([] {
+        EXPECT_TRUE(error_box_up()) << headless_screen();
+        EXPECT_NE(headless_screen().find(
+                      "Printer is off line: no monospaced font installed (fonts-dejavu-core)."),
+                  std::string::npos)
+            << headless_screen();
+        EXPECT_EQ(spooled_jobs(), 1) << "the job is kept";
+        EXPECT_FALSE(std::filesystem::exists("prints") && !std::filesystem::is_empty("prints"));
+        unsetenv("FONTCONFIG_FILE");  // the system's fonts again
+    });
+    headless_keys({'R'});
+    headless_then([] {
+        EXPECT_FALSE(error_box_up()) << headless_screen();
+        EXPECT_EQ(spooled_jobs(), 0);
+        EXPECT_TRUE(std::filesystem::exists("prints/Stock-ledger-WIDGET-20261220-1030.pdf"));
+    });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
     close_stock_files();
     unsetenv("VANTOR_PRINTER");
 }

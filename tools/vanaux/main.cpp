@@ -42,7 +42,9 @@ const char* const pdf_help =
     "Usage: vanaux pdf PRINTFILE -o OUT.pdf\n"
     "Renders the printer bytes in PRINTFILE (code page 437 text with Epson ESC/P control\n"
     "sequences, as Vantor prints them) as a PDF: one page per printed page, pitch, condensed,\n"
-    "bold, double width and height as the printer shows them.\n";
+    "bold, double width and height as the printer shows them, on the paper of VANTOR_PAPER\n"
+    "(letter or a4; by default the locale's): upright when the lines fit, else across, else\n"
+    "scaled down to fit, every character in its column. The PDF's title is PRINTFILE's name.\n";
 
 const char* const export_help =
     "Usage: vanaux export FILE [-o OUT.csv]\n"
@@ -89,7 +91,14 @@ int cmd_pdf(int argc, char** argv) {
     while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) job.insert(job.end(), buf, buf + n);
     std::fclose(in);
     std::string error;
-    if (!escp_write_pdf(job.data(), job.size(), argv[4], &error)) {
+    std::string title = argv[2];
+    title = title.substr(title.rfind('/') + 1);
+    EscpPdfInfo info{{}, title.substr(0, title.rfind('.')), "Vantor " VANTOR_VERSION};
+    if (!escp_paper(&info.paper, &error)) {
+        std::fprintf(stderr, "vanaux: %s\n", error.c_str());
+        return 1;
+    }
+    if (!escp_write_pdf(job.data(), job.size(), argv[4], info, &error)) {
         std::fprintf(stderr, "vanaux: %s: %s\n", argv[4], error.c_str());
         return 1;
     }
