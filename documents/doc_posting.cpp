@@ -2,7 +2,9 @@
 #include "documents/doc_posting.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "documents/documents.h"
 #include "records/dbfile.h"
@@ -30,4 +32,81 @@ int doc_line_item(const char* code, int line, uint8_t op) {
     }
     error_box("Item %s is no longer on file (line %d).", shown, line);
     return st;
+}
+
+namespace {
+
+// Key 0 looked up or walked through the file's position block with buffers
+// of its own: the record buffer, which holds the document being saved, and
+// the key buffer stay as they are.
+int key_call(DbFile* file, int op, char* key) {
+    uint8_t scratch[8];
+    uint16_t len = sizeof scratch;
+    return btrieve_call(op + B_KEY_ONLY, file->pos_block, scratch, &len, key, 0);
+}
+
+}  // namespace
+
+void doc_number_proposed(DocNumber& n) { n.typed = n.renumbered = false; }
+
+void doc_number_typed(DocNumber& n) { n.typed = true; }
+
+bool doc_number_before_insert(DocNumber& n) {
+    n.renumbered = false;
+    if (doc_blank_code(n.number)) {
+        error_box("%s", DOC_NUMBER_BLANK);
+        return false;
+    }
+    char key[KEY_BUF_SIZE] = {};
+    copy_field_text(key, size_t(n.size), n.number);
+    int st = key_call(n.file, B_GET_EQUAL, key);
+    if (st == BS_KEY_NOT_FOUND) return true;
+    if (st != 0) {
+        error_box("BTRIEVE error on status %d.", st);
+        return false;
+    }
+    if (n.typed) {
+        error_box("Duplicated document number");
+        return false;
+    }
+    std::memset(key, 0, sizeof key);
+    if ((st = key_call(n.file, B_GET_LAST, key)) != 0) {
+        error_box("BTRIEVE error on status %d.", st);
+        return false;
+    }
+    char next[32];
+    std::snprintf(next, sizeof next, "%06ld", std::strtol(key, nullptr, 10) + 1);
+    if (int(std::strlen(next)) >= n.size) {
+        error_box("Number too large.");
+        return false;
+    }
+    copy_field_text(n.number, size_t(n.size), next);
+    n.renumbered = true;
+    return true;
+}
+
+void doc_number_saved(DocNumber& n) {
+    if (!n.renumbered) return;
+    n.renumbered = false;
+    error_box("Saved as %s %s.", n.name, n.number);
+}
+
+int doc_record_gone(DbFile* file) {
+    uint32_t pos = 0;
+    uint16_t len = sizeof pos;
+    char key[KEY_BUF_SIZE];
+    if (btrieve_call(B_GET_POSITION, file->pos_block, &pos, &len, key, file->key_num) != 0)
+        return 1;
+    std::vector<uint8_t> scratch(RM_MAX_RECORD);
+    std::memcpy(scratch.data(), &pos, sizeof pos);
+    len = uint16_t(scratch.size());
+    return btrieve_call(B_GET_DIRECT, file->pos_block, scratch.data(), &len, key, file->key_num) !=
+           0;
+}
+
+const char* doc_status_text(DbFile* file, int status) {
+    if (status == BS_DUPLICATE_KEY) return "Duplicated document number";
+    if (status != BS_RECORD_CHANGED) return nullptr;
+    if (doc_record_gone(file)) return "This document was deleted by another user.";
+    return "Another user changed this document meanwhile. Esc shows it as stored.";
 }

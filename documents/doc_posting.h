@@ -26,3 +26,49 @@ int doc_line_item(const char* code, int line, uint8_t op);
 
 // The item code as messages show it: without its padding blanks.
 void doc_shown_code(char* out, int size, const char* code);
+
+// ---- The number of a new document ---------------------------------------------
+//
+// Append proposes the highest number on file plus 1. Another user may save
+// that number before this one does: a proposed number is then replaced, in
+// the save's transaction, by the next free one, and the user told so after
+// the commit ("Saved as P/O No. 000015."); a number the user typed stays
+// the user's, and a taken one is refused ("Duplicated document number"),
+// the document staying in edit.
+
+struct DbFile;
+
+struct DocNumber {
+    DbFile* file;      // the document file: key 0 is the number, the record's first field
+    char* number;      // the number field in the file's record buffer
+    int size;          // its bytes
+    const char* name;  // "P/O No.", as the message names it
+    bool typed;        // the user typed the number since the Append began
+    bool renumbered;   // the save took the next free number
+};
+
+// An Append began: the number in the field is the proposed one.
+void doc_number_proposed(DocNumber& n);
+// The number field's check saw a change: the number is the user's.
+void doc_number_typed(DocNumber& n);
+// Inside the save's transaction, right before the Insert: a blank number is
+// refused ("Please enter document number"), a taken one is refused when
+// typed, else replaced by the highest number on file plus 1. false when
+// refused (shown).
+bool doc_number_before_insert(DocNumber& n);
+// After the save was committed: "Saved as P/O No. 000015." when the number
+// changed.
+void doc_number_saved(DocNumber& n);
+
+// ---- What a failed write of a document means ----------------------------------
+
+// The reading of a failed Insert, Update or Delete of the document in file
+// (the record screen's status_message): 80 is "This document was deleted by
+// another user." when its record is gone, else "Another user changed this
+// document meanwhile. Esc shows it as stored."; 5 is "Duplicated document
+// number"; nullptr for every other status.
+const char* doc_status_text(DbFile* file, int status);
+
+// 1 when the file's current record is no longer on file (another user
+// deleted it); nothing of the file's buffers changes.
+int doc_record_gone(DbFile* file);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "documents/doc_posting.h"
 #include "documents/orders.h"
 #include "records/dbfile.h"
 #include "records/form_editor.h"
@@ -34,6 +35,8 @@ extern uint16_t invoice_len;
 extern InvoiceRecord do_before;
 extern int do_before_lines;
 extern int doc_command;
+// The number of the D/O being appended (documents/doc_posting.h).
+extern DocNumber do_number;
 
 // The lines of a D/O record of the returned length (0..20).
 inline int invoice_line_count(int returned_len) {

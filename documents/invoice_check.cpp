@@ -231,6 +231,7 @@ bool do_check_field(void*, int* index, void* value, int* key) {
             if (check_duplicate_key(&invoice_file, h.do_no, 0, IV_MAX_LEN,
                                     "Duplicated document number"))
                 return refuse_with(f, nullptr);
+            doc_number_typed(do_number);
             return 1;
         case DF_PO_NO:
             return *key == KEY_F2 ? take_booking(list, key) : 1;

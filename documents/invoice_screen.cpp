@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "masters/party.h"
@@ -21,6 +22,8 @@ uint16_t invoice_len;
 InvoiceRecord do_before;
 int do_before_lines = 0;
 int doc_command = RS_APPEND;
+DocNumber do_number = {
+    &invoice_file, invoice_rec.h.do_no, sizeof invoice_rec.h.do_no, "D/O No.", false, false};
 
 namespace {
 
@@ -98,8 +101,16 @@ GridDesc q_grid = {3,        5,        72, 15, q_header, q_blank,
 QueryDesc query = {&query_names, &q_grid, do_list_column};
 
 ViewFile view_file = {"INVOICE.TRN", IV_MAX_LEN, &invoice_file, &keys, &query};
-ViewDesc view = {do_draw_screen, do_before_command, do_after_command,
-                 do_check_field, DO_SPLIT,          do_fields};
+// Inside the save's transaction: a new D/O takes its number.
+bool before_write(void*, int command) {
+    return command != RS_APPEND || doc_number_before_insert(do_number);
+}
+
+const char* status_message(void*, int status) { return doc_status_text(&invoice_file, status); }
+
+ViewDesc view = {do_draw_screen, do_before_command, do_after_command, do_check_field,
+                 DO_SPLIT,       do_fields,         nullptr,          nullptr,
+                 before_write,   status_message};
 GridLink grid_link = {IV_HEADER_LEN, &do_grid};
 
 void build_lines() {
@@ -125,6 +136,7 @@ void new_record() {
     std::memcpy(header, do_fields, sizeof header);
     clear_fields(header);
     std::snprintf(h.do_no, sizeof h.do_no, "%06ld", number);
+    doc_number_proposed(do_number);
     copy_field_text(h.tax_rate, company.tax_rate);
     invoice_len = IV_HEADER_LEN;
     do_grid.nrows = 0;
@@ -190,6 +202,7 @@ bool do_before_command(void*, int command) {
 }
 
 void do_after_command(void*, int command) {
+    if (command == RS_APPEND) doc_number_saved(do_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);
     doc_show_party(customer_rec, 13, 2, 13, 3);

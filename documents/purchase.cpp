@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/purchase_internal.h"
 #include "masters/party.h"
 #include "records/company.h"
@@ -15,6 +16,8 @@
 
 PurchaseRecord purchase_rec;
 uint16_t purchase_len;
+DocNumber po_number = {
+    &purchase_file, purchase_rec.h.po_no, sizeof purchase_rec.h.po_no, "P/O No.", false, false};
 
 namespace {
 
@@ -118,6 +121,7 @@ bool before_command(void*, int command) {
             clear_fields(header);
             std::snprintf(h.po_no, sizeof h.po_no, "%06ld", number);
             copy_field_text(h.tax_rate, company.tax_rate);
+            doc_number_proposed(po_number);
             purchase_len = PO_FIXED_LEN;
             prepare_lines();
             return 1;
@@ -139,14 +143,22 @@ bool before_command(void*, int command) {
 }
 
 void after_command(void*, int command) {
+    if (command == RS_APPEND) doc_number_saved(po_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();
     doc_show_rows(lines, PO_LINE_LEN, po_lines(), h.tax_rate);
 }
 
-ViewDesc view = {draw_screen,    before_command, after_command,
-                 po_check_field, PF_TAX_RATE,    po_fields};
+// Inside the save's transaction: a new P/O takes its number.
+bool before_write(void*, int command) {
+    return command != RS_APPEND || doc_number_before_insert(po_number);
+}
+
+const char* status_message(void*, int status) { return doc_status_text(&purchase_file, status); }
+
+ViewDesc view = {draw_screen, before_command, after_command, po_check_field, PF_TAX_RATE,
+                 po_fields,   nullptr,        nullptr,       before_write,   status_message};
 GridLink grid_link = {PO_FIXED_LEN, &po_grid};
 
 bool due_in_flag = false;  // of the record whose Amount the browse computed last
@@ -229,6 +241,8 @@ int purchase_order() {
         .legend = legend,
         .hotkeys = hotkeys,
         .files = files,
+        // A P/O and its number are taken as one: a failed save leaves it in edit.
+        .save_in_transaction = 1,
         .clear_on_append = 0,  // before_command prepares the new P/O
         .grid_footer_lines = DOC_FOOTER_REDRAWN,
     };

@@ -66,6 +66,7 @@ bool po_check_field(void*, int* index, void*, int* key) {
                 prev_value_restore(po_fields[PF_PO_NO]);
                 return 0;
             }
+            doc_number_typed(po_number);
             return 1;
         case PF_VENDOR:
             if (has_receipts())

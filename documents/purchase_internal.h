@@ -1,6 +1,7 @@
 // What the parts of the purchase-order screen share. Internal to documents/.
 #pragma once
 
+#include "documents/doc_posting.h"
 #include "documents/purchase.h"
 #include "records/form_editor.h"
 
@@ -25,3 +26,6 @@ bool po_check_row(void*, void* value, int row, int col, int pos, int* key);
 
 // Shows the vendor in vendor_rec: name at 11, 3, address at 11, 4-6.
 void po_show_vendor();
+
+// The number of the P/O being appended (documents/doc_posting.h).
+extern DocNumber po_number;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/purchase.h"
 #include "documents/receive_internal.h"
 #include "masters/party.h"
@@ -16,6 +17,8 @@
 
 ReceiveRecord receive_rec;
 uint16_t receive_len;
+DocNumber rr_number = {
+    &receive_file, receive_rec.h.rr_no, sizeof receive_rec.h.rr_no, "R/R No.", false, false};
 
 namespace {
 
@@ -78,6 +81,14 @@ void draw_screen(void*) {
     put_text(56, 5, RS_ATTR, "%s:", "P/O No.");
 }
 
+// The R/R on screen is still on file: another user may have deleted it
+// (and with it its layers) meanwhile.
+int still_on_file() {
+    if (!doc_record_gone(&receive_file)) return 1;
+    error_box("This document was deleted by another user.");
+    return 0;
+}
+
 // Every line of the R/R on screen still finds its goods in its layer.
 int layers_intact() {
     int n = rr_lines();
@@ -95,13 +106,14 @@ bool before_command(void*, int command) {
             clear_fields(header);
             std::snprintf(h.rr_no, sizeof h.rr_no, "%06ld", number);
             copy_field_text(h.tax_rate, company.tax_rate);
+            doc_number_proposed(rr_number);
             receive_len = RR_FIXED_LEN;
             rr_before_lines = 0;
             prepare_lines();
             return 1;
         }
         case RS_UPDATE:
-            if (!layers_intact()) return 0;
+            if (!still_on_file() || !layers_intact()) return 0;
             remember_position(&receive_file);
             std::memcpy(&rr_before, &receive_rec, sizeof rr_before);
             rr_before_lines = rr_lines();
@@ -136,7 +148,7 @@ int post_saved(int command) {
 // Before the Delete, inside its transaction: the check and the reversal see
 // the files as the Delete leaves them.
 int reverse_for_delete() {
-    if (!layers_intact()) return 0;
+    if (!still_on_file() || !layers_intact()) return 0;
     wait_box_open();
     int n = rr_lines();
     int st = rr_post(&receive_rec, n, PL_REVERSE);
@@ -150,14 +162,22 @@ bool save(void*, int command) {
 }
 
 void after_command(void*, int command) {
+    if (command == RS_APPEND) doc_number_saved(rr_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved R/R stays as shown
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();
     doc_show_rows(lines, RR_LINE_LEN, rr_lines(), h.tax_rate);
 }
 
-ViewDesc view = {draw_screen,    before_command, after_command,
-                 rr_check_field, RF_TAX_RATE,    rr_fields};
+// Inside the save's transaction: a new R/R takes its number.
+bool before_write(void*, int command) {
+    return command != RS_APPEND || doc_number_before_insert(rr_number);
+}
+
+const char* status_message(void*, int status) { return doc_status_text(&receive_file, status); }
+
+ViewDesc view = {draw_screen, before_command, after_command, rr_check_field, RF_TAX_RATE,
+                 rr_fields,   nullptr,        nullptr,       before_write,   status_message};
 GridLink grid_link = {RR_FIXED_LEN, &rr_grid};
 
 }  // namespace

@@ -94,6 +94,7 @@ bool rr_check_field(void*, int* index, void*, int* key) {
             if (check_duplicate_key(&receive_file, h.rr_no, 0, RR_MAX_LEN,
                                     "Duplicated document number"))
                 return refuse(f, nullptr);
+            doc_number_typed(rr_number);
             return 1;
         case RF_PO_NO:
             if (!find_po(f, *key) || !po_vendor_on_file(f)) return 0;

@@ -1,6 +1,7 @@
 // What the parts of the receiving-report screen share. Internal to documents/.
 #pragma once
 
+#include "documents/doc_posting.h"
 #include "documents/receive.h"
 #include "records/form_editor.h"
 
@@ -23,3 +24,6 @@ bool rr_check_row(void*, void* value, int row, int col, int pos, int* key);
 
 // Shows the vendor in vendor_rec: name at 11, 2, address at 11, 3-5.
 void rr_show_vendor();
+
+// The number of the R/R being appended (documents/doc_posting.h).
+extern DocNumber rr_number;

@@ -62,6 +62,16 @@ bool field_check(void* context, int* index, void* value, int* key) {
     return run.screen->view->field_check(run.context, index, value, key);
 }
 
+bool before_write(void* context, int command) {
+    Run& run = run_of(context);
+    return run.screen->view->before_write(run.context, command);
+}
+
+const char* status_message(void* context, int status) {
+    Run& run = run_of(context);
+    return run.screen->view->status_message(run.context, status);
+}
+
 bool save_step(void* context, int command) {
     Run& run = run_of(context);
     const DataScreen& s = *run.screen;
@@ -161,6 +171,8 @@ int data_screen_run(const DataScreen& s, void* context) {
     run.view.after_command = after_command;
     if (s.view->field_check) run.view.field_check = field_check;
     run.view.save = save_step;
+    if (s.view->before_write) run.view.before_write = before_write;
+    if (s.view->status_message) run.view.status_message = status_message;
     run.view.context = &run;
     // The row check of the screen's grid gets the screen's context too.
     GridDesc* grid = s.grid ? s.grid->grid : nullptr;

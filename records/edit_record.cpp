@@ -94,10 +94,12 @@ constexpr int SAVE_STEP_FAILED = -1;
 int write_record(void* context) {
     Save& s = *static_cast<Save*>(context);
     DbFile* f = s.e->f;
-    uint16_t len = *f->data_len;
-    int st = db_call_err(s.mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
-    *f->data_len = len;
     ViewDesc* vd = s.e->vd;
+    if (vd->before_write && !vd->before_write(vd->context, s.mode)) return SAVE_STEP_FAILED;
+    uint16_t len = *f->data_len;
+    int st = db_call(s.mode == RS_APPEND ? B_INSERT : B_UPDATE, f);
+    *f->data_len = len;
+    if (st != 0) rs_say_status(vd, st);
     if (st == 0 && vd->save && !vd->save(vd->context, s.mode) && save_in_transaction)
         st = SAVE_STEP_FAILED;
     return st;

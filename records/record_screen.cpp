@@ -77,7 +77,7 @@ int delete_body(Deletion& d, bool ask_module) {
         if (st == BS_INVALID_POSITIONING)
             error_box("Blank database file.");
         else
-            error_box("BTRIEVE error on status %d.", st);
+            rs_say_status(d.vd, st);
         return st;
     }
     d.deleted = true;

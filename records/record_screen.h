@@ -108,6 +108,17 @@ struct ViewDesc {
     // Insert or Update is only reported. May be nullptr.
     bool (*save)(void* context, int command) = nullptr;
     void* context = nullptr;  // handed to every callback above
+    // The screen's last word on the record it writes, called with the
+    // command right before the Insert of an Append (RS_APPEND) or the Update
+    // of an Update (RS_UPDATE), inside the save's transaction with
+    // save_in_transaction (a document takes its number there). false
+    // (having shown why) fails the save before anything is written. May be
+    // nullptr.
+    bool (*before_write)(void* context, int command) = nullptr;
+    // What the user reads when the Insert, Update or Delete of the record
+    // fails with status: a message of the screen's own, or nullptr for
+    // "BTRIEVE error on status N.". May be nullptr.
+    const char* (*status_message)(void* context, int status) = nullptr;
 };
 
 // Only for records with item rows: rows = the record's variable part.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records/form_editor.h"
+#include "records/record_screen.h"
 #include "shell/keyboard.h"
 #include "shell/screen.h"
 
@@ -32,6 +33,14 @@ uint32_t rs_position(DbFile* f) {
 int rs_get(DbFile* f, int op, int len) {
     *f->data_len = static_cast<uint16_t>(len);
     return db_call(op, f);
+}
+
+void rs_say_status(const ViewDesc* vd, int status) {
+    const char* own = vd && vd->status_message ? vd->status_message(vd->context, status) : nullptr;
+    if (own)
+        error_box("%s", own);
+    else
+        error_box("BTRIEVE error on status %d.", status);
 }
 
 int rs_get_direct(DbFile* f, uint32_t pos, int len, bool err) {

@@ -28,6 +28,12 @@ int rs_get_direct(DbFile* f, uint32_t pos, int len, bool err);
 // length word (Get Direct into a scratch buffer). Returns the status.
 int rs_reposition(DbFile* f, uint32_t pos, int len);
 
+// Shows why the Insert, Update or Delete of the screen's record failed with
+// status: the screen's own reading (ViewDesc::status_message), else
+// "BTRIEVE error on status N.".
+struct ViewDesc;
+void rs_say_status(const ViewDesc* vd, int status);
+
 // The first FT_MEMO field of a NULL-terminated list, or nullptr.
 FieldDesc* rs_memo_field(FieldDesc* const* list);
 
