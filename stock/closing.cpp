@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "records/layouts/product.h"
 #include "records/layouts/summary.h"
@@ -54,7 +56,7 @@ int end_of_scan(int status) { return status == BS_END_OF_FILE ? 0 : status; }
 // Every card with entries keeps only its closing balance.
 int close_stock_cards(Run* run) {
     stock_card_len = SC_MAX_LEN;
-    int status = db_call(B_GET_FIRST, &stock_file);
+    int status = db_call(B_STEP_FIRST, &stock_file);
     while (status == 0) {
         int n = (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
         if (n > 0) {
@@ -70,7 +72,7 @@ int close_stock_cards(Run* run) {
         }
         progress(run);
         stock_card_len = SC_MAX_LEN;
-        status = db_call(B_GET_NEXT, &stock_file);
+        status = db_call(B_STEP_NEXT, &stock_file);
     }
     return end_of_scan(status);
 }
@@ -92,7 +94,11 @@ int insert_summary(const char* group, const double* sums) {
 }
 
 // Every item's beginning position becomes its on-hand position, its period
-// totals go, and each group's sums become a summary record.
+// totals go, and each group's sums become a summary record, the groups in
+// group code order. The items are visited in storage order, so that each
+// page of the file is read and written once however the groups interleave
+// (a pass along the group key would come back to every page once a group);
+// the sums of the groups seen so far are kept meanwhile.
 int close_products(Run* run) {
     summary_len = SM_LEN;
     summary_file.key_num = 0;
@@ -103,14 +109,16 @@ int close_products(Run* run) {
     // The field holds three digits.
     std::snprintf(summary_rec.period, sizeof summary_rec.period, "%03u", unsigned(period) % 1000u);
 
-    product_file.key_num = 2;  // group code order
+    struct Sums {
+        double v[SM_SUMS] = {};
+    };
+    std::map<std::string, Sums> groups;  // by group code, as the group key orders them
+    product_file.key_num = 2;
     product_len = PR_MAX_LEN;
-    int status = db_call(B_GET_FIRST, &product_file);
-    char group[sizeof product_rec.group];
-    std::memcpy(group, product_rec.group, sizeof group);
-    double sums[SM_SUMS] = {};
+    int status = db_call(B_STEP_FIRST, &product_file);
     while (status == 0) {
         ProductRecord& p = product_rec;
+        double* sums = groups[std::string(p.group, sizeof p.group)].v;
         int layers = product_layer_count(product_len);
         double qty = product_onhand_qty(p, layers);
         double value = product_onhand_value(p, layers);
@@ -124,14 +132,12 @@ int close_products(Run* run) {
         if (int st = closing_write(B_UPDATE, &product_file)) return st;
         progress(run);
         product_len = PR_MAX_LEN;
-        status = db_call(B_GET_NEXT, &product_file);
-        if (status != 0 || std::strncmp(product_rec.group, group, sizeof group) != 0) {
-            if (int st = insert_summary(group, sums)) return st;
-            std::memset(sums, 0, sizeof sums);
-            std::memcpy(group, product_rec.group, sizeof group);
-        }
+        status = db_call(B_STEP_NEXT, &product_file);
     }
-    return end_of_scan(status);
+    if ((status = end_of_scan(status))) return status;
+    for (auto& [group, sums] : groups)
+        if (int st = insert_summary(group.data(), sums.v)) return st;
+    return 0;
 }
 
 int close_period_body(void* context) {

@@ -149,7 +149,7 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
     }
     bool known = op == B_CLOSE || op == B_INSERT || op == B_UPDATE || op == B_DELETE ||
                  (op >= B_GET_EQUAL && op <= B_GET_LAST) || op == B_GET_POSITION ||
-                 op == B_GET_DIRECT || op == B_STAT;
+                 op == B_GET_DIRECT || op == B_STAT || op == B_STEP_NEXT || op == B_STEP_FIRST;
     if (!known) return BS_INVALID_OP;
     Slot* s = slot_of(pos_block);
     if (!s) {
@@ -174,6 +174,11 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
             return do_stat(c, data_buf, data_len);
         case B_GET_DIRECT:
             return e->get_direct(c, data_buf, data_len, key_buf, key_num);
+        case B_STEP_FIRST:
+            return e->step(c, 0, data_buf, data_len, key_buf, key_num);
+        case B_STEP_NEXT:
+            if (!c->cur) return *data_len = 0, BS_INVALID_POSITIONING;
+            return e->step(c, c->cur, data_buf, data_len, key_buf, key_num);
         default:
             return e->get(c, op, key_only, data_buf, data_len, key_buf, key_num);
     }

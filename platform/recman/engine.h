@@ -107,6 +107,7 @@ enum : int {
     NAV_PREV,      // the keys before a value, backwards
     NAV_PREV_DUP,  // the earlier duplicates of a value, backwards
     NAV_DIRECT,    // by position
+    NAV_STEP,      // the first record after a position, in position order
     NAV_COUNT
 };
 
@@ -170,6 +171,10 @@ class RmEngineOps {
     virtual int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
                     int key_num) = 0;
     virtual int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) = 0;
+    // Step First (after 0) and Step Next: the record with the lowest position
+    // above `after`, current on key path key_num; 9 when there is none.
+    virtual int step(RmCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf,
+                     int key_num) = 0;
     // Anything but a Get Next or Get Previous is about to be done through c.
     virtual void moved(RmCursor*) {}
     virtual int begin_tran() = 0;

@@ -59,6 +59,9 @@ std::string nav_sql(const PgFile* f, int k, int nav, bool key_only) {
         case NAV_DIRECT:
             sql += " WHERE pos = $1";
             break;
+        case NAV_STEP:
+            sql += " WHERE pos > $1 ORDER BY pos";
+            break;
     }
     return sql + " LIMIT 1";
 }
@@ -226,6 +229,20 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     PGresult* r = run_nav(c->f, key_num, NAV_DIRECT, false, {PgArg::int8(pos)});
     if ((status = pg_status(r))) return pg_failed(r);
     if (PQntuples(r) == 0) return PQclear(r), BS_INVALID_ADDRESS;
+    status = take_row(c, r, 0, key_num, false, data, len, room, key_buf);
+    PQclear(r);
+    return status;
+}
+
+int do_step(PgCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
+    int room = *len;
+    *len = 0;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    int status = pg_read_begin();
+    if (status) return status;
+    PGresult* r = run_nav(c->f, key_num, NAV_STEP, false, {PgArg::int8(after)});
+    if ((status = pg_status(r))) return pg_failed(r);
+    if (PQntuples(r) == 0) return PQclear(r), BS_END_OF_FILE;
     status = take_row(c, r, 0, key_num, false, data, len, room, key_buf);
     PQclear(r);
     return status;
@@ -426,6 +443,10 @@ class Postgres : public RmEngineOps {
     }
     int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
         return do_get_direct(pc(c), data, len, key_buf, key_num);
+    }
+    int step(RmCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf,
+             int key_num) override {
+        return do_step(pc(c), after, data, len, key_buf, key_num);
     }
     // Anything else done through the block moves it off its read-ahead rows.
     void moved(RmCursor* c) override {

@@ -35,7 +35,13 @@ enum : int {
     B_ABORT_TRAN = 21,
     B_GET_POSITION = 22,  // the current record's 4-byte position into the data buffer
     B_GET_DIRECT = 23,    // the record at the position in the data buffer's first 4 bytes
-    B_KEY_ONLY = 50,      // added to a Get (5..13): position and key value, no data
+    // Storage order (by position), for passes over a whole file that need no
+    // key order: the record after the current one, or the first. The record
+    // becomes current on key path key_num, as after a Get Direct. Step Next
+    // with no current record is 8; past the last record, 9.
+    B_STEP_NEXT = 24,
+    B_STEP_FIRST = 33,
+    B_KEY_ONLY = 50,  // added to a Get (5..13): position and key value, no data
 };
 
 // ---- Statuses -----------------------------------------------------------------

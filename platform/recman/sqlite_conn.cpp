@@ -351,6 +351,9 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
         case NAV_DIRECT:
             sql += " WHERE pos = ?1";
             break;
+        case NAV_STEP:
+            sql += " WHERE pos > ?1 ORDER BY pos LIMIT 1";
+            break;
     }
     slot = prepare(sql);
     return slot;

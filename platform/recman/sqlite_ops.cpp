@@ -237,6 +237,35 @@ int do_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key
     }
 }
 
+int do_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
+    RmFile* f = c->f;
+    c->live = false;
+    int room = *len;
+    *len = 0;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    int status = rm_read_begin();
+    if (status) return status;
+    for (;;) {
+        sqlite3_stmt* st = rm_nav_stmt(f, key_num, NAV_STEP, false);
+        if (!st) {
+            if (rm_read_retry(rm_prepare_rc())) continue;
+            return rm_status(rm_prepare_rc());
+        }
+        rm_use(f, st);
+        sqlite3_bind_int64(st, 1, after);
+        int rc = read_step(st);
+        if (rc == SQLITE_ROW) {
+            status = take_row(c, st, key_num, false, data, len, room, key_buf);
+            sqlite3_reset(st);
+            return status;
+        }
+        sqlite3_reset(st);
+        if (rc == SQLITE_DONE) return BS_END_OF_FILE;
+        if (rm_read_retry(rc)) continue;
+        return rm_status(rc);
+    }
+}
+
 int do_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     RmFile* f = c->f;
     const RmLayout& sp = f->layout;
@@ -497,6 +526,10 @@ class SqliteFiles : public RmEngineOps {
     }
     int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
         return do_get_direct(sq(c), data, len, key_buf, key_num);
+    }
+    int step(RmCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf,
+             int key_num) override {
+        return do_step(sq(c), after, data, len, key_buf, key_num);
     }
     int begin_tran() override { return rm_begin_tran(); }
     int end_tran() override { return rm_end_tran(); }

@@ -102,12 +102,13 @@ TEST(EndOfPeriod, ItemOpensTheNextPeriodWithItsOnHandFigures) {
 }
 
 // Three groups: three records of period 001 in group order, each with the
-// sums of its items; a second run adds period 002 with nothing moved.
+// sums of its items, however the groups' items lie in the file; a second
+// run adds period 002 with nothing moved.
 TEST(EndOfPeriod, OneSummaryRecordPerGroupAndPeriod) {
     set_up();
     add_item_in("C1", "TOOLS", {{"93/01/02", "000001", "2.00", "3.0000", 0}});
-    add_item_in("A1", "BOLTS", {});
     add_item_in("B1", "PARTS", {{"93/01/02", "000001", "1.00", "10.0000", 0}});
+    add_item_in("A1", "BOLTS", {});
     add_item_in("B2", "PARTS", {{"93/01/02", "000001", "1.00", "5.0000", 0}});
     set_totals("C1", "1.00", "0.50",
                {{"1", "2.00"}, {"", "0.25"}, {"", "3.00"}, {"", "0.75"}, {"", "-1.00"}});
