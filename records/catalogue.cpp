@@ -75,6 +75,21 @@ const FileSpec SPEC_INVOICE = {110, FS_PAGE_SIZE, 3, FS_VARIABLE, {
     {17, 13, K_DUP},                           // 2: customer code
 }};
 
+// Back to supplier and customer returns: number, date, party, the R/R or
+// D/O returned against.
+const FileSpec SPEC_RETURN = {102, FS_PAGE_SIZE, 4, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: return number
+    {8, 9, K_DUP},                             // 1: date
+    {17, 13, K_DUP},                           // 2: vendor or customer code
+    {30, 7, K_DUP},                            // 3: R/R or D/O number
+}};
+
+const FileSpec SPEC_COUNT = {84, FS_PAGE_SIZE, 3, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: count number
+    {8, 9, K_DUP},                             // 1: date
+    {17, 11, K_DUP},                           // 2: group code
+}};
+
 void put_u16(uint8_t* at, uint16_t v) {
     at[0] = uint8_t(v & 0xFF);
     at[1] = uint8_t(v >> 8);
@@ -98,6 +113,9 @@ const FileSpecEntry file_specs[FS_COUNT] = {
     {&SPEC_RECEIVE, "RECEIVE.TRN"},
     {&SPEC_ORDER, "ORDER.TRN"},
     {&SPEC_INVOICE, "INVOICE.TRN"},
+    {&SPEC_RETURN, "VENDRET.TRN"},
+    {&SPEC_RETURN, "CUSTRET.TRN"},
+    {&SPEC_COUNT, "STKCOUNT.TRN"},
 };
 // clang-format on
 

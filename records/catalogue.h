@@ -1,4 +1,4 @@
-// The catalogue of the twelve data files: the record manager's file
+// The catalogue of the fifteen data files: the record manager's file
 // layout of each (record length, page size, file flags, keys and their
 // segments) and the "Create database" command that creates them all empty.
 //
@@ -56,6 +56,9 @@ enum : int {
     FS_RECEIVE,   // RECEIVE.TRN
     FS_ORDER,     // ORDER.TRN
     FS_INVOICE,   // INVOICE.TRN
+    FS_VENDRET,   // VENDRET.TRN, goods back to suppliers
+    FS_CUSTRET,   // CUSTRET.TRN, the same layout: goods back from customers
+    FS_STKCOUNT,  // STKCOUNT.TRN, stock counts
     FS_COUNT,
 };
 
@@ -84,7 +87,13 @@ bool layout_matches(const FileSpec* layout, const uint8_t* block, int len);
 int create_file(const FileSpecEntry* entry);
 
 // Menu command "Create database": after confirm_process("Create Database
-// Files"), creates the twelve files in table order under the processing box,
+// Files"), creates the fifteen files in table order under the processing box,
 // stopping at the first failure (the files before it stay created, the rest
 // are not touched). Returns 0.
 int create_database_files();
+
+// A catalogued file that a company made before it was catalogued: created
+// empty when the current directory does not hold it yet (nothing shown when
+// it does). Returns 0 when the file is there, else the failing status (shown
+// as create_file shows it).
+int ensure_data_file(int index);

@@ -205,6 +205,9 @@ int post_movement(Movement* m) {
     bool issue = m->kind == MV_RETURN || m->kind == MV_SALES || posting_qty < 0;
     if (!issue) {
         insert_cost_layer(m);
+        // Goods a customer brings back were not sold after all: their cost
+        // leaves the cost of goods sold.
+        if (m->kind == MV_CLAIM) put2(product_rec.cogs, text_value(product_rec.cogs) - m->amount);
     } else {
         if (posting_qty < 0) {
             posting_qty = -posting_qty;
@@ -227,17 +230,29 @@ int unpost_movement(Movement* m, const char* cost) {
     too_large = false;
     posting_qty = text_value(m->quantity);
     add_to_kind_totals(m);
-    if (m->kind == MV_PURCHASE) {
+    // The posting was a receipt when its kind takes stock in and its quantity
+    // (the negation of this one) was positive.
+    bool receipt = m->kind != MV_RETURN && m->kind != MV_SALES && posting_qty < 0;
+    if (receipt) {
         return_cost_layer(m);
+        if (m->kind == MV_CLAIM) put2(product_rec.cogs, text_value(product_rec.cogs) - m->amount);
     } else {
-        // The goods come back at the cost they left at, as a lot of their own.
+        // The goods come back at the cost they left at, as a lot of their own,
+        // and that cost leaves where the issue put it.
         double unit = text_value(cost ? cost : "");
-        put2(product_rec.cogs, text_value(product_rec.cogs) + unit * posting_qty);
+        double back = unit * std::fabs(posting_qty);
+        if (m->kind == MV_SALES) {
+            put2(product_rec.cogs, text_value(product_rec.cogs) - back);
+        } else {
+            MovementTotal& t = product_rec.totals[m->kind];
+            double sign = m->kind == MV_ADJUST ? 1.0 : -1.0;
+            put2(t.value, text_value(t.value) + sign * back);
+        }
         if (cost && std::strlen(cost) >= sizeof m->unit_cost) too_large = true;
         copy_field_text(m->unit_cost, cost);
         if (m->quantity[0] == '-')
             std::memmove(m->quantity, m->quantity + 1, std::strlen(m->quantity));
-        posting_qty = -posting_qty;
+        posting_qty = std::fabs(posting_qty);
         m->document = "UPDATE";
         m->kind = CL_UPDATE;
         insert_cost_layer(m);

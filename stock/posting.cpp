@@ -91,17 +91,24 @@ bool fits(const char* text, size_t size, size_t extra = 0) {
     return !text || std::strlen(text) + extra < size;
 }
 
+// An issue of a kind that normally takes stock in (an adjustment, a claim)
+// goes to the movement as a negative quantity.
+bool negative_issue(const PostingLine& line) {
+    return line.direction == SC_OUT && line.kind != MV_RETURN && line.kind != MV_SALES;
+}
+
 // Fills the movement of a line; 0 when a text of the line does not fit the
-// movement (a cut quantity or cost would be another value).
-int fill_movement(const PostingLine& line, int reverse) {
-    if (!fits(line.quantity, sizeof movement.quantity, reverse ? 1 : 0) ||
+// movement (a cut quantity or cost would be another value). negate puts "-"
+// before the quantity and negates the amount.
+int fill_movement(const PostingLine& line, int negate) {
+    if (!fits(line.quantity, sizeof movement.quantity, negate ? 1 : 0) ||
         !fits(line.unit_cost, sizeof movement.unit_cost))
         return 0;
     std::memset(&movement, 0, sizeof movement);
     copy_field_text(movement.date, line.date);
     copy_field_text(movement.unit_cost, line.unit_cost);
     movement.document = line.document ? line.document : "";
-    if (reverse) {
+    if (negate) {
         movement.quantity[0] = '-';
         copy_field_text(movement.quantity + 1, sizeof movement.quantity - 1, line.quantity);
         movement.amount = -line.amount;
@@ -116,8 +123,13 @@ int post_one(const PostingLine& line, int keep) {
     int status = read_product(line.item_code, 1);
     if (status != 0) return status;
     if (keep) keep_image();
-    if (!fill_movement(line, line.op != PL_POST)) return PS_NUMBER_TOO_LARGE;
-    if (line.op == PL_POST) {
+    bool post = line.op == PL_POST;
+    // The movement's quantity is negated for a reversal, and again for an
+    // issue of an incoming kind; the card's only for a reversal.
+    int negate_movement = post == negative_issue(line);
+    if (!fill_movement(line, 1)) return PS_NUMBER_TOO_LARGE;
+    if (post) {
+        fill_movement(line, negate_movement);
         movement.kind = line.kind;
         status = post_movement(&movement);
         if (status != 0) return status;
@@ -126,10 +138,11 @@ int post_one(const PostingLine& line, int keep) {
         movement.kind = line.direction;
         return stock_card_add(product_rec.code, &movement);
     }
+    fill_movement(line, 1);
     movement.kind = line.direction;
     status = stock_card_remove(product_rec.code, &movement);
     if (status != 0) return status;
-    fill_movement(line, 1);
+    fill_movement(line, negate_movement);
     movement.kind = line.kind;
     return unpost_movement(&movement, line.cost);
 }

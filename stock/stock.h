@@ -148,18 +148,21 @@ int return_cost_layer(const Movement* m);
 // Posts m: the totals of its kind, then a receipt adds a layer, an issue
 // (kinds 1 and 2, or a negative quantity of kinds 0, 3, 4) consumes layers
 // and its cost goes to the cost of goods sold (sales) or the kind's value
-// total. An issue's negative quantity text is rewritten positive. Returns
+// total (taken off it for an adjustment). A claim receipt (goods a customer
+// returned) also lowers the cost of goods sold by m->amount. An issue's negative quantity text is rewritten positive. Returns
 // the Update status of the PRODUCT record (shown on failure); 1 without
 // writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE without
 // writing or showing anything when a value would not fit its field (the
 // buffer in product_rec is then partly posted: read the item again).
 int post_movement(Movement* m);
 
-// Reverses a posting (m->quantity and m->amount negative): the totals go
-// back; a receipt (kind 0) comes off its layer; any other kind puts the stock
-// back as an "UPDATE" lot at cost (the unit cost recorded on the line) and
-// lowers the cost of goods sold by it, leaving m changed to that lot. cost
-// may be nullptr for a receipt. Returns the Update status (shown on failure);
+// Reverses a posting (m->quantity and m->amount the negation of the
+// posted ones): the totals go back; a receipt (kinds 0, 3, 4 posted with a
+// positive quantity) comes off its layer, a claim's cost going back to the
+// cost of goods sold; an issue puts the stock back as an "UPDATE" lot at
+// cost (the unit cost recorded on the line) and takes that cost off where
+// the issue put it (the cost of goods sold, or the kind's value total),
+// leaving m changed to that lot. cost may be nullptr for a receipt. Returns the Update status (shown on failure);
 // 1 without writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE
 // as post_movement.
 int unpost_movement(Movement* m, const char* cost);
@@ -177,7 +180,10 @@ enum : uint8_t {
 struct PostingLine {
     uint8_t op;             // PL_POST or PL_REVERSE
     uint8_t kind;           // MovementKind: MV_PURCHASE for receipts, MV_SALES for sales
-    uint8_t direction;      // stock card direction: SC_IN receipts, SC_OUT issues
+    // Stock card direction: SC_IN receipts, SC_OUT issues. SC_OUT with a kind
+    // that takes stock in (an adjustment's shortage) posts the quantity
+    // negated, so the goods go out.
+    uint8_t direction;
     const char* item_code;  // the line's item
     const char* date;       // the document's stored date
     const char* document;   // the document number

@@ -43,6 +43,9 @@ const ExpectedFile CATALOGUE[FS_COUNT] = {
      "1/9 DM | 10/13 DM | 23/7 DM | 43/1 DM | 10/13 DMS + 1/9 DM | 10/13 DMS + 23/7 DM | "
      "43/1 DMS + 1/9 DM | 43/1 DMS + 10/13 DMS + 1/9 DM"},
     {"INVOICE.TRN", 110, 1, 3, "1/7 M | 8/9 DM | 17/13 DM"},
+    {"VENDRET.TRN", 102, 1, 4, "1/7 M | 8/9 DM | 17/13 DM | 30/7 DM"},
+    {"CUSTRET.TRN", 102, 1, 4, "1/7 M | 8/9 DM | 17/13 DM | 30/7 DM"},
+    {"STKCOUNT.TRN", 84, 1, 3, "1/7 M | 8/9 DM | 17/11 DM"},
 };
 
 std::string render(const KeySegment* seg, int count) {
@@ -82,6 +85,7 @@ TEST(Catalogue, EveryFileAsDescribed) {
                       layout->record_length);
     }
     EXPECT_EQ(file_specs[FS_CUSTOMER].layout, file_specs[FS_VENDOR].layout);
+    EXPECT_EQ(file_specs[FS_VENDRET].layout, file_specs[FS_CUSTRET].layout);
     EXPECT_STREQ(file_specs[FS_SUMMARY].name, "SUMMARY.DAT");
 }
 
@@ -207,7 +211,7 @@ void confirm_twice() {
     headless_keys({'C'});
 }
 
-TEST(CreateDatabase, MakesTheTwelveFilesEmptyAsCatalogued) {
+TEST(CreateDatabase, MakesEveryFileEmptyAsCatalogued) {
     start();
     std::string before = headless_screen();
     confirm_twice();
@@ -225,6 +229,23 @@ TEST(CreateDatabase, MakesTheTwelveFilesEmptyAsCatalogued) {
     create_database_files();
     EXPECT_EQ(headless_pending(), 0);
     for (const ExpectedFile& f : CATALOGUE) EXPECT_EQ(recutil_stat(f.name), expected_stat(f));
+}
+
+// A company made before the returns and counts were catalogued gets each
+// of their files when a screen first needs it; a file there is left alone.
+TEST(CreateDatabase, AFileMissingFromAnOlderCompanyIsMadeOnFirstUse) {
+    enter_temp_dir("catalogue");
+    headless_start();
+    for (int f : {FS_VENDRET, FS_CUSTRET, FS_STKCOUNT}) {
+        SCOPED_TRACE(CATALOGUE[f].name);
+        EXPECT_FALSE(exists(CATALOGUE[f].name));
+        EXPECT_EQ(ensure_data_file(f), 0);
+        EXPECT_EQ(recutil_stat(CATALOGUE[f].name), expected_stat(CATALOGUE[f]));
+    }
+    insert_raw("STKCOUNT.TRN", 84, 'i');
+    EXPECT_EQ(ensure_data_file(FS_STKCOUNT), 0);
+    EXPECT_NE(recutil_stat("STKCOUNT.TRN").find("records: 1"), std::string::npos);
+    EXPECT_EQ(headless_pending(), 0);
 }
 
 TEST(CreateDatabase, EveryOtherAnswerCreatesNothing) {

@@ -1,0 +1,163 @@
+// A saved return in stock: the old image taken back, every line checked
+// again inside the save's transaction (the stock on hand, what the R/R or
+// D/O left to return), its cost fixed and posted; a deleted one taken back.
+#include <cstdio>
+#include <cstring>
+
+#include "documents/documents.h"
+#include "documents/receive.h"
+#include "documents/returns_internal.h"
+#include "records/layouts/product.h"
+#include "records/record_screen.h"
+#include "shell/keyboard.h"
+#include "stock/stock.h"
+
+namespace {
+
+const ReturnKind& kind() { return *return_screen.kind; }
+
+int line_posted(const ReturnLine& l) {
+    return !doc_blank_code(l.item_code) && text_value(l.qty) > 0;
+}
+
+// The posting unit of an image's lines, each posted or reversed.
+int post(const ReturnRecord& r, int n, uint8_t op) {
+    PostingLine post[RT_MAX_LINES];
+    int count = 0;
+    for (int i = 0; i < n; ++i) {
+        const ReturnLine& l = r.lines[i];
+        if (!line_posted(l)) continue;
+        PostingLine& p = post[count++];
+        p.op = op;
+        p.kind = kind().movement;
+        p.direction = kind().direction;
+        p.item_code = l.item_code;
+        p.date = r.h.date;
+        p.document = r.h.ret_no;
+        p.quantity = l.qty;
+        p.unit_cost = l.unit_cost;
+        // Back to supplier: the kind's value is the cost of what left; a
+        // customer's goods come back at their cost, which is the value.
+        p.amount = kind().customer ? cents_of(text_value(l.qty) * text_value(l.unit_cost)) : 0;
+        p.cost = l.unit_cost;
+    }
+    return count ? post_lines(post, count) : 0;
+}
+
+// The cost a line's goods move at, read inside the save: what leaves the
+// oldest lots, or what the D/O took them out at, or the average on hand.
+int line_cost(ReturnLine& l, const ReturnHeader& h, char* message, size_t size) {
+    double qty = text_value(l.qty);
+    double found = 0;
+    double cost = 0;
+    if (!kind().customer) {
+        cost = oldest_lots_cost(qty, &found) / qty;
+        if (found + 0.005 < qty) {
+            std::snprintf(message, size, "Quantity greater than onhand amount");
+            return 0;
+        }
+    } else {
+        double ref_qty;
+        const char *price = nullptr, *unit = nullptr;
+        ProductRecord item = product_rec;
+        int layers = product_layers;
+        if (h.ref_no[0] != '\0' && rt_read_ref(h.ref_no) &&
+            rt_ref_line(l.item_code, &ref_qty, &price, &unit)) {
+            cost = text_value(unit);
+        } else {
+            double on_hand = product_onhand_qty(item, layers);
+            cost = on_hand > 0 ? product_onhand_value(item, layers) / on_hand
+                               : text_value(item.cost);
+        }
+    }
+    put_value4(l.unit_cost, cost);
+    return 1;
+}
+
+// Each line within what its R/R or D/O left to return.
+int within_ref(const ReturnRecord& r, int n) {
+    if (r.h.ref_no[0] == '\0') return 1;
+    if (!rt_read_ref(r.h.ref_no)) {
+        error_box(kind().customer ? "No such D/O No. On file" : "No such R/R No. On file");
+        return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const ReturnLine& l = r.lines[i];
+        if (!line_posted(l)) continue;
+        double ref_qty = 0;
+        const char *price, *cost;
+        if (!rt_read_ref(r.h.ref_no) || !rt_ref_line(l.item_code, &ref_qty, &price, &cost)) {
+            error_box("This item is not on %s %s", kind().ref_label, r.h.ref_no);
+            return 0;
+        }
+        double taken = returned_against(kind().scan, r.h.ref_no, l.item_code, r.h.ret_no);
+        if (text_value(l.qty) > ref_qty - taken + 0.005) {
+            error_box(kind().customer ? "Quantity greater than delivered less returned"
+                                      : "Quantity greater than received less returned");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int rt_can_take_back(const ReturnRecord& r, int n) {
+    for (int i = 0; i < n; ++i) {
+        const ReturnLine& l = r.lines[i];
+        if (!line_posted(l)) continue;
+        if (!postings_open(l.item_code, r.h.ret_no, kind().direction)) return 0;
+        // A lot a customer's goods made must still hold them.
+        if (kind().customer && !rr_layer_intact(l.item_code, r.h.ret_no, l.qty)) return 0;
+    }
+    return 1;
+}
+
+int rt_post_saved(int command) {
+    wait_box_open();
+    ReturnRecord& r = return_rec;
+    int n = return_line_count(return_len);
+    int ok = 1;
+    if (command == RS_UPDATE) {
+        const ReturnRecord& old = return_screen.before;
+        ok = rt_can_take_back(old, return_screen.before_lines) &&
+             post(old, return_screen.before_lines, PL_REVERSE) == 0;
+    }
+    bool changed = false;
+    for (int i = 0; i < n && ok; ++i) {
+        ReturnLine& l = r.lines[i];
+        if (!line_posted(l)) continue;
+        if (!item_on_file(l.item_code)) {
+            ok = 0;
+            break;
+        }
+        char before[sizeof l.unit_cost];
+        std::memcpy(before, l.unit_cost, sizeof before);
+        char message[80];
+        if (!line_cost(l, r.h, message, sizeof message)) {
+            error_box("%s", message);
+            ok = 0;
+            break;
+        }
+        if (std::memcmp(before, l.unit_cost, sizeof before) != 0) changed = true;
+    }
+    if (ok) ok = within_ref(r, n);
+    if (ok && changed) {
+        // The return keeps the cost its goods really moved at.
+        uint16_t len = return_len;
+        ok = db_call_err(B_UPDATE, kind().file) == 0;
+        return_len = len;
+    }
+    if (ok) ok = post(r, n, PL_POST) == 0;
+    wait_box_close();
+    return ok;
+}
+
+int rt_reverse_for_delete() {
+    int n = return_line_count(return_len);
+    if (!rt_can_take_back(return_rec, n)) return 0;
+    wait_box_open();
+    int st = post(return_rec, n, PL_REVERSE);
+    wait_box_close();
+    return st == 0;
+}
