@@ -7,6 +7,7 @@
 #include "documents/orders.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
+#include "documents/returns.h"
 #include "documents/shipment.h"
 #include "masters/group.h"
 #include "masters/inventory.h"
@@ -37,17 +38,16 @@ int open_database_screen() {
     SavedRect saved = save_rect(0, 0, 80, 24);
     fill_rect(0, 0, 80, 1, 0x30);  // a blank bar, and the pull-down hidden
     draw_desktop();
-    int item = menu_state[1];
-    if (item > 3) {
-        shipment_analysis();
-    } else if (menu_state[0] == 1) {
+    int item = menu_state[1] < 0 ? 0 : menu_state[1];
+    if (menu_state[0] == 1) {
         static int (*const database[])() = {inventory_master, group_master, customer_master,
                                             vendor_master};
-        database[item < 0 ? 0 : item]();
+        database[item > 3 ? 3 : item]();
     } else {
-        static int (*const transaction[])() = {purchase_order, receiving_report, order_entries,
-                                               commercial_invoice};
-        transaction[item < 0 ? 0 : item]();
+        static int (*const transaction[])() = {
+            purchase_order,    receiving_report, order_entries,   commercial_invoice,
+            shipment_analysis, back_to_supplier, customer_return, inventory_count};
+        transaction[item > 7 ? 7 : item]();
     }
     restore_rect(0, 0, 80, 24, saved);
     free_rect(saved);

@@ -28,6 +28,11 @@ MenuItem transaction_items[] = {
      open_database_screen, nullptr},
     {1, 7, "Shipment analysis", 'S', 0, "Checking shipment status for each customer",
      open_database_screen, nullptr},
+    {1, 9, "Back to supplier", 'B', 0, "Return goods to a vendor", open_database_screen, nullptr},
+    {1, 10, "Customer return", 'U', 1, "Take back goods from a customer", open_database_screen,
+     nullptr},
+    {1, 11, "Inventory count", 'I', 0, "Enter a stock count and post the differences",
+     open_database_screen, nullptr},
 };
 MenuItem process_items[] = {
     {1, 2, "End of period", 'E', 0, "Perform inventory closing for selected period",
@@ -69,7 +74,7 @@ MenuItem quit_items[] = {
 //                      col row  w   h  items current
 PullDown system_menu = {1, 1, 12, 3, 1, 0, system_items};
 PullDown database_menu = {6, 1, 20, 7, 4, 0, database_items};
-PullDown transaction_menu = {18, 1, 22, 8, 5, 0, transaction_items};
+PullDown transaction_menu = {18, 1, 22, 12, 8, 0, transaction_items};
 PullDown process_menu = {33, 1, 25, 5, 3, 0, process_items};
 PullDown report_menu = {44, 1, 23, 15, 11, 0, report_items};
 PullDown setup_menu = {54, 1, 19, 4, 2, 0, setup_items};

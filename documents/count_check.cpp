@@ -44,9 +44,12 @@ void take_item(int row) {
     std::memset(&l, 0, sizeof l);
     std::memcpy(l.item_code, product_rec.code, sizeof l.item_code);
     put_value2(l.onhand, product_onhand_qty(product_rec, product_layers));
+    // Until a count is typed over it the row agrees with the books: a row
+    // nobody counted posts nothing.
+    std::memcpy(l.counted, l.onhand, sizeof l.counted);
     copy_field_text(doc_description[row], product_rec.description);
     copy_field_text(doc_unit[row], product_rec.unit);
-    count_diff[row][0] = '\0';
+    ct_show_difference(row);
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ void ct_fill(const char* after) {
     if (rows < CT_MAX_LINES)
         std::memset(&lines[rows], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - rows));
     doc_clear_rows(rows);
-    for (int i = rows; i < CT_MAX_LINES; ++i) count_diff[i][0] = '\0';
+    for (int i = rows; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
     ct_grid.nrows = static_cast<int16_t>(rows);
 }
 

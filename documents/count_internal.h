@@ -26,7 +26,9 @@ enum : int {
 };
 extern FieldDesc* ct_fields[CTF_COUNT + 1];
 extern GridDesc ct_grid;
-// The difference column of the rows ("%.2f", empty for an uncounted row).
+// The on-hand and difference columns of the rows ("%.2f"): display arrays,
+// as every column the grid shows but the user does not type.
+extern char count_onhand[CT_MAX_LINES][14];
 extern char count_diff[CT_MAX_LINES][14];
 
 int ct_check_field(int* index, void* value, int* key);
@@ -36,15 +38,16 @@ void ct_show_scope();
 void ct_show_rows();
 void ct_show_difference(int row);
 
-// counted - on hand of a line; 0 for a line not counted (an empty counted
-// quantity: the row was filled but nobody typed a count).
+// counted - on hand of a line; 0 for a line not counted (no item, or the
+// counted quantity emptied).
 double ct_difference(const CountLine& l);
 // 1 when the line is counted and its item named.
 int ct_line_counted(const CountLine& l);
 
 // The grid filled with the scope's items after item `after` (empty: from the
 // first), in item-code order, with their stock on hand and no count; at most
-// twenty, fill_next set to the last when more follow.
+// twenty, fill_next set to the last when more follow. Each row's counted
+// quantity starts as its stock on hand, so a row nobody counts posts nothing.
 void ct_fill(const char* after);
 
 // Inside the save's transaction (count_post.cpp).

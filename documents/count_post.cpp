@@ -52,11 +52,12 @@ int work_out(CountRecord& c, int n, bool* changed) {
         if (!ct_line_counted(l)) continue;
         if (!item_on_file(l.item_code)) return 0;
         CountLine before = l;
+        put_value2(l.counted, text_value(l.counted));
         put_value2(l.onhand, product_onhand_qty(product_rec, product_layers));
         double d = ct_difference(l);
         std::memset(l.unit_cost, 0, sizeof l.unit_cost);
         if (d > 0) put_value4(l.unit_cost, text_value(product_rec.cost));
-        if (d < 0) put_value4(l.unit_cost, oldest_lots_cost(-d, nullptr) / -d);
+        if (d < 0) put_value4(l.unit_cost, stock_walk(product_rec, product_layers, -d, nullptr).cost / -d);
         if (std::memcmp(&before, &l, sizeof l) != 0) *changed = true;
     }
     return 1;

@@ -22,6 +22,7 @@ uint16_t count_len;
 CountScreen count_screen = {};
 void (*count_print_hook)() = nullptr;
 char count_diff[CT_MAX_LINES][14];
+char count_onhand[CT_MAX_LINES][14];
 
 namespace {
 
@@ -47,7 +48,7 @@ FieldDesc g_item = {FT_TEXT, 1, 0, 0, 16, 16, "!!!!!!!!!!!!!!!!", lines[0].item_
 FieldDesc g_description = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, doc_description};
 FieldDesc g_counted = {FT_NUMBER, 1, 0, 0, 13, 2, "99,999,999.99", lines[0].counted};
 FieldDesc g_unit = {FT_TEXT, 0, 0, 0, 15, 15, nullptr, doc_unit};
-FieldDesc g_onhand = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", lines[0].onhand};
+FieldDesc g_onhand = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", count_onhand};
 FieldDesc g_diff = {FT_NUMBER, 0, 0, 0, 13, 2, "99,999,999.99", count_diff};
 FieldDesc* g_columns[] = {&g_item,   &g_description, &g_counted, &g_unit,
                           &g_onhand, &g_diff,        nullptr};
@@ -136,7 +137,7 @@ void prepare_lines() {
     if (n < CT_MAX_LINES)
         std::memset(&lines[n], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - n));
     doc_clear_rows(n);
-    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = '\0';
+    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
     ct_grid.nrows = static_cast<int16_t>(n);
 }
 
@@ -256,11 +257,12 @@ void ct_show_rows() {
         ct_show_difference(i);
     }
     doc_clear_rows(n);
-    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = '\0';
+    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
 }
 
 void ct_show_difference(int row) {
     const CountLine& l = lines[row];
+    copy_field_text(count_onhand[row], l.onhand);
     if (l.counted[0] == '\0')
         count_diff[row][0] = '\0';
     else

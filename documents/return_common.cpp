@@ -188,19 +188,6 @@ int postings_open(const char* item, const char* document, uint8_t direction) {
     return 0;
 }
 
-double oldest_lots_cost(double qty, double* found) {
-    double cost = 0, have = 0;
-    for (int i = 0; i < product_layers && have < qty; ++i) {
-        const CostLayer& c = product_rec.layers[i];
-        double lot = text_value(c.quantity);
-        double take = qty - have < lot ? qty - have : lot;
-        have += lot;
-        cost += take * text_value(c.unit_cost);
-    }
-    if (found) *found = have;
-    return cost;
-}
-
 double cents_of(double v) {
     char text[40];
     std::snprintf(text, sizeof text, "%.2f", v + (v >= 0 ? 1e-9 : -1e-9));

@@ -51,7 +51,9 @@ int line_cost(ReturnLine& l, const ReturnHeader& h, char* message, size_t size) 
     double found = 0;
     double cost = 0;
     if (!kind().customer) {
-        cost = oldest_lots_cost(qty, &found) / qty;
+        StockWalk w = stock_walk(product_rec, product_layers, qty, nullptr);
+        found = w.found;
+        cost = w.cost / qty;
         if (found + 0.005 < qty) {
             std::snprintf(message, size, "Quantity greater than onhand amount");
             return 0;

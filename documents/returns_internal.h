@@ -32,10 +32,6 @@ int item_on_file(const char* code);
 // closed period." and 0.
 int postings_open(const char* item, const char* document, uint8_t direction);
 
-// The cost of taking qty out of the layers of product_rec, oldest first (as
-// consume_cost_layers takes it); *found, when given, gets the stock there.
-double oldest_lots_cost(double qty, double* found);
-
 // v rounded to cents as "%.2f" shows it (halves away from zero).
 double cents_of(double v);
 
