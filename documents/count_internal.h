@@ -9,9 +9,9 @@
 struct CountScreen {
     CountRecord before;
     int before_lines;
-    int command;        // RS_APPEND or RS_UPDATE while a record is edited
-    char fill_next[17]; // the last item the last fill took, when more followed
-    char next_from[17]; // of the count saved last: offered on the next Append
+    int command;         // RS_APPEND or RS_UPDATE while a record is edited
+    char fill_next[17];  // the last item the last fill took, when more followed
+    char next_from[17];  // of the count saved last: offered on the next Append
 };
 extern CountScreen count_screen;
 

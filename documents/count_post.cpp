@@ -57,7 +57,8 @@ int work_out(CountRecord& c, int n, bool* changed) {
         double d = ct_difference(l);
         std::memset(l.unit_cost, 0, sizeof l.unit_cost);
         if (d > 0) put_value4(l.unit_cost, text_value(product_rec.cost));
-        if (d < 0) put_value4(l.unit_cost, stock_walk(product_rec, product_layers, -d, nullptr).cost / -d);
+        if (d < 0)
+            put_value4(l.unit_cost, stock_walk(product_rec, product_layers, -d, nullptr).cost / -d);
         if (std::memcmp(&before, &l, sizeof l) != 0) *changed = true;
     }
     return 1;

@@ -81,7 +81,7 @@ FieldDesc q_warehouse = {FT_TEXT, 0, 0, 0, 15, 15, nullptr, h.warehouse};
 FieldDesc q_lines = {FT_NUMBER, 0, 0, 0, 5, 0, nullptr, nullptr};
 FieldDesc q_surplus = {FT_NUMBER, 0, 0, 0, 18, 2, "$99,999,999,999.99", nullptr};
 FieldDesc q_shortage = {FT_NUMBER, 0, 0, 0, 18, 2, "$99,999,999,999.99", nullptr};
-FieldDesc* q_columns[] = {&q_no,    &q_date,     &q_group, &q_warehouse,
+FieldDesc* q_columns[] = {&q_no,    &q_date,    &q_group,    &q_warehouse,
                           &q_lines, &q_surplus, &q_shortage, nullptr};
 const int16_t q_widths[] = {12, 11, 13, 18, 8, 21, 21};
 char q_lines_text[5][GRID_LINE_MAX];
@@ -98,8 +98,8 @@ ViewFile view_file = {STKCOUNT_NAME, CT_MAX_LEN, &count_file, &keys, &query};
 void build_lines() {
     if (g_lines[0][0] != '\0') return;
     grid_lines(g_widths, 6, g_titles, g_lines[0], g_lines[1], g_lines[2], g_lines[3], g_lines[4]);
-    grid_lines(q_widths, QC_COLUMNS, query_items, q_lines_text[0], q_lines_text[1],
-               q_lines_text[2], q_lines_text[3], q_lines_text[4]);
+    grid_lines(q_widths, QC_COLUMNS, query_items, q_lines_text[0], q_lines_text[1], q_lines_text[2],
+               q_lines_text[3], q_lines_text[4]);
 }
 
 int ct_lines() { return count_line_count(count_len); }
@@ -134,8 +134,7 @@ void draw_screen() {
 
 void prepare_lines() {
     int n = ct_lines();
-    if (n < CT_MAX_LINES)
-        std::memset(&lines[n], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - n));
+    if (n < CT_MAX_LINES) std::memset(&lines[n], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - n));
     doc_clear_rows(n);
     for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
     ct_grid.nrows = static_cast<int16_t>(n);
@@ -148,7 +147,7 @@ void new_count() {
     next_letter_number(&count_file, CT_MAX_LEN, CT_LETTER, number);
     CountHeader keep = h;
     bool go_on = count_screen.next_from[0] != '\0' &&
-                 verify_box("CONTINUE", 0, "The count goes on after item %s. Next count document?",
+                 verify_box("NEXT", 0, "The count goes on after item %s. Next count document?",
                             count_screen.next_from) == 0;
     count_screen.fill_next[0] = '\0';
     FieldDesc* header[] = {&f_no, &f_date, &f_group, &f_warehouse, &f_note, &f_memo, nullptr};
@@ -242,8 +241,8 @@ DbFile count_file = make_db_file(&count_rec, &count_len, count_key);
 
 FieldDesc* ct_fields[CTF_COUNT + 1] = {&f_no,   &f_date, &f_group, &f_warehouse,
                                        &f_note, &f_memo, nullptr};
-GridDesc ct_grid = {0,        7,        80,       16, g_header,     g_lines[3],  g_footer,
-                    g_widths, 6,        CT_MAX_LINES, 0, CT_LINE_LEN, ct_check_row, g_columns};
+GridDesc ct_grid = {0,        7, 80,           16, g_header,    g_lines[3],   g_footer,
+                    g_widths, 6, CT_MAX_LINES, 0,  CT_LINE_LEN, ct_check_row, g_columns};
 
 void ct_show_scope() { show_scope(); }
 
@@ -271,7 +270,7 @@ void ct_show_difference(int row) {
 
 int inventory_count() {
     if (ensure_data_file(FS_STKCOUNT) != 0) return 0;
-    static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_FILL, &LG_CONFIRM,
+    static const LegendItem* const legend[] = {&LG_HELP,   &LG_PICK,  &LG_FILL, &LG_CONFIRM,
                                                &LG_CANCEL, &LG_PRINT, nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, print_count}, {0, nullptr}};
     static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},

@@ -1,9 +1,10 @@
-// Column tables of the four document files for CSV export.
+// Column tables of the seven document files for CSV export.
 #include "documents/csv_documents.h"
 
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
+#include "documents/returns.h"
 #include "records/csv_layout.h"
 
 namespace {
@@ -99,9 +100,69 @@ const CsvLayout invoice_layout = {
     "INVOICE.TRN", invoice_fields, IV_HEADER_LEN, invoice_line_fields, IV_LINE_LEN, IV_MAX_LINES, 7,
     nullptr,       nullptr};
 
+// Back to supplier and customer returns: the party and the document
+// returned against under the names the other documents give them.
+const CsvColumn vendret_fields[] = {
+    {"return_no", CT_TEXT, 0, FIELD(ReturnHeader, ret_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(ReturnHeader, date), 0, nullptr},
+    {"vendor_code", CT_CODE, 0, FIELD(ReturnHeader, party_code), 0, code12},
+    {"rr_no", CT_TEXT, 0, FIELD(ReturnHeader, ref_no), 0, nullptr},
+    {"reason", CT_TEXT, 0, FIELD(ReturnHeader, reason), 0, nullptr},
+    {"memo", CT_MEMO, 0, FIELD(ReturnHeader, memo), 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, FIELD(ReturnHeader, tax_rate), 2, nullptr},
+    {"shipping", CT_NUMBER, 0, FIELD(ReturnHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn custret_fields[] = {
+    {"return_no", CT_TEXT, 0, FIELD(ReturnHeader, ret_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(ReturnHeader, date), 0, nullptr},
+    {"customer_code", CT_CODE, 0, FIELD(ReturnHeader, party_code), 0, code12},
+    {"do_no", CT_TEXT, 0, FIELD(ReturnHeader, ref_no), 0, nullptr},
+    {"reason", CT_TEXT, 0, FIELD(ReturnHeader, reason), 0, nullptr},
+    {"memo", CT_MEMO, 0, FIELD(ReturnHeader, memo), 0, nullptr},
+    {"sales_tax_rate", CT_NUMBER, 0, FIELD(ReturnHeader, tax_rate), 2, nullptr},
+    {"shipping", CT_NUMBER, 0, FIELD(ReturnHeader, shipping), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn return_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(ReturnLine, item_code), 0, code16},
+    {"quantity", CT_NUMBER, 0, FIELD(ReturnLine, qty), 2, nullptr},
+    {"unit_price", CT_NUMBER, 0, FIELD(ReturnLine, price), 2, nullptr},
+    {"discount", CT_TEXT, 0, FIELD(ReturnLine, discount), 0, nullptr},
+    {"unit_cost", CT_NUMBER, 0, FIELD(ReturnLine, unit_cost), 4, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout vendret_layout = {
+    VENDRET_NAME, vendret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN,
+    RT_MAX_LINES, 7,              nullptr,       nullptr};
+const CsvLayout custret_layout = {
+    CUSTRET_NAME, custret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN,
+    RT_MAX_LINES, 7,              nullptr,       nullptr};
+
+const CsvColumn count_fields[] = {
+    {"count_no", CT_TEXT, 0, FIELD(CountHeader, count_no), 0, nullptr},
+    {"date", CT_DATE, 0, FIELD(CountHeader, date), 0, nullptr},
+    {"group_code", CT_CODE, 0, FIELD(CountHeader, group_code), 0, "!!!!!!!!!!"},
+    {"warehouse", CT_TEXT, 0, FIELD(CountHeader, warehouse), 0, nullptr},
+    {"note", CT_TEXT, 0, FIELD(CountHeader, note), 0, nullptr},
+    {"memo", CT_MEMO, 0, FIELD(CountHeader, memo), 0, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn count_line_fields[] = {
+    {"item_code", CT_CODE, 0, FIELD(CountLine, item_code), 0, code16},
+    {"counted", CT_NUMBER, 0, FIELD(CountLine, counted), 2, nullptr},
+    {"on_hand", CT_NUMBER, 0, FIELD(CountLine, onhand), 2, nullptr},
+    {"unit_cost", CT_NUMBER, 0, FIELD(CountLine, unit_cost), 4, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvLayout count_layout = {
+    STKCOUNT_NAME, count_fields, CT_HEADER_LEN, count_line_fields, CT_LINE_LEN,
+    CT_MAX_LINES,  7,            nullptr,       nullptr};
+
 }  // namespace
 
 void csv_register_documents() {
-    for (const CsvLayout* l : {&po_layout, &rr_layout, &order_layout, &invoice_layout})
+    for (const CsvLayout* l : {&po_layout, &rr_layout, &order_layout, &invoice_layout,
+                               &vendret_layout, &custret_layout, &count_layout})
         csv_register(l);
 }

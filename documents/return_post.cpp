@@ -68,8 +68,8 @@ int line_cost(ReturnLine& l, const ReturnHeader& h, char* message, size_t size) 
             cost = text_value(unit);
         } else {
             double on_hand = product_onhand_qty(item, layers);
-            cost = on_hand > 0 ? product_onhand_value(item, layers) / on_hand
-                               : text_value(item.cost);
+            cost =
+                on_hand > 0 ? product_onhand_value(item, layers) / on_hand : text_value(item.cost);
         }
     }
     put_value4(l.unit_cost, cost);

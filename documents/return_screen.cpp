@@ -74,9 +74,8 @@ KeyChoice customer_keys_choice = {&customer_key_names, key_fields};
 enum : int { QC_NAME = 3, QC_AMOUNT = 6, QC_COLUMNS = 7 };
 const char* const vendor_query_items[] = {"Return No.", "Date",   "Vendor Code", "Vendor Name",
                                           "R/R No.",    "Reason", "Amount",      nullptr};
-const char* const customer_query_items[] = {"Return No.", "Date",   "Customer Code",
-                                            "Customer Name", "D/O No.", "Reason",
-                                            "Amount",     nullptr};
+const char* const customer_query_items[] = {
+    "Return No.", "Date", "Customer Code", "Customer Name", "D/O No.", "Reason", "Amount", nullptr};
 PopupList vendor_query_names = {40, 2, 15, 9, vendor_query_items, all_on};
 PopupList customer_query_names = {40, 2, 15, 9, customer_query_items, all_on};
 FieldDesc q_no = {FT_TEXT, 0, 0, 0, 6, 6, nullptr, h.ret_no};
@@ -86,8 +85,7 @@ FieldDesc q_name = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, nullptr};
 FieldDesc q_ref = {FT_TEXT, 0, 0, 0, 6, 6, nullptr, h.ref_no};
 FieldDesc q_reason = {FT_TEXT, 0, 0, 0, 40, 40, nullptr, h.reason};
 FieldDesc q_amount = {FT_NUMBER, 0, 0, 0, 18, 2, "$99,999,999,999.99", nullptr};
-FieldDesc* q_columns[] = {&q_no,  &q_date,   &q_party,  &q_name,
-                          &q_ref, &q_reason, &q_amount, nullptr};
+FieldDesc* q_columns[] = {&q_no, &q_date, &q_party, &q_name, &q_ref, &q_reason, &q_amount, nullptr};
 const int16_t q_widths[] = {13, 11, 15, 43, 10, 43, 21};
 char vq_lines[5][GRID_LINE_MAX], cq_lines[5][GRID_LINE_MAX];
 const char* vq_header[] = {vq_lines[0], vq_lines[1], vq_lines[2], nullptr};
@@ -95,12 +93,10 @@ const char* vq_footer[] = {vq_lines[4], nullptr};
 const char* cq_header[] = {cq_lines[0], cq_lines[1], cq_lines[2], nullptr};
 const char* cq_footer[] = {cq_lines[4], nullptr};
 constexpr int Q_ROW = 7 + 9 + 13 + 41 + 7 + 41 + 19;
-GridDesc vq_grid = {3,        5,        72, 15, vq_header, vq_lines[3],
-                    vq_footer, q_widths, 7,  0,  0,         Q_ROW,
-                    nullptr,  q_columns};
-GridDesc cq_grid = {3,        5,        72, 15, cq_header, cq_lines[3],
-                    cq_footer, q_widths, 7,  0,  0,         Q_ROW,
-                    nullptr,  q_columns};
+GridDesc vq_grid = {3,        5, 72, 15, vq_header, vq_lines[3], vq_footer,
+                    q_widths, 7, 0,  0,  Q_ROW,     nullptr,     q_columns};
+GridDesc cq_grid = {3,        5, 72, 15, cq_header, cq_lines[3], cq_footer,
+                    q_widths, 7, 0,  0,  Q_ROW,     nullptr,     q_columns};
 
 void list_column(int column, char* out);
 QueryDesc vendor_query = {&vendor_query_names, &vq_grid, list_column};
@@ -111,15 +107,9 @@ ViewFile vendor_view_file = {VENDRET_NAME, RT_MAX_LEN, &vendret_file, &vendor_ke
 ViewFile customer_view_file = {CUSTRET_NAME, RT_MAX_LEN, &custret_file, &customer_keys_choice,
                                &customer_query};
 
-const ReturnKind VENDOR_KIND = {0,
-                                RT_VENDOR_LETTER,
-                                MV_RETURN,
-                                SC_OUT,
-                                &vendret_file,
-                                &vendret_scan,
-                                "RETURN TO VENDOR",
-                                "Vendor",
-                                "R/R No."};
+const ReturnKind VENDOR_KIND = {
+    0,        RT_VENDOR_LETTER, MV_RETURN, SC_OUT, &vendret_file, &vendret_scan, "RETURN TO VENDOR",
+    "Vendor", "R/R No."};
 const ReturnKind CUSTOMER_KIND = {1,
                                   RT_CUSTOMER_LETTER,
                                   MV_CLAIM,
@@ -144,8 +134,7 @@ int rt_lines() { return return_line_count(return_len); }
 
 void prepare_lines() {
     int n = rt_lines();
-    if (n < RT_MAX_LINES)
-        std::memset(&lines[n], 0, sizeof(ReturnLine) * size_t(RT_MAX_LINES - n));
+    if (n < RT_MAX_LINES) std::memset(&lines[n], 0, sizeof(ReturnLine) * size_t(RT_MAX_LINES - n));
     doc_clear_rows(n);
     rt_grid.nrows = static_cast<int16_t>(n);
 }
@@ -169,8 +158,8 @@ int before_command(int command) {
         case RS_APPEND: {
             char number[7];
             next_letter_number(kind().file, RT_MAX_LEN, kind().letter, number);
-            FieldDesc* header[] = {&f_no,     &f_date,     &f_party,    &f_ref, &f_reason,
-                                   &f_memo,   &f_tax_rate, &f_shipping, nullptr};
+            FieldDesc* header[] = {&f_no,   &f_date,     &f_party,    &f_ref, &f_reason,
+                                   &f_memo, &f_tax_rate, &f_shipping, nullptr};
             clear_fields(header);
             copy_field_text(h.ret_no, number);
             copy_field_text(h.tax_rate, company.tax_rate);
@@ -223,8 +212,8 @@ void list_column(int column, char* out) {
     doc_put_amount(out, 19, text_value(h.shipping) + total + sales_tax(h.tax_rate, total));
 }
 
-ViewDesc view = {draw_screen, before_command, after_command, rt_check_field, RTF_TAX_RATE,
-                 rt_fields};
+ViewDesc view = {draw_screen,    before_command, after_command,
+                 rt_check_field, RTF_TAX_RATE,   rt_fields};
 GridLink grid_link = {RT_HEADER_LEN, &rt_grid};
 
 void print_return() {
@@ -292,21 +281,16 @@ void rt_show_party() {
 }
 
 int back_to_supplier() {
-    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
-                                       {&stock_file, "STKCARD.MST"},
-                                       {&vendor_file, "VENDOR.MST"},
-                                       {&receive_file, "RECEIVE.TRN"},
-                                       {&vendret_scan, VENDRET_NAME},
-                                       {nullptr, nullptr}};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"}, {&stock_file, "STKCARD.MST"},  {&vendor_file, "VENDOR.MST"},
+        {&receive_file, "RECEIVE.TRN"}, {&vendret_scan, VENDRET_NAME}, {nullptr, nullptr}};
     return run(VENDOR_KIND, &vendor_view_file, files, FS_VENDRET);
 }
 
 int customer_return() {
-    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
-                                       {&stock_file, "STKCARD.MST"},
-                                       {&customer_file, "CUSTOMER.MST"},
-                                       {&invoice_file, "INVOICE.TRN"},
-                                       {&custret_scan, CUSTRET_NAME},
-                                       {nullptr, nullptr}};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"},   {&stock_file, "STKCARD.MST"},
+        {&customer_file, "CUSTOMER.MST"}, {&invoice_file, "INVOICE.TRN"},
+        {&custret_scan, CUSTRET_NAME},    {nullptr, nullptr}};
     return run(CUSTOMER_KIND, &customer_view_file, files, FS_CUSTRET);
 }

@@ -39,15 +39,15 @@ double cents_of(double v);
 
 // What differs between the two return screens.
 struct ReturnKind {
-    int customer;            // 0: back to supplier, 1: customer return
-    char letter;             // RT_VENDOR_LETTER or RT_CUSTOMER_LETTER
-    uint8_t movement;        // MV_RETURN or MV_CLAIM
-    uint8_t direction;       // SC_OUT or SC_IN
-    DbFile* file;            // vendret_file or custret_file
-    DbFile* scan;            // vendret_scan or custret_scan
-    const char* title;       // "RETURN TO VENDOR", "CUSTOMER RETURN"
-    const char* party_label; // "Vendor", "Customer"
-    const char* ref_label;   // "R/R No.", "D/O No."
+    int customer;             // 0: back to supplier, 1: customer return
+    char letter;              // RT_VENDOR_LETTER or RT_CUSTOMER_LETTER
+    uint8_t movement;         // MV_RETURN or MV_CLAIM
+    uint8_t direction;        // SC_OUT or SC_IN
+    DbFile* file;             // vendret_file or custret_file
+    DbFile* scan;             // vendret_scan or custret_scan
+    const char* title;        // "RETURN TO VENDOR", "CUSTOMER RETURN"
+    const char* party_label;  // "Vendor", "Customer"
+    const char* ref_label;    // "R/R No.", "D/O No."
 };
 
 // The screen that runs, its old image during an Update.

@@ -1,10 +1,14 @@
-// "Transaction clearance": the documents of a period deleted from the four
-// transaction files, with the memoranda of the bookings, in one transaction.
+// "Transaction clearance": the documents of a period deleted from the seven
+// transaction files, with the memoranda of the bookings, returns and counts,
+// in one transaction.
 #include <cstring>
+#include <initializer_list>
 
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
+#include "documents/returns.h"
+#include "records/catalogue.h"
 #include "records/memo_file.h"
 #include "records/transaction.h"
 #include "reports/report_frame.h"
@@ -28,15 +32,21 @@ const Cleared CLEARED[] = {
     {"RECEIVE.TRN", 1, RR_MAX_LEN, offsetof(ReceiveHeader, date), -1},
     {"ORDER.TRN", 0, OR_MAX_LEN, offsetof(OrderHeader, date), offsetof(OrderHeader, note)},
     {"INVOICE.TRN", 1, IV_MAX_LEN, offsetof(InvoiceHeader, date), -1},
+    {VENDRET_NAME, 1, RT_MAX_LEN, offsetof(ReturnHeader, date), offsetof(ReturnHeader, memo)},
+    {CUSTRET_NAME, 1, RT_MAX_LEN, offsetof(ReturnHeader, date), offsetof(ReturnHeader, memo)},
+    {STKCOUNT_NAME, 1, CT_MAX_LEN, offsetof(CountHeader, date), offsetof(CountHeader, memo)},
 };
-constexpr int FILES = 4;
+constexpr int FILES = 7;
+static_assert(IV_MAX_LEN >= RT_MAX_LEN && IV_MAX_LEN >= CT_MAX_LEN);
 
 uint8_t record[IV_MAX_LEN];
 uint16_t record_len;
 char keys[FILES][KEY_BUF_SIZE];
 DbFile files[FILES] = {
     make_db_file(record, &record_len, keys[0]), make_db_file(record, &record_len, keys[1]),
-    make_db_file(record, &record_len, keys[2]), make_db_file(record, &record_len, keys[3])};
+    make_db_file(record, &record_len, keys[2]), make_db_file(record, &record_len, keys[3]),
+    make_db_file(record, &record_len, keys[4]), make_db_file(record, &record_len, keys[5]),
+    make_db_file(record, &record_len, keys[6])};
 
 int clear_body(void*) {
     for (int i = 0; i < FILES; i++) {
@@ -59,6 +69,9 @@ int open_named(DbFile* f, const char* name) {
 int transaction_clearance() {
     if (!specify_period()) return 0;
     if (!confirm_process("Transaction clearance")) return 0;
+    // A company older than the returns and counts gets their files now.
+    for (int f : {FS_VENDRET, FS_CUSTRET, FS_STKCOUNT})
+        if (ensure_data_file(f) != 0) return 0;
     wait_box_open();
     int opened = 0;
     bool memo_open = open_named(&memo_file, "MEMO.DAT") == 0;

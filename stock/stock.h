@@ -149,8 +149,8 @@ int return_cost_layer(const Movement* m);
 // (kinds 1 and 2, or a negative quantity of kinds 0, 3, 4) consumes layers
 // and its cost goes to the cost of goods sold (sales) or the kind's value
 // total (taken off it for an adjustment). A claim receipt (goods a customer
-// returned) also lowers the cost of goods sold by m->amount. An issue's negative quantity text is rewritten positive. Returns
-// the Update status of the PRODUCT record (shown on failure); 1 without
+// returned) also lowers the cost of goods sold by m->amount. An issue's negative quantity text is
+// rewritten positive. Returns the Update status of the PRODUCT record (shown on failure); 1 without
 // writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE without
 // writing or showing anything when a value would not fit its field (the
 // buffer in product_rec is then partly posted: read the item again).
@@ -162,9 +162,9 @@ int post_movement(Movement* m);
 // cost of goods sold; an issue puts the stock back as an "UPDATE" lot at
 // cost (the unit cost recorded on the line) and takes that cost off where
 // the issue put it (the cost of goods sold, or the kind's value total),
-// leaving m changed to that lot. cost may be nullptr for a receipt. Returns the Update status (shown on failure);
-// 1 without writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE
-// as post_movement.
+// leaving m changed to that lot. cost may be nullptr for a receipt. Returns the Update status
+// (shown on failure); 1 without writing when m->kind is not a MovementKind; PS_NUMBER_TOO_LARGE as
+// post_movement.
 int unpost_movement(Movement* m, const char* cost);
 
 // ---- The posting unit of a document --------------------------------------------------------
@@ -178,8 +178,8 @@ enum : uint8_t {
 // (normally fields of the document record) and must stay valid for the call;
 // nullptr reads as an empty text.
 struct PostingLine {
-    uint8_t op;             // PL_POST or PL_REVERSE
-    uint8_t kind;           // MovementKind: MV_PURCHASE for receipts, MV_SALES for sales
+    uint8_t op;    // PL_POST or PL_REVERSE
+    uint8_t kind;  // MovementKind: MV_PURCHASE for receipts, MV_SALES for sales
     // Stock card direction: SC_IN receipts, SC_OUT issues. SC_OUT with a kind
     // that takes stock in (an adjustment's shortage) posts the quantity
     // negated, so the goods go out.

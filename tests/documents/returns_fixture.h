@@ -17,7 +17,7 @@ using namespace dt;
 
 inline void start_returns_company() {
     start_company();
-    for (int f : {FS_ORDER, FS_INVOICE, FS_VENDRET, FS_CUSTRET, FS_STKCOUNT})
+    for (int f : {FS_SUMMARY, FS_ORDER, FS_INVOICE, FS_VENDRET, FS_CUSTRET, FS_STKCOUNT})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     put_party("CUSTOMER.MST", "C1", "Customer One", "Joe", "0");
 }
@@ -60,8 +60,8 @@ inline std::string entries(const std::string& item) {
     std::string s;
     for (int i = 0; i < n; ++i) {
         if (i) s += "; ";
-        s += std::string(c.entries[i].document) + (c.entries[i].direction == SC_IN ? " in " : " out ") +
-             c.entries[i].quantity;
+        s += std::string(c.entries[i].document) +
+             (c.entries[i].direction == SC_IN ? " in " : " out ") + c.entries[i].quantity;
     }
     return s;
 }
@@ -78,9 +78,19 @@ inline void expect_books_agree() {
         StockCard c = read_card(r.code, &n);
         double balance = text_value(c.balance);
         for (int i = 0; i < n; ++i)
-            balance += (c.entries[i].direction == SC_IN ? 1 : -1) * text_value(c.entries[i].quantity);
+            balance +=
+                (c.entries[i].direction == SC_IN ? 1 : -1) * text_value(c.entries[i].quantity);
         EXPECT_NEAR(product_onhand_qty(r, layers), balance, 0.001) << r.code;
     }
+}
+
+// Every file the returns and counts touch, as recutil dumps it.
+inline std::string dump_books() {
+    std::string all;
+    for (const char* f : {"PRODUCT.MST", "STKCARD.MST", "RECEIVE.TRN", "INVOICE.TRN", "VENDRET.TRN",
+                          "CUSTRET.TRN", "STKCOUNT.TRN"})
+        for (const std::string& line : dump(f)) all += std::string(f) + " " + line + "\n";
+    return all;
 }
 
 inline std::string money(double v) {

@@ -10,6 +10,7 @@
 
 #include "documents/csv_documents.h"
 #include "documents/documents.h"
+#include "documents/returns.h"
 #include "masters/csv_masters.h"
 #include "masters/inventory.h"
 #include "masters_fixture.h"
@@ -424,9 +425,45 @@ TEST(Csv, ADocumentGivesOneRowPerLine) {
               "000043,,,,,,,,,,,,\r\n");
 }
 
+// A return names its party and its R/R or D/O as the other documents do;
+// its numbers carry their letter.
+TEST(Csv, ReturnsAndCountsExportLineByLine) {
+    start();
+    for (int f : {FS_VENDRET, FS_STKCOUNT}) ASSERT_EQ(create_file(&file_specs[f]), 0);
+    csv_register_documents();
+    ReturnRecord r{};
+    put_text_field(r.h.ret_no, "B00007");
+    put_text_field(r.h.date, "93/01/15");
+    put_text_field(r.h.party_code, padded("V001", 12));
+    put_text_field(r.h.ref_no, "000042");
+    put_text_field(r.h.reason, "Damaged, \"two\" boxes");
+    put_text_field(r.lines[0].item_code, padded("ITEM1", 16));
+    put_text_field(r.lines[0].qty, "2.00");
+    put_text_field(r.lines[0].price, "10.00");
+    put_text_field(r.lines[0].unit_cost, "9.5000");
+    ASSERT_EQ(Probe("VENDRET.TRN").insert(&r, RT_HEADER_LEN + RT_LINE_LEN), 0);
+    EXPECT_EQ(export_csv("VENDRET.TRN"),
+              "return_no,date,vendor_code,rr_no,reason,memo,sales_tax_rate,shipping,item_code,"
+              "quantity,unit_price,discount,unit_cost\r\n"
+              "B00007,1993-01-15,V001,000042,\"Damaged, \"\"two\"\" boxes\",,,,ITEM1,2.00,10.00,,"
+              "9.5000\r\n");
+    CountRecord c{};
+    put_text_field(c.h.count_no, "I00001");
+    put_text_field(c.h.date, "93/01/31");
+    put_text_field(c.lines[0].item_code, padded("ITEM1", 16));
+    put_text_field(c.lines[0].counted, "8.00");
+    put_text_field(c.lines[0].onhand, "10.00");
+    put_text_field(c.lines[0].unit_cost, "2.0000");
+    ASSERT_EQ(Probe("STKCOUNT.TRN").insert(&c, CT_HEADER_LEN + CT_LINE_LEN), 0);
+    EXPECT_EQ(export_csv("STKCOUNT.TRN"),
+              "count_no,date,group_code,warehouse,note,memo,item_code,counted,on_hand,unit_cost\r\n"
+              "I00001,1993-01-31,,,,,ITEM1,8.00,10.00,2.0000\r\n");
+}
+
 TEST(Csv, EveryDataFileExports) {
     start();
-    for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE})
+    for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE, FS_VENDRET,
+                  FS_CUSTRET, FS_STKCOUNT})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     csv_register_masters();
     csv_register_documents();

@@ -1,10 +1,11 @@
-// Transaction clearance: the documents of a period leave all four
+// Transaction clearance: the documents of a period leave all seven
 // transaction files, with the bookings' memoranda; nothing else changes.
 #include <algorithm>
 
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/orders.h"
+#include "documents/returns.h"
 #include "platform/keys.h"
 #include "records/memo_file.h"
 #include "reports/report_frame.h"
@@ -24,7 +25,8 @@ uint8_t memo_links[N][4];
 
 void put_documents() {
     mt::start();
-    for (int f : {FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE})
+    for (int f :
+         {FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE, FS_VENDRET, FS_CUSTRET, FS_STKCOUNT})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     std::strcpy(static_cast<char*>(memo_file.key_buf), "MEMO.DAT");
     ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
@@ -51,6 +53,18 @@ void put_documents() {
         ASSERT_EQ(Probe("RECEIVE.TRN").insert(&rr, RR_FIXED_LEN), 0);
         ASSERT_EQ(Probe("ORDER.TRN").insert(&order, OR_HEADER_LEN), 0);
         ASSERT_EQ(Probe("INVOICE.TRN").insert(&dor, IV_HEADER_LEN), 0);
+        ReturnHeader ret{};
+        mt::put_text_field(ret.date, DATES[i]);
+        for (const char* file : {VENDRET_NAME, CUSTRET_NAME}) {
+            std::snprintf(number, sizeof number, "%c%05d", file[0] == 'V' ? 'B' : 'U', i + 1);
+            mt::put_text_field(ret.ret_no, number);
+            ASSERT_EQ(Probe(file).insert(&ret, RT_HEADER_LEN), 0);
+        }
+        CountHeader count{};
+        std::snprintf(number, sizeof number, "I%05d", i + 1);
+        mt::put_text_field(count.count_no, number);
+        mt::put_text_field(count.date, DATES[i]);
+        ASSERT_EQ(Probe(STKCOUNT_NAME).insert(&count, CT_HEADER_LEN), 0);
     }
     db_call(B_CLOSE, &memo_file);
 }
@@ -75,6 +89,9 @@ void expect_kept(const char* kept) {
     EXPECT_EQ(dates_in("RECEIVE.TRN", 7), kept);
     EXPECT_EQ(dates_in("ORDER.TRN", 0), kept);
     EXPECT_EQ(dates_in("INVOICE.TRN", 7), kept);
+    EXPECT_EQ(dates_in(VENDRET_NAME, 7), kept);
+    EXPECT_EQ(dates_in(CUSTRET_NAME, 7), kept);
+    EXPECT_EQ(dates_in(STKCOUNT_NAME, 7), kept);
 }
 
 // The period typed into "Specify Period"; each date's last digit moves on.
@@ -84,7 +101,7 @@ void type_period(const char* from, const char* to) {
     headless_keys({KEY_F10});
 }
 
-TEST(TransactionClearance, DeletesThePeriodInAllFourFiles) {
+TEST(TransactionClearance, DeletesThePeriodInEveryTransactionFile) {
     put_documents();
     Probe memo("MEMO.DAT");
     int memos = memo.count();

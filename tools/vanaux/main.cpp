@@ -52,7 +52,8 @@ const char* const export_help =
     "row of column names: numbers as numbers, dates as yyyy-mm-dd, memoranda as their text.\n"
     "Documents and stock cards give one row per line, the record's own columns repeated.\n"
     "FILE is one of PRODUCT.MST GROUP.MST CUSTOMER.MST VENDOR.MST STKCARD.MST PURCHASE.TRN\n"
-    "RECEIVE.TRN ORDER.TRN INVOICE.TRN MEMO.DAT COMPANY.DAT SUMMARY.DAT.\n";
+    "RECEIVE.TRN ORDER.TRN INVOICE.TRN VENDRET.TRN CUSTRET.TRN STKCOUNT.TRN MEMO.DAT COMPANY.DAT\n"
+    "SUMMARY.DAT.\n";
 
 const char* const import_help =
     "Usage: vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]\n"
