@@ -1,10 +1,12 @@
 // A saved D/O goes to stock as sales and is shipped against the customer's
 // bookings; a changed or deleted one is first taken back from both.
+#include <cstddef>
 #include <cstring>
 
 #include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/invoice.h"
+#include "documents/returns_internal.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
@@ -241,6 +243,14 @@ int do_post() {
     wait_box_open();
     int n = invoice_line_count(invoice_len);
     int st = fault(DP_WRITTEN);
+    if (st == 0 && doc_command == RS_UPDATE) {
+        // Goods a customer returned against the D/O stay on it: its lines
+        // (under the same number) keep at least what came back.
+        bool same = std::strncmp(do_before.h.do_no, invoice_rec.h.do_no, 7) == 0;
+        if (!lines_cover_returns(&custret_scan, do_before.h.do_no, invoice_rec.lines, IV_LINE_LEN,
+                                 offsetof(InvoiceLine, qty), same ? n : 0))
+            st = 1;
+    }
     if (st == 0 && doc_command == RS_UPDATE) st = reverse(do_before, do_before_lines);
     bool changed = false;
     if (st == 0 && !recheck_stock(n, &changed)) st = 1;

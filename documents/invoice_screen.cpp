@@ -7,7 +7,9 @@
 #include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/invoice.h"
+#include "documents/returns_internal.h"
 #include "masters/party.h"
+#include "records/catalogue.h"
 #include "records/company.h"
 #include "records/data_screen.h"
 #include "records/layouts/product.h"
@@ -210,7 +212,8 @@ void do_after_command(void*, int command) {
 }
 
 bool do_save(void*, int command) {
-    if (command == RS_DELETE) return do_reverse_for_delete();
+    if (command == RS_DELETE)
+        return not_held_by_returns(&custret_scan, h.do_no) && do_reverse_for_delete();
     return do_post();
 }
 
@@ -237,11 +240,10 @@ int commercial_invoice() {
     static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_BOOKING, &LG_ANALYSIS,
                                                &LG_CONFIRM, &LG_CANCEL, &LG_PRINT,   nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_do}, {0, nullptr}};
-    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
-                                       {&stock_file, "STKCARD.MST"},
-                                       {&customer_file, "CUSTOMER.MST"},
-                                       {&order_file, "ORDER.TRN"},
-                                       {nullptr, nullptr}};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"},   {&stock_file, "STKCARD.MST"},
+        {&customer_file, "CUSTOMER.MST"}, {&order_file, "ORDER.TRN"},
+        {&custret_scan, CUSTRET_NAME},    {nullptr, nullptr}};
     static const DataScreen screen = {
         .window = {0, 1, 78, 22},
         .file = &view_file,
@@ -262,6 +264,8 @@ int commercial_invoice() {
     GridDesc* keep_grid = doc_grid;
     doc_grid = &do_grid;
     doc_command = RS_APPEND;
+    // The returns that may hold a D/O: made now in an older company.
+    if (ensure_data_file(FS_CUSTRET) != 0) return 0;
     data_screen_run(screen);
     doc_grid = keep_grid;
     return 0;

@@ -1,12 +1,15 @@
 // The receiving-report screen: its fields and grid, the record screen
 // callbacks that post and reverse, and the menu command.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "documents/doc_posting.h"
 #include "documents/purchase.h"
 #include "documents/receive_internal.h"
+#include "documents/returns_internal.h"
 #include "masters/party.h"
+#include "records/catalogue.h"
 #include "records/company.h"
 #include "records/data_screen.h"
 #include "records/layouts/product.h"
@@ -131,6 +134,12 @@ int post_saved(int command) {
     wait_box_open();
     int st = 0;
     if (command == RS_UPDATE) {
+        // Goods sent back against the R/R stay on it: its lines (under the
+        // same number) keep at least what was returned.
+        bool same = std::strncmp(rr_before.h.rr_no, h.rr_no, sizeof h.rr_no) == 0;
+        if (!lines_cover_returns(&vendret_scan, rr_before.h.rr_no, lines, RR_LINE_LEN,
+                                 offsetof(ReceiveLine, qty), same ? rr_lines() : 0))
+            st = 1;
         for (int i = 0; i < rr_before_lines && st == 0; ++i) {
             const ReceiveLine& l = rr_before.lines[i];
             if (text_value(l.qty) > 0 && !rr_layer_intact(l.item_code, rr_before.h.rr_no, l.qty))
@@ -148,7 +157,8 @@ int post_saved(int command) {
 // Before the Delete, inside its transaction: the check and the reversal see
 // the files as the Delete leaves them.
 int reverse_for_delete() {
-    if (!still_on_file() || !layers_intact()) return 0;
+    if (!still_on_file() || !not_held_by_returns(&vendret_scan, h.rr_no) || !layers_intact())
+        return 0;
     wait_box_open();
     int n = rr_lines();
     int st = rr_post(&receive_rec, n, PL_REVERSE);
@@ -207,11 +217,10 @@ int receiving_report() {
     static const LegendItem* const legend[] = {&LG_HELP, &LG_PICK,  &LG_CONFIRM, &LG_CANCEL,
                                                &LG_CALC, &LG_PRINT, nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_rr}, {0, nullptr}};
-    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
-                                       {&stock_file, "STKCARD.MST"},
-                                       {&vendor_file, "VENDOR.MST"},
-                                       {&purchase_file, "PURCHASE.TRN"},
-                                       {nullptr, nullptr}};
+    static const ScreenFile files[] = {
+        {&product_file, "PRODUCT.MST"}, {&stock_file, "STKCARD.MST"},
+        {&vendor_file, "VENDOR.MST"},   {&purchase_file, "PURCHASE.TRN"},
+        {&vendret_scan, VENDRET_NAME},  {nullptr, nullptr}};
     static const int disabled[] = {RS_VIEW, -1};
     static const DataScreen screen = {
         .window = DOC_WINDOW,
@@ -228,6 +237,8 @@ int receiving_report() {
         .grid_footer_lines = DOC_FOOTER_REDRAWN,
         .disabled_commands = disabled,
     };
+    // The returns that may hold an R/R: made now in an older company.
+    if (ensure_data_file(FS_VENDRET) != 0) return 0;
     doc_screen_run(screen, &rr_grid);
     return 0;
 }

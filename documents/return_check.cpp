@@ -83,7 +83,7 @@ int check_ref(FieldDesc* f, int* key) {
 
 // The limit the R/R or D/O puts on the row's item; 1 when within it.
 int within_ref(FieldDesc* f, const ReturnLine& line) {
-    if (h.ref_no[0] == '\0') return 1;
+    if (doc_blank_code(h.ref_no)) return 1;
     double ref_qty = 0;
     const char* price = nullptr;
     const char* cost = nullptr;
@@ -196,7 +196,7 @@ int rt_check_row(void*, int row, int col, int, int* key) {
         if (kind().customer) copy_field_text(line.price, item.price);
         double ref_qty;
         const char *price, *cost;
-        if (h.ref_no[0] != '\0' && rt_read_ref(h.ref_no) &&
+        if (!doc_blank_code(h.ref_no) && rt_read_ref(h.ref_no) &&
             rt_ref_line(line.item_code, &ref_qty, &price, &cost))
             copy_field_text(line.price, sizeof line.price, price);
         std::memset(line.unit_cost, 0, sizeof line.unit_cost);

@@ -78,7 +78,7 @@ double returned_against(DbFile* file, const char* ref_no, const char* item, cons
                         char holder[7]) {
     if (holder) holder[0] = '\0';
     double taken = 0;
-    if (!ref_no || ref_no[0] == '\0') return 0;
+    if (!ref_no || doc_blank_code(ref_no)) return 0;
     char* key = static_cast<char*>(file->key_buf);
     std::memset(key, 0, KEY_BUF_SIZE);
     copy_field_text(key, sizeof return_scan_rec.h.ref_no, ref_no);

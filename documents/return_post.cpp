@@ -63,7 +63,7 @@ int line_cost(ReturnLine& l, const ReturnHeader& h, char* message, size_t size) 
         const char *price = nullptr, *unit = nullptr;
         ProductRecord item = product_rec;
         int layers = product_layers;
-        if (h.ref_no[0] != '\0' && rt_read_ref(h.ref_no) &&
+        if (!doc_blank_code(h.ref_no) && rt_read_ref(h.ref_no) &&
             rt_ref_line(l.item_code, &ref_qty, &price, &unit)) {
             cost = text_value(unit);
         } else {
@@ -78,7 +78,7 @@ int line_cost(ReturnLine& l, const ReturnHeader& h, char* message, size_t size) 
 
 // Each line within what its R/R or D/O left to return.
 int within_ref(const ReturnRecord& r, int n) {
-    if (r.h.ref_no[0] == '\0') return 1;
+    if (doc_blank_code(r.h.ref_no)) return 1;
     if (!rt_read_ref(r.h.ref_no)) {
         error_box(kind().customer ? "No such D/O No. On file" : "No such R/R No. On file");
         return 0;
@@ -133,15 +133,16 @@ int rt_post_saved(int command) {
             ok = 0;
             break;
         }
-        char before[sizeof l.unit_cost];
-        std::memcpy(before, l.unit_cost, sizeof before);
+        char before[sizeof l.qty + sizeof l.price + sizeof l.discount + sizeof l.unit_cost];
+        std::memcpy(before, l.qty, sizeof before);
+        put_value2(l.qty, text_value(l.qty));  // stored as every quantity is
         char message[80];
         if (!line_cost(l, r.h, message, sizeof message)) {
             error_box("%s", message);
             ok = 0;
             break;
         }
-        if (std::memcmp(before, l.unit_cost, sizeof before) != 0) changed = true;
+        if (std::memcmp(before, l.qty, sizeof before) != 0) changed = true;
     }
     if (ok) ok = within_ref(r, n);
     if (ok && changed) {

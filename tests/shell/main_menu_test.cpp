@@ -387,15 +387,25 @@ TEST_F(MainMenu, AboutItemShowsTheAboutTextAndRestores) {
 TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
     headless_keys({KEY_RIGHT, KEY_ENTER});
     // Every item opens a screen now; the walk goes over them.
-    for (int item = 0; item < 5; ++item) headless_keys({KEY_DOWN});
+    for (int item = 0; item < 8; ++item) headless_keys({KEY_DOWN});
     headless_then([] { EXPECT_EQ(menu_state[1], 0); });  // Down wrapped
     headless_keys({KEY_END});
     headless_then([] {
-        EXPECT_EQ(menu_state[1], 4);
-        EXPECT_EQ(headless_row(24, 0, 44), "Checking shipment status for each customer  ");
+        EXPECT_EQ(menu_state[1], 7);
+        EXPECT_EQ(headless_row(24, 0, 46), "Enter a stock count and post the differences  ");
+        // The three after a separator of their own.
+        EXPECT_EQ(headless_row(8, 18, 22), "├────────────────────┤");
+        EXPECT_EQ(headless_row(9, 20, 16), "Back to supplier");
+        EXPECT_EQ(headless_row(10, 20, 15), "Customer return");
+        EXPECT_EQ(headless_row(11, 20, 15), "Inventory count");
+    });
+    headless_keys({KEY_UP, KEY_UP});
+    headless_then([] {
+        EXPECT_EQ(menu_state[1], 5);
+        EXPECT_EQ(headless_row(24, 0, 24), "Return goods to a vendor");
     });
     headless_keys({KEY_HOME, KEY_UP});
-    headless_then([] { EXPECT_EQ(menu_state[1], 4); });
+    headless_then([] { EXPECT_EQ(menu_state[1], 7); });
     finish();
 }
 
