@@ -83,7 +83,7 @@ void ct_fill(const char* after) {
         if (by_group && std::strncmp(product_rec.group, h.group_code, sizeof h.group_code) != 0)
             break;
         if (in_scope()) {
-            if (rows == CT_MAX_LINES) {
+            if (rows == SK_MAX_LINES) {
                 // More follow: the next count document goes on after the last.
                 copy_field_text(count_screen.fill_next, lines[rows - 1].item_code);
                 break;
@@ -94,14 +94,14 @@ void ct_fill(const char* after) {
         st = db_call(B_GET_NEXT, &product_file);
     }
     product_file.key_num = static_cast<int16_t>(keep);
-    if (rows < CT_MAX_LINES)
-        std::memset(&lines[rows], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - rows));
+    if (rows < SK_MAX_LINES)
+        std::memset(&lines[rows], 0, sizeof(CountLine) * size_t(SK_MAX_LINES - rows));
     doc_clear_rows(rows);
-    for (int i = rows; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
+    for (int i = rows; i < SK_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
     ct_grid.nrows = static_cast<int16_t>(rows);
 }
 
-int ct_check_field(int* index, void*, int* key) {
+bool ct_check_field(void*, int* index, void*, int* key) {
     bool f2 = *key == KEY_F2 && *index == CTF_GROUP;
     if (!field_changed && !f2) return 1;
     FieldDesc* f = ct_fields[*index];
@@ -127,7 +127,7 @@ int ct_check_field(int* index, void*, int* key) {
     }
 }
 
-int ct_check_row(void*, int row, int col, int, int* key) {
+bool ct_check_row(void*, void*, int row, int col, int, int* key) {
     CountLine& l = lines[row];
     FieldDesc* f = ct_grid.columns[col];
     if (*key == KEY_F3) {
@@ -139,7 +139,7 @@ int ct_check_row(void*, int row, int col, int, int* key) {
     if (!field_changed && !(*key == KEY_F2 && col == 0)) return 1;
     if (col == 0) {
         if (!doc_check_item_code(f, key, 0)) return 0;
-        if (doc_item_elsewhere(l.item_code, row, ct_grid.nrows, lines, CT_LINE_LEN))
+        if (doc_item_elsewhere(l.item_code, row, ct_grid.nrows, lines, SK_LINE_LEN))
             return refuse(f, "Duplicate item code number");
         take_item(row);
         return 1;

@@ -28,11 +28,11 @@ extern FieldDesc* ct_fields[CTF_COUNT + 1];
 extern GridDesc ct_grid;
 // The on-hand and difference columns of the rows ("%.2f"): display arrays,
 // as every column the grid shows but the user does not type.
-extern char count_onhand[CT_MAX_LINES][14];
-extern char count_diff[CT_MAX_LINES][14];
+extern char count_onhand[SK_MAX_LINES][14];
+extern char count_diff[SK_MAX_LINES][14];
 
-int ct_check_field(int* index, void* value, int* key);
-int ct_check_row(void* value, int row, int col, int pos, int* key);
+bool ct_check_field(void* context, int* index, void* value, int* key);
+bool ct_check_row(void* context, void* value, int row, int col, int pos, int* key);
 void ct_show_scope();
 // Each row's description, unit and difference.
 void ct_show_rows();

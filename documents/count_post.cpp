@@ -18,8 +18,8 @@ namespace {
 
 // The posting unit of an image's differences, each posted or reversed.
 int post(const CountRecord& c, int n, uint8_t op) {
-    PostingLine post[CT_MAX_LINES];
-    static char qty[CT_MAX_LINES][14];
+    PostingLine post[SK_MAX_LINES];
+    static char qty[SK_MAX_LINES][14];
     int count = 0;
     for (int i = 0; i < n; ++i) {
         const CountLine& l = c.lines[i];

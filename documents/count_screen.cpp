@@ -21,8 +21,8 @@ CountRecord count_rec;
 uint16_t count_len;
 CountScreen count_screen = {};
 void (*count_print_hook)() = nullptr;
-char count_diff[CT_MAX_LINES][14];
-char count_onhand[CT_MAX_LINES][14];
+char count_diff[SK_MAX_LINES][14];
+char count_onhand[SK_MAX_LINES][14];
 
 namespace {
 
@@ -93,7 +93,7 @@ GridDesc q_grid = {3,        5,        72, 15, q_header, q_lines_text[3],
 
 void list_column(int column, char* out);
 QueryDesc query = {&query_names, &q_grid, list_column};
-ViewFile view_file = {STKCOUNT_NAME, CT_MAX_LEN, &count_file, &keys, &query};
+ViewFile view_file = {STKCOUNT_NAME, SK_MAX_LEN, &count_file, &keys, &query};
 
 void build_lines() {
     if (g_lines[0][0] != '\0') return;
@@ -119,7 +119,7 @@ void show_scope() {
         put_text_width(13, 3, CS_SHOWN, 40, "%s", "All warehouses");
 }
 
-void draw_screen() {
+void draw_screen(void*) {
     build_lines();
     fill_rect(0, 1, 80, 22, CS_ATTR);
     put_text(33, 1, CS_TITLE, "INVENTORY COUNT");
@@ -134,9 +134,9 @@ void draw_screen() {
 
 void prepare_lines() {
     int n = ct_lines();
-    if (n < CT_MAX_LINES) std::memset(&lines[n], 0, sizeof(CountLine) * size_t(CT_MAX_LINES - n));
+    if (n < SK_MAX_LINES) std::memset(&lines[n], 0, sizeof(CountLine) * size_t(SK_MAX_LINES - n));
     doc_clear_rows(n);
-    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
+    for (int i = n; i < SK_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
     ct_grid.nrows = static_cast<int16_t>(n);
 }
 
@@ -144,7 +144,7 @@ void prepare_lines() {
 // when the last save left the scope unfinished and the user wants that.
 void new_count() {
     char number[7];
-    next_letter_number(&count_file, CT_MAX_LEN, CT_LETTER, number);
+    next_letter_number(&count_file, SK_MAX_LEN, SK_LETTER, number);
     CountHeader keep = h;
     bool go_on = count_screen.next_from[0] != '\0' &&
                  verify_box("NEXT", 0, "The count goes on after item %s. Next count document?",
@@ -153,7 +153,7 @@ void new_count() {
     FieldDesc* header[] = {&f_no, &f_date, &f_group, &f_warehouse, &f_note, &f_memo, nullptr};
     clear_fields(header);
     copy_field_text(h.count_no, number);
-    count_len = CT_HEADER_LEN;
+    count_len = SK_HEADER_LEN;
     prepare_lines();
     if (!go_on) {
         count_screen.next_from[0] = '\0';
@@ -165,10 +165,10 @@ void new_count() {
     char from[17];
     copy_field_text(from, count_screen.next_from);
     ct_fill(from);
-    count_len = static_cast<uint16_t>(CT_HEADER_LEN + CT_LINE_LEN * ct_grid.nrows);
+    count_len = static_cast<uint16_t>(SK_HEADER_LEN + SK_LINE_LEN * ct_grid.nrows);
 }
 
-int before_command(int command) {
+bool before_command(void*, int command) {
     switch (command) {
         case RS_APPEND:
             count_screen.before_lines = 0;
@@ -185,8 +185,6 @@ int before_command(int command) {
             prepare_lines();
             ct_show_rows();
             return 1;
-        case RS_DELETE:
-            return ct_reverse_for_delete();
         case RS_SEARCH:
             f_no.editable = 1;
             return 1;
@@ -195,18 +193,21 @@ int before_command(int command) {
     }
 }
 
-int after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) {
-        if (!ct_post_saved(command)) return 0;
-        // A fill that stopped at twenty lines is offered to go on.
-        std::memcpy(count_screen.next_from, count_screen.fill_next, sizeof count_screen.fill_next);
-        return 1;
-    }
+// Inside the save's transaction: the differences, or a Delete's reversal.
+bool save(void*, int command) {
+    if (command == RS_DELETE) return ct_reverse_for_delete();
+    if (!ct_post_saved(command)) return false;
+    // A fill that stopped at twenty lines is offered to go on.
+    std::memcpy(count_screen.next_from, count_screen.fill_next, sizeof count_screen.fill_next);
+    return true;
+}
+
+void after_command(void*, int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved count stays shown
     if (command == RS_SEARCH) f_no.editable = 0;
     count_screen.command = RS_NEXT;
     show_scope();
     ct_show_rows();
-    return 1;
 }
 
 void list_column(int column, char* out) {
@@ -225,8 +226,8 @@ void list_column(int column, char* out) {
     if (column == QC_SHORTAGE) doc_put_amount(out, 19, shortage);
 }
 
-ViewDesc view = {draw_screen, before_command, after_command, ct_check_field, 0, ct_fields};
-GridLink grid_link = {CT_HEADER_LEN, &ct_grid};
+ViewDesc view = {draw_screen, before_command, after_command, ct_check_field, 0, ct_fields, save};
+GridLink grid_link = {SK_HEADER_LEN, &ct_grid};
 
 void print_count() {
     if (count_print_hook)
@@ -242,7 +243,7 @@ DbFile count_file = make_db_file(&count_rec, &count_len, count_key);
 FieldDesc* ct_fields[CTF_COUNT + 1] = {&f_no,   &f_date, &f_group, &f_warehouse,
                                        &f_note, &f_memo, nullptr};
 GridDesc ct_grid = {0,        7, 80,           16, g_header,    g_lines[3],   g_footer,
-                    g_widths, 6, CT_MAX_LINES, 0,  CT_LINE_LEN, ct_check_row, g_columns};
+                    g_widths, 6, SK_MAX_LINES, 0,  SK_LINE_LEN, ct_check_row, g_columns};
 
 void ct_show_scope() { show_scope(); }
 
@@ -256,7 +257,7 @@ void ct_show_rows() {
         ct_show_difference(i);
     }
     doc_clear_rows(n);
-    for (int i = n; i < CT_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
+    for (int i = n; i < SK_MAX_LINES; ++i) count_diff[i][0] = count_onhand[i][0] = '\0';
 }
 
 void ct_show_difference(int row) {
@@ -286,7 +287,7 @@ int inventory_count() {
         .hotkeys = hotkeys,
         .files = files,
         .memo_link = h.memo,
-        .memo_owner_size = CT_MAX_LEN,
+        .memo_owner_size = SK_MAX_LEN,
         // The count, its differences and card entries as one.
         .save_in_transaction = 1,
         .clear_on_append = 0,

@@ -133,11 +133,11 @@ const CsvColumn return_line_fields[] = {
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 const CsvLayout vendret_layout = {
-    VENDRET_NAME, vendret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN,
-    RT_MAX_LINES, 7,              nullptr,       nullptr};
+    VENDRET_NAME, vendret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN, RT_MAX_LINES, 7,
+    nullptr,      nullptr};
 const CsvLayout custret_layout = {
-    CUSTRET_NAME, custret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN,
-    RT_MAX_LINES, 7,              nullptr,       nullptr};
+    CUSTRET_NAME, custret_fields, RT_HEADER_LEN, return_line_fields, RT_LINE_LEN, RT_MAX_LINES, 7,
+    nullptr,      nullptr};
 
 const CsvColumn count_fields[] = {
     {"count_no", CT_TEXT, 0, FIELD(CountHeader, count_no), 0, nullptr},
@@ -156,8 +156,8 @@ const CsvColumn count_line_fields[] = {
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 const CsvLayout count_layout = {
-    STKCOUNT_NAME, count_fields, CT_HEADER_LEN, count_line_fields, CT_LINE_LEN,
-    CT_MAX_LINES,  7,            nullptr,       nullptr};
+    STKCOUNT_NAME, count_fields, SK_HEADER_LEN, count_line_fields, SK_LINE_LEN, SK_MAX_LINES, 7,
+    nullptr,       nullptr};
 
 }  // namespace
 

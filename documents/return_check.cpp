@@ -154,7 +154,7 @@ double rt_available(const char* item) {
     return stock;
 }
 
-int rt_check_field(int* index, void*, int* key) {
+bool rt_check_field(void*, int* index, void*, int* key) {
     if (in_after_grid) {
         if (!field_changed) return 1;
         return doc_check_rate_shipping(rt_fields[RTF_TAX_RATE + *index], h.tax_rate);
@@ -175,7 +175,7 @@ int rt_check_field(int* index, void*, int* key) {
     }
 }
 
-int rt_check_row(void*, int row, int col, int, int* key) {
+bool rt_check_row(void*, void*, int row, int col, int, int* key) {
     ReturnLine& line = lines[row];
     FieldDesc* f = rt_grid.columns[col];
     if (*key == KEY_CTRL_Y) {

@@ -41,7 +41,7 @@ int return_line_count(int returned_len) {
 }
 
 int count_line_count(int returned_len) {
-    return doc_line_count(returned_len, CT_HEADER_LEN, CT_LINE_LEN);
+    return doc_line_count(returned_len, SK_HEADER_LEN, SK_LINE_LEN);
 }
 
 void next_letter_number(DbFile* file, int record_length, char letter, char out[7]) {

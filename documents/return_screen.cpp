@@ -139,7 +139,7 @@ void prepare_lines() {
     rt_grid.nrows = static_cast<int16_t>(n);
 }
 
-void draw_screen() {
+void draw_screen(void*) {
     doc_clear_totals();
     const ReturnKind& k = kind();
     fill_rect(0, 1, 80, 22, RT_ATTR);
@@ -153,7 +153,7 @@ void draw_screen() {
     put_text(59, 6, RT_ATTR, "%s:", "Memo");
 }
 
-int before_command(int command) {
+bool before_command(void*, int command) {
     switch (command) {
         case RS_APPEND: {
             char number[7];
@@ -177,9 +177,6 @@ int before_command(int command) {
             return_screen.command = RS_UPDATE;
             prepare_lines();
             return 1;
-        case RS_DELETE:
-            // Inside the Delete's transaction: checked and taken back there.
-            return rt_reverse_for_delete();
         case RS_SEARCH:
             f_no.editable = 1;
             return 1;
@@ -188,13 +185,17 @@ int before_command(int command) {
     }
 }
 
-int after_command(int command) {
-    if (command == RS_APPEND || command == RS_UPDATE) return rt_post_saved(command);
+// Inside the save's transaction: the postings, or a Delete's reversal.
+bool save(void*, int command) {
+    return command == RS_DELETE ? rt_reverse_for_delete() : rt_post_saved(command);
+}
+
+void after_command(void*, int command) {
+    if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved return stays shown
     if (command == RS_SEARCH) f_no.editable = 0;
     return_screen.command = RS_NEXT;
     rt_show_party();
     doc_show_rows(lines, RT_LINE_LEN, rt_lines(), h.tax_rate);
-    return 1;
 }
 
 void list_column(int column, char* out) {
@@ -212,8 +213,8 @@ void list_column(int column, char* out) {
     doc_put_amount(out, 19, text_value(h.shipping) + total + sales_tax(h.tax_rate, total));
 }
 
-ViewDesc view = {draw_screen,    before_command, after_command,
-                 rt_check_field, RTF_TAX_RATE,   rt_fields};
+ViewDesc view = {draw_screen,  before_command, after_command, rt_check_field,
+                 RTF_TAX_RATE, rt_fields,      save};
 GridLink grid_link = {RT_HEADER_LEN, &rt_grid};
 
 void print_return() {
@@ -273,7 +274,8 @@ GridDesc rt_grid = {0,
                     0,
                     RT_LINE_LEN,
                     rt_check_row,
-                    g_columns};
+                    g_columns,
+                    nullptr};
 
 void rt_show_party() {
     doc_read_party(kind().customer ? &customer_file : &vendor_file, h.party_code);

@@ -73,8 +73,8 @@ enum : int {
 extern FieldDesc* rt_fields[RTF_COUNT + 1];
 extern GridDesc rt_grid;
 
-int rt_check_field(int* index, void* value, int* key);
-int rt_check_row(void* value, int row, int col, int pos, int* key);
+bool rt_check_field(void* context, int* index, void* value, int* key);
+bool rt_check_row(void* context, void* value, int row, int col, int pos, int* key);
 void rt_show_party();
 
 // The referenced R/R or D/O read into receive_rec or invoice_rec: 1 when on

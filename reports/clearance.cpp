@@ -34,10 +34,10 @@ const Cleared CLEARED[] = {
     {"INVOICE.TRN", 1, IV_MAX_LEN, offsetof(InvoiceHeader, date), -1},
     {VENDRET_NAME, 1, RT_MAX_LEN, offsetof(ReturnHeader, date), offsetof(ReturnHeader, memo)},
     {CUSTRET_NAME, 1, RT_MAX_LEN, offsetof(ReturnHeader, date), offsetof(ReturnHeader, memo)},
-    {STKCOUNT_NAME, 1, CT_MAX_LEN, offsetof(CountHeader, date), offsetof(CountHeader, memo)},
+    {STKCOUNT_NAME, 1, SK_MAX_LEN, offsetof(CountHeader, date), offsetof(CountHeader, memo)},
 };
 constexpr int FILES = 7;
-static_assert(IV_MAX_LEN >= RT_MAX_LEN && IV_MAX_LEN >= CT_MAX_LEN);
+static_assert(IV_MAX_LEN >= RT_MAX_LEN && IV_MAX_LEN >= SK_MAX_LEN);
 
 uint8_t record[IV_MAX_LEN];
 uint16_t record_len;

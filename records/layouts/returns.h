@@ -98,20 +98,20 @@ struct CountLine {
     char unit_cost[15];
 };
 
-inline constexpr int CT_HEADER_LEN = 84;
-inline constexpr int CT_LINE_LEN = 60;
-inline constexpr int CT_MAX_LINES = 20;
-inline constexpr int CT_MAX_LEN = CT_HEADER_LEN + CT_LINE_LEN * CT_MAX_LINES;  // 1284
+inline constexpr int SK_HEADER_LEN = 84;
+inline constexpr int SK_LINE_LEN = 60;
+inline constexpr int SK_MAX_LINES = 20;
+inline constexpr int SK_MAX_LEN = SK_HEADER_LEN + SK_LINE_LEN * SK_MAX_LINES;  // 1284
 
 struct CountRecord {
     CountHeader h;
-    CountLine lines[CT_MAX_LINES];
+    CountLine lines[SK_MAX_LINES];
 };
 
 // The letters of the three kinds, first in their numbers.
 inline constexpr char RT_VENDOR_LETTER = 'B';
 inline constexpr char RT_CUSTOMER_LETTER = 'U';
-inline constexpr char CT_LETTER = 'I';
+inline constexpr char SK_LETTER = 'I';
 
 static_assert(offsetof(ReturnHeader, date) == 7);
 static_assert(offsetof(ReturnHeader, party_code) == 16);
@@ -135,9 +135,9 @@ static_assert(offsetof(CountHeader, group_code) == 16);
 static_assert(offsetof(CountHeader, warehouse) == 27);
 static_assert(offsetof(CountHeader, note) == 43);
 static_assert(offsetof(CountHeader, memo) == 80);
-static_assert(sizeof(CountHeader) == CT_HEADER_LEN);
+static_assert(sizeof(CountHeader) == SK_HEADER_LEN);
 static_assert(offsetof(CountLine, counted) == 17);
 static_assert(offsetof(CountLine, onhand) == 31);
 static_assert(offsetof(CountLine, unit_cost) == 45);
-static_assert(sizeof(CountLine) == CT_LINE_LEN);
-static_assert(sizeof(CountRecord) == CT_MAX_LEN);
+static_assert(sizeof(CountLine) == SK_LINE_LEN);
+static_assert(sizeof(CountRecord) == SK_MAX_LEN);

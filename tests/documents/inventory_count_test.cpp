@@ -51,7 +51,7 @@ TEST(InventoryCount, FillShowsTheItemsWithTheirStockAndASavedCountPostsItsDiffer
 
     int len = 0;
     CountRecord c = read_count("I00001", &len);
-    ASSERT_EQ(len, CT_HEADER_LEN + 2 * CT_LINE_LEN);
+    ASSERT_EQ(len, SK_HEADER_LEN + 2 * SK_LINE_LEN);
     EXPECT_STREQ(c.lines[0].counted, "15.00");  // stored as every quantity is
     EXPECT_STREQ(c.lines[0].onhand, "20.00");
     EXPECT_STREQ(c.lines[0].unit_cost, "2.0000");  // the 5 came out of the 2.00 lot
@@ -198,10 +198,10 @@ TEST(InventoryCount, AGroupScopeFillsOnlyItsItemsAndALongCountGoesOnInANextDocum
 
     int len = 0;
     CountRecord first = read_count("I00001", &len);
-    EXPECT_EQ(len, CT_HEADER_LEN + 20 * CT_LINE_LEN);
+    EXPECT_EQ(len, SK_HEADER_LEN + 20 * SK_LINE_LEN);
     EXPECT_STREQ(first.h.group_code, padded("TOOLS", 10).c_str());
     CountRecord next = read_count("I00002", &len);
-    EXPECT_EQ(len, CT_HEADER_LEN + 2 * CT_LINE_LEN);
+    EXPECT_EQ(len, SK_HEADER_LEN + 2 * SK_LINE_LEN);
     EXPECT_STREQ(next.h.date, first.h.date);
     EXPECT_STREQ(next.h.group_code, first.h.group_code);
     EXPECT_EQ(lots("T00"), "1.00@0.0000 I00001");

@@ -99,7 +99,7 @@ TEST(BackToSupplier, NoMoreThanOnHandNorThanTheRrLeftToReturn) {
     append_vendor_return();
     type_field("ITEM1");
     headless_keys({KEY_ENTER});  // over the description to the quantity
-    type_field("7");  // 10 received, 4 returned already
+    type_field("7");             // 10 received, 4 returned already
     expect_refusal("Quantity greater than received less returned");
     headless_keys({KEY_ESC, KEY_ESC, 'E'});
     back_to_supplier();
@@ -111,7 +111,7 @@ TEST(BackToSupplier, NoMoreThanOnHandNorThanTheRrLeftToReturn) {
     headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER});
     type_field("ITEM1");
     headless_keys({KEY_ENTER});  // over the description to the quantity
-    type_field("17");  // 16 on hand
+    type_field("17");            // 16 on hand
     expect_refusal("Quantity greater than onhand amount");
     headless_keys({KEY_ESC, KEY_ESC, 'E'});
     back_to_supplier();
@@ -187,7 +187,8 @@ TEST(CustomerReturn, GoodsComeBackAtTheCostTheyLeftAtAndLeaveTheCostOfGoodsSold)
     EXPECT_STREQ(item.cogs, "133.33");  // 200.00 - 66.67
     EXPECT_STREQ(item.totals[MV_CLAIM].quantity, "5.00");
     EXPECT_STREQ(item.totals[MV_CLAIM].value, "66.67");
-    EXPECT_EQ(entries("ITEM1"), "000001 in 10.00; 000002 in 10.00; 000001 out 15.00; U00001 in 5.00");
+    EXPECT_EQ(entries("ITEM1"),
+              "000001 in 10.00; 000002 in 10.00; 000001 out 15.00; U00001 in 5.00");
     expect_books_agree();
 }
 

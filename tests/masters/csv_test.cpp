@@ -454,7 +454,7 @@ TEST(Csv, ReturnsAndCountsExportLineByLine) {
     put_text_field(c.lines[0].counted, "8.00");
     put_text_field(c.lines[0].onhand, "10.00");
     put_text_field(c.lines[0].unit_cost, "2.0000");
-    ASSERT_EQ(Probe("STKCOUNT.TRN").insert(&c, CT_HEADER_LEN + CT_LINE_LEN), 0);
+    ASSERT_EQ(Probe("STKCOUNT.TRN").insert(&c, SK_HEADER_LEN + SK_LINE_LEN), 0);
     EXPECT_EQ(export_csv("STKCOUNT.TRN"),
               "count_no,date,group_code,warehouse,note,memo,item_code,counted,on_hand,unit_cost\r\n"
               "I00001,1993-01-31,,,,,ITEM1,8.00,10.00,2.0000\r\n");

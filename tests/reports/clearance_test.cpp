@@ -64,7 +64,7 @@ void put_documents() {
         std::snprintf(number, sizeof number, "I%05d", i + 1);
         mt::put_text_field(count.count_no, number);
         mt::put_text_field(count.date, DATES[i]);
-        ASSERT_EQ(Probe(STKCOUNT_NAME).insert(&count, CT_HEADER_LEN), 0);
+        ASSERT_EQ(Probe(STKCOUNT_NAME).insert(&count, SK_HEADER_LEN), 0);
     }
     db_call(B_CLOSE, &memo_file);
 }
