@@ -7,6 +7,7 @@
 #include "records/company.h"
 #include "shell/calculator.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 #include "platform/printer_port.h"
 #include "records/dbfile.h"
-#include "shell/keyboard.h"
+#include "shell/printer.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/printer_port.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 using namespace bench;

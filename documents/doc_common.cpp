@@ -12,6 +12,7 @@
 #include "records/layouts/product.h"
 #include "records/pick_list.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 void (*po_print_hook)() = nullptr;

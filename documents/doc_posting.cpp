@@ -9,7 +9,7 @@
 #include "documents/documents.h"
 #include "records/dbfile.h"
 #include "records/layouts/product.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 void doc_shown_code(char* out, int size, const char* code) {

@@ -9,7 +9,7 @@
 #include "documents/returns_internal.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 int (*do_post_fault)(int step) = nullptr;

@@ -15,7 +15,7 @@
 #include "records/layouts/product.h"
 #include "records/pick_list.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

@@ -6,7 +6,7 @@
 #include "records/form_editor.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -6,9 +6,10 @@
 #include "documents/order_internal.h"
 #include "masters/inventory.h"
 #include "masters/party.h"
+#include "platform/keys.h"
 #include "records/form_editor.h"
 #include "records/layouts/product.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "records/dates.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "records/data_screen.h"
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

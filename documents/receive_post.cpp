@@ -6,7 +6,7 @@
 #include "documents/purchase.h"
 #include "documents/receive.h"
 #include "records/layouts/product.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "records/layouts/product.h"
 #include "records/record_screen.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int shipment_rows = 0;

@@ -13,6 +13,7 @@
 #include "records/memo_file.h"
 #include "records/transaction.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

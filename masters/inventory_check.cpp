@@ -9,7 +9,7 @@
 #include "records/data_screen.h"
 #include "records/dates.h"
 #include "records/layouts/product.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

@@ -9,6 +9,7 @@
 #include "records/form_editor.h"
 #include "records/layouts/product.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

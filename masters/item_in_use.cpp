@@ -7,7 +7,7 @@
 #include "masters/inventory_internal.h"
 #include "records/layouts/order.h"
 #include "records/layouts/purchase.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "records/form_editor.h"
 #include "records/memo_file.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 CustomerRecord customer_rec;

@@ -3,7 +3,7 @@
 
 #include "records/catalogue.h"
 #include "records/dbfile.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 int create_file(const FileSpecEntry* entry) {
     uint8_t block[FS_BLOCK_BYTES];

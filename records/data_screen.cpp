@@ -7,6 +7,7 @@
 #include "records/dbfile.h"
 #include "records/memo_file.h"
 #include "records/pick_list.h"
+#include "shell/keyboard.h"
 #include "shell/screen.h"
 
 namespace {

@@ -29,7 +29,7 @@
 
 #include "records/form_editor.h"
 #include "records/record_screen.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 struct DbFile;
 

@@ -14,6 +14,7 @@
 #include "records/record_screen.h"
 #include "records/record_screen_io.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int16_t query_scope = QS_ALL;

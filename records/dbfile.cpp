@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "records/catalogue.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

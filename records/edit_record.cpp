@@ -3,11 +3,12 @@
 // changed record saved before the user moves on.
 #include <cstring>
 
+#include "platform/keys.h"
 #include "records/dbfile.h"
 #include "records/record_screen.h"
 #include "records/record_screen_io.h"
 #include "records/transaction.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "records/dates.h"
 #include "records/field_internal.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "platform/pc.h"
 #include "records/field_internal.h"
 #include "records/form_editor.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "records/dates.h"
 #include "records/field_internal.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int16_t edit_attr = 0x4F;

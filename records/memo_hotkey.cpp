@@ -2,9 +2,10 @@
 // record, the link stored in the owner record when the memorandum was saved.
 #include <cstring>
 
+#include "platform/keys.h"
 #include "records/dbfile.h"
 #include "records/memo_file.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 uint8_t* memo_link = nullptr;
 DbFile* memo_owner = nullptr;

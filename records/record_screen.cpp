@@ -8,7 +8,7 @@
 #include "records/memo_file.h"
 #include "records/record_screen_io.h"
 #include "records/transaction.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 CommandEntry view_commands[RS_COMMAND_COUNT] = {

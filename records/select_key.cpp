@@ -3,10 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/keys.h"
 #include "records/dbfile.h"
 #include "records/record_screen.h"
 #include "records/record_screen_io.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 namespace {
 

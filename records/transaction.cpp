@@ -2,7 +2,7 @@
 #include "records/transaction.h"
 
 #include "records/dbfile.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 
 namespace {
 

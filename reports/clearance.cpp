@@ -13,7 +13,7 @@
 #include "records/transaction.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/closing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "masters/party.h"
 #include "records/dates.h"
 #include "reports/document_print.h"
-#include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include "records/field_editor.h"
 #include "records/layouts/product.h"
 #include "reports/report_frame.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include "reports/period_tables.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/pc.h"
 #include "records/company.h"
 #include "records/dates.h"
-#include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {

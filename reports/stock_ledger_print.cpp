@@ -5,7 +5,8 @@
 #include "records/field_editor.h"
 #include "reports/report_frame.h"
 #include "reports/stock_ledger.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "records/form_editor.h"
 #include "reports/stock_ledger.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

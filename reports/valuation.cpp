@@ -8,7 +8,8 @@
 #include "reports/report_frame.h"
 #include "reports/report_lines.h"
 #include "reports/reports.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 #include "stock/stock.h"
 

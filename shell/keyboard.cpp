@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/recman/recman.h"
+#include "shell/message_box.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The key legend line of the data-entry screens and its shared entries.
 #include <cstring>
 
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 const LegendItem LG_HELP = {"F1", "Help"};

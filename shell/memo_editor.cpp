@@ -4,6 +4,7 @@
 
 #include "shell/keyboard.h"
 #include "shell/memo.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int memo_win_col = 19;

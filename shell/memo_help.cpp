@@ -1,6 +1,6 @@
 // The window listing the memorandum's editing keys (F1 in the editor).
-#include "shell/keyboard.h"
 #include "shell/memo.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int memo_help_col = 9;

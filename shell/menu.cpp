@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // The centred message boxes with push buttons, and the processing box.
+#include "shell/message_box.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,6 @@
 // Report output to printer 0, with a status check before every character.
+#include "shell/printer.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +8,7 @@
 #include <string>
 
 #include "platform/printer_port.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 int printer_aborted = 0;

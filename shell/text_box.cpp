@@ -1,6 +1,7 @@
 // The movable box of text lines: the help windows of the menu, the editors
 // and the memorandum.
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 void text_box(const TextBox& b, int* col, int* row) {

@@ -11,7 +11,7 @@
 #include "records/layouts/summary.h"
 #include "records/memo_file.h"
 #include "records/transaction.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 int (*closing_write)(int op, DbFile* f) = db_call_err;

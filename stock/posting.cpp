@@ -6,7 +6,7 @@
 
 #include "records/dbfile.h"
 #include "records/transaction.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/stock.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 #include "tests/support/fixture.h"
 

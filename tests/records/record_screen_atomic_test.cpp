@@ -3,7 +3,9 @@
 // together or not at all.
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "record_screen_fixture.h"
+#include "shell/message_box.h"
 
 using namespace rs_test;
 

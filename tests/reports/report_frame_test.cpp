@@ -2,6 +2,8 @@
 #include "reports/report_frame.h"
 
 #include "platform/keys.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 #include "tests/reports/reports_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/recman/recman.h"
 #include "scenario.h"
 #include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "shell/message_box.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {

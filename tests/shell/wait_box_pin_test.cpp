@@ -1,7 +1,7 @@
 // The processing box is on the terminal while its operation runs, not only
 // in the screen array: nothing else presents the screen before the next key.
 #include "scenario.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 
 TEST(WaitBoxPin, ProcessingBoxReachesTheTerminalAtOnce) {

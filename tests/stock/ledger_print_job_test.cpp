@@ -11,7 +11,7 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "reports/stock_ledger.h"
-#include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "tests/stock/stock_fixture.h"
 
 using namespace stock_test;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "records/dbfile.h"
-#include "shell/keyboard.h"
+#include "shell/message_box.h"
 #include "stock/closing.h"
 
 namespace failing {
