@@ -18,6 +18,7 @@
 namespace {
 
 std::string pdf_path;
+const EscpPdfInfo info{{"letter", 612, 792}, "fuzz", "fuzz_escp"};
 
 }  // namespace
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const uint8_t warm[] =
         "\x1b"
         "EHello\r\n\x0c";
-    escp_write_pdf(warm, sizeof warm - 1, pdf_path.c_str(), nullptr);
+    escp_write_pdf(warm, sizeof warm - 1, pdf_path.c_str(), info, nullptr);
     return 0;
 }
 
@@ -44,8 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 !(run.height > 0) || run.text.empty())
                 std::abort();
     }
+    // On the sheet: every page the paper's size, every run on it, scaled alike.
+    for (const EscpPage& page : escp_on_paper(pages, info.paper)) {
+        if (!(page.width == 612 && page.height == 792) && !(page.width == 792 && page.height == 612))
+            std::abort();
+        for (const EscpRun& run : page.runs)
+            if (!std::isfinite(run.x) || !std::isfinite(run.y) || !(run.advance > 0) ||
+                !(run.height > 0))
+                std::abort();
+    }
     std::string error;
-    int ok = escp_write_pdf(data, size, pdf_path.c_str(), &error);
+    int ok = escp_write_pdf(data, size, pdf_path.c_str(), info, &error);
     if (ok != (pages.empty() ? 0 : 1)) {
         std::fprintf(stderr, "PDF: %s\n", error.c_str());
         std::abort();
