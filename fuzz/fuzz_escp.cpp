@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // On the sheet: every page the paper's size, every run on it, scaled alike.
     for (const EscpPage& page : escp_on_paper(pages, info.paper)) {
-        if (!(page.width == 612 && page.height == 792) && !(page.width == 792 && page.height == 612))
+        if (!(page.width == 612 && page.height == 792) &&
+            !(page.width == 792 && page.height == 612))
             std::abort();
         for (const EscpRun& run : page.runs)
             if (!std::isfinite(run.x) || !std::isfinite(run.y) || !(run.advance > 0) ||

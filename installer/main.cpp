@@ -48,14 +48,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("Vantor Installation 1.02\n");
+            std::printf("installer %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE);
             return 0;
         }
-        std::fprintf(stderr, "installer: unknown argument '%s' (try --help)\n", argv[1]);
-        return 2;
+        // The installer ends with status 0 whatever happens: a wrong argument
+        // gets the usage.
+        std::printf("installer: unknown argument '%s'\n\n%s", argv[1], HELP);
+        return 0;
     }
     dos_drives_init(own_directory(argv[0]).c_str());
-    if (platform_start() != 0) return 2;  // no usable terminal; the reason is on stderr
+    if (platform_start() != 0) return 0;  // no usable terminal; the reason is on stderr
     int status = installer_main(1);
     platform_stop();
     return status;

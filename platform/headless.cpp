@@ -17,6 +17,8 @@ struct Step {
     std::function<void()> step;
 };
 
+void (*script_end)() = nullptr;
+
 class HeadlessTerminal : public Terminal {
    public:
     bool mono = false;
@@ -36,6 +38,7 @@ class HeadlessTerminal : public Terminal {
         for (;;) {
             if (script.empty()) {
                 if (timeout_ms >= 0) return -1;
+                if (script_end) script_end();
                 std::fprintf(stderr, "headless: the key script ran out; the screen was:\n%s\n",
                              headless_screen().c_str());
                 std::fflush(stderr);
@@ -126,6 +129,8 @@ void headless_type(const std::string& text) {
 }
 
 void headless_then(std::function<void()> step) { term->script.push_back({-1, std::move(step)}); }
+
+void headless_on_script_end(void (*handler)()) { script_end = handler; }
 
 void headless_pause() {
     headless_then([] {});

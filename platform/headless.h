@@ -30,7 +30,10 @@ void headless_pause();
 // Number of script entries not yet consumed.
 int headless_pending();
 // When the program waits for a key and the script is empty the scenario has
-// gone wrong: the screen is printed to stderr and the process exits with 86.
+// gone wrong: the screen is printed to stderr and the process exits with 86 --
+// unless a handler was set here, which is called instead (and the process
+// still ends with 86 should it return).
+void headless_on_script_end(void (*handler)());
 
 // The 80x25 screen as 25 lines of text (cp437 bytes mapped to UTF-8),
 // separated by '\n'.

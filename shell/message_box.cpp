@@ -25,6 +25,8 @@ Button confirm_set[] = {{0, BUTTON_ROW, "CONTINUE", 0}, {0, BUTTON_ROW, "ABORT",
 SavedRect wait_slot = nullptr;
 uint32_t progress_tick = 0;  // when the progress line was last drawn
 
+std::string last_box;
+
 // Error texts asked for while a write transaction was open.
 std::vector<std::string> held;
 
@@ -43,9 +45,13 @@ void draw_button(const Button& b, int attr) {
 
 }  // namespace
 
+const char* last_box_text() { return last_box.c_str(); }
+void last_box_clear() { last_box.clear(); }
+
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count) {
     int cursor = cursor_get();
     cursor_hide();
+    if (std::strcmp(title, "Verify") != 0) last_box = std::string(title) + ": " + text;
     int text_len = static_cast<int>(strlen(text));
     int w = text_len + 4;
     if (w < min_width) w = min_width;

@@ -16,6 +16,12 @@ struct Button {
 // A centred box with buttons; keys are read straight from the BIOS, so no
 // hotkey fires inside it. Returns the chosen button's index, or 27 for Esc.
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count);
+// The last box other than a "Verify" question shown since the last clear, as
+// "Title: text" ("Error Message: BTRIEVE error on status 46."), "" when none:
+// for a program that runs the screens with no one watching (DEMOSET) and
+// must say what stopped it.
+const char* last_box_text();
+void last_box_clear();
 // "Error Message" with one "EXIT" button; the text is at most 74 characters.
 // While a write transaction is open no key may be awaited (other users wait
 // for its locks): the box is then held, its text kept, and 0 returned; it is

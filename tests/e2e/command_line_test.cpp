@@ -41,14 +41,21 @@ const std::string BIN = VANTOR_BIN_DIR;
 TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
     const struct {
         std::string program;
+        std::string name;  // as it names itself: its name in the distribution
         std::vector<std::string> help_mentions;
     } programs[] = {
         {"vantor",
+         "vantor",
          {"Usage: vantor", "VANTOR_PRINTER", "|command", "data directory", "F12", "Shift+arrow",
-          "Scroll Lock"}},
+          "Scroll Lock", "VANTOR_DATABASE", "VANTOR_SCHEMA", "VANTOR_PAPER", "VANTOR_JOB_TITLE",
+          "ESCDELAY", "NO_COLOR", "TMPDIR", "COMSPEC", "network share", "VANTOR.DOC"}},
         {"recutil",
+         "recutil",
          {"Usage: recutil", "stat FILE", "dump FILE [--key N]", "check FILE", "Exit status"}},
-        {"vanaux", {"Usage: vanaux", "pdf", "export", "import"}},
+        {"vanaux", "vanaux", {"Usage: vanaux", "pdf", "export", "import"}},
+        {"vantor_launcher", "VANTOR.EXE", {"Usage: VANTOR.EXE", "VANMAIN.EXE"}},
+        {"demoset", "DEMOSET.COM", {"Usage: DEMOSET.COM"}},
+        {"installer", "installer", {"Usage: installer", "F10"}},
     };
     for (const auto& p : programs) {
         SCOPED_TRACE(p.program);
@@ -60,8 +67,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
 
         Outcome version = run(BIN + "/" + p.program + " --version");
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out,
-                  p.program + " " VANTOR_VERSION " (release as of December 20, 2026)\n");
+        // One form for every program.
+        EXPECT_EQ(version.out, p.name + " " VANTOR_VERSION " (release as of December 20, 2026)\n");
     }
     // The date is the one the About screen shows.
     bool on_about = false;
@@ -69,6 +76,21 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutATerminal) {
         on_about = on_about || std::string(line).find("Release as of: " VANTOR_RELEASE_DATE) !=
                                    std::string::npos;
     EXPECT_TRUE(on_about);
+}
+
+// The installer ends with status 0 in every case: a wrong argument gets the
+// usage, no terminal the reason.
+TEST(CommandLine, TheInstallerEndsWithStatusZeroAndTheUsage) {
+    for (const char* args : {"--bogus", "-h", "A: C:\\VANTOR"}) {
+        SCOPED_TRACE(args);
+        Outcome r = run(BIN + "/installer " + args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.rfind("installer: unknown argument '", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("Usage: installer"), std::string::npos) << r.out;
+    }
+    Outcome r = run(BIN + "/installer");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("terminal"), std::string::npos) << r.out;
 }
 
 TEST(CommandLine, AnyOtherArgumentIsOneLineAndStatusTwo) {
@@ -82,7 +104,9 @@ TEST(CommandLine, AnyOtherArgumentIsOneLineAndStatusTwo) {
                            "recutil --help stat",
                            "recutil stat",
                            "vanaux --bogus",
-                           "vanaux"};
+                           "vanaux",
+                           "vantor_launcher --bogus",
+                           "demoset --bogus"};
     for (const char* w : wrong) {
         SCOPED_TRACE(w);
         Outcome r = run(BIN + "/" + w);

@@ -55,5 +55,5 @@ TEST(EndToEnd, LauncherRefusesWhatIsNoTerminal) {
         << out;
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
     out = output_of(std::string(VANTOR_BIN_DIR) + "/dist/VANTOR.EXE --version");
-    EXPECT_NE(out.find("Vantor "), std::string::npos) << out;
+    EXPECT_EQ(out, "VANTOR.EXE " VANTOR_VERSION " (release as of " VANTOR_RELEASE_DATE ")\n");
 }

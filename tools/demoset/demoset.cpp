@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/headless.h"
 #include "records/catalogue.h"
+#include "shell/message_box.h"
 #include "shell/screen.h"
 #include "tools/demoset/demoset_internal.h"
 
@@ -15,9 +17,40 @@ namespace {
 // Days before the run day on which the opening stock was taken.
 constexpr int DS_OPENING_DAY = 42;
 
+// What a status of Create means here.
+const char* create_status_text(int status) {
+    switch (status) {
+        case 2:
+            return "I/O error";
+        case 18:
+            return "the disk is full";
+        case 20:
+            return "the record manager or its server cannot be reached";
+        case 46:
+            return "the directory or schema may not be written";
+        default:
+            return "the record manager refused it";
+    }
+}
+
+// A screen that waits for a key the script does not have stopped the script:
+// a box the program showed took the keys meant for the form behind it.
+void script_ran_out() {
+    std::string said = last_box_text();
+    ds_fail(said.empty() ? std::string("a screen waited for a key DEMOSET does not type") : said);
+    std::fflush(stderr);
+    _exit(1);
+}
+
 bool create_files() {
-    for (const FileSpecEntry& entry : file_specs)
-        if (!ds_check(create_file(&entry) == 0, entry.name)) return false;
+    for (const FileSpecEntry& entry : file_specs) {
+        // A failed Create says why in an error box, which ends the script
+        // (script_ran_out); a status without one is told here.
+        int status = create_file(&entry);
+        if (status != 0)
+            return ds_fail(std::string(entry.name) + " cannot be created: record manager status " +
+                           std::to_string(status) + " (" + create_status_text(status) + ")");
+    }
     return true;
 }
 
@@ -28,12 +61,13 @@ int demoset_run(const DosDateTime& today) {
         if (access(entry.name, F_OK) == 0) {
             std::fprintf(
                 stderr,
-                "DEMOSET: this directory holds Vantor data already (%s); nothing was written\n",
+                "DEMOSET.COM: this directory holds Vantor data already (%s); nothing was written\n",
                 entry.name);
             return 1;
         }
     }
     screen_init();
+    headless_on_script_end(script_ran_out);
     ds_set_today(today);
     ds_set_day(DS_OPENING_DAY);
     bool ok = create_files() && ds_company() && ds_groups() && ds_parties() && ds_items();

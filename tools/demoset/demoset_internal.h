@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 struct DosDateTime;
 
@@ -45,9 +46,12 @@ struct DsLine {
 // on the next row's first column.
 void ds_type_item_row(const DsLine& line);
 
-// Reports a step that did not take: false, with a message on stderr naming
-// what and showing the screen, when ok is false or keys were left unused.
+// Reports a step that did not take: false, with one line on stderr naming
+// what and what the program said (its last error box), when ok is false or
+// keys were left unused.
 bool ds_check(bool ok, const char* what);
+// The one line on stderr for a failure, then false.
+bool ds_fail(const std::string& reason);
 
 // The steps, in order; each returns false after a message.
 bool ds_company();

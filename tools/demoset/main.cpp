@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("DEMOSET.COM for Vantor %s\n", VANTOR_VERSION);
+            std::printf("DEMOSET.COM %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE);
             return 0;
         }
         std::fprintf(stderr, "DEMOSET.COM: unknown argument '%s' (try --help)\n", argv[1]);
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int status = demoset_run(today);
     platform_stop();
-    std::printf(status == 0 ? "The sample company is ready.\n"
-                            : "The sample company could not be written.\n");
+    // A failure has said why on stderr, in one line.
+    if (status == 0) std::printf("The sample company is ready.\n");
     return status;
 }

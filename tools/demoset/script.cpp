@@ -6,6 +6,7 @@
 
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "shell/message_box.h"
 #include "tools/demoset/demoset.h"
 #include "tools/demoset/demoset_internal.h"
 
@@ -74,8 +75,19 @@ void ds_type_item_row(const DsLine& line) {
 
 bool ds_check(bool ok, const char* what) {
     int left = headless_pending();
-    if (ok && left == 0) return true;
-    std::fprintf(stderr, "DEMOSET: %s did not go through (%d keys left); the screen was:\n%s\n",
-                 what, left, headless_screen().c_str());
+    if (ok && left == 0) {
+        last_box_clear();
+        return true;
+    }
+    // What the program said, as a person would have read it in its box.
+    std::string said = last_box_text();
+    if (said.empty())
+        said = "the screen did not take the keys typed (" + std::to_string(left) + " left)";
+    return ds_fail(std::string(what) + " did not go through: " + said);
+}
+
+bool ds_fail(const std::string& reason) {
+    std::fprintf(stderr, "DEMOSET.COM: the sample company could not be written: %s\n",
+                 reason.c_str());
     return false;
 }

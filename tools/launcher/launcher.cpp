@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("Vantor %s, release as of December 20, 2026\n", VANTOR_VERSION);
+            std::printf("VANTOR.EXE %s (release as of %s)\n", VANTOR_VERSION, VANTOR_RELEASE_DATE);
             return 0;
         }
         std::fprintf(stderr, "VANTOR.EXE: unknown argument '%s' (try --help)\n", argv[1]);
