@@ -25,8 +25,8 @@ DocNumber rr_number = {
 
 namespace {
 
-constexpr int RS_ATTR = 0x17;   // white on blue
-constexpr int RS_TITLE = 0x1F;  // bright white on blue
+constexpr int RR_ATTR = 0x17;   // white on blue
+constexpr int RR_TITLE = 0x1F;  // bright white on blue
 
 char receive_key[KEY_BUF_SIZE];
 
@@ -75,13 +75,13 @@ void prepare_lines() {
 }
 
 void draw_screen(void*) {
-    fill_rect(0, 1, 80, 22, RS_ATTR);
-    put_text(32, 1, RS_TITLE, "RECEIVING REPORT");
-    put_text(3, 2, RS_ATTR, "Vendor:");
-    put_text(56, 2, RS_ATTR, "%s:", "R/R No.");
-    put_text(59, 3, RS_ATTR, "%s:", "Date");
-    put_text(52, 4, RS_ATTR, "%s:", "Vendor Code");
-    put_text(56, 5, RS_ATTR, "%s:", "P/O No.");
+    fill_rect(0, 1, 80, 22, RR_ATTR);
+    put_text(32, 1, RR_TITLE, "RECEIVING REPORT");
+    put_text(3, 2, RR_ATTR, "Vendor:");
+    put_text(56, 2, RR_ATTR, "%s:", "R/R No.");
+    put_text(59, 3, RR_ATTR, "%s:", "Date");
+    put_text(52, 4, RR_ATTR, "%s:", "Vendor Code");
+    put_text(56, 5, RR_ATTR, "%s:", "P/O No.");
 }
 
 // The R/R on screen is still on file: another user may have deleted it

@@ -80,7 +80,7 @@ void close_slot(Slot* s, uint8_t* pb) {
     chosen()->close(c);
 }
 
-int do_open(uint8_t* pb, const void* key_buf) {
+int op_open(uint8_t* pb, const void* key_buf) {
     std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     if (Slot* old = slot_of(pb)) close_slot(old, pb);  // opened again without a Close
@@ -91,7 +91,7 @@ int do_open(uint8_t* pb, const void* key_buf) {
     return BS_SUCCESS;
 }
 
-int do_create(const void* data, const uint16_t* len, const void* key_buf) {
+int op_create(const void* data, const uint16_t* len, const void* key_buf) {
     std::string name = rm_name_of(key_buf);
     if (name.empty()) return BS_FILE_NOT_FOUND;
     RmLayout layout;
@@ -101,7 +101,7 @@ int do_create(const void* data, const uint16_t* len, const void* key_buf) {
 }
 
 // The file's creation block as it was given to Create.
-int do_stat(const RmCursor* c, void* data, uint16_t* len) {
+int op_stat(const RmCursor* c, void* data, uint16_t* len) {
     const RmLayout& sp = *c->layout;
     int room = data ? *len : 0;
     int n = sp.block_len < room ? sp.block_len : room;
@@ -110,7 +110,7 @@ int do_stat(const RmCursor* c, void* data, uint16_t* len) {
     return n < sp.block_len ? BS_DATA_BUFFER_SHORT : BS_SUCCESS;
 }
 
-int do_get_position(const RmCursor* c, void* data, uint16_t* len) {
+int op_get_position(const RmCursor* c, void* data, uint16_t* len) {
     int room = *len;
     *len = 0;
     if (!c->cur) return BS_INVALID_POSITIONING;
@@ -135,9 +135,9 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
     RmEngineOps* e = chosen();
     switch (op) {
         case B_OPEN:
-            return do_open(pos_block, key_buf);
+            return op_open(pos_block, key_buf);
         case B_CREATE:
-            return do_create(data_buf, data_len, key_buf);
+            return op_create(data_buf, data_len, key_buf);
         case B_BEGIN_TRAN:
             return e->begin_tran();
         case B_END_TRAN:
@@ -169,9 +169,9 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
         case B_DELETE:
             return e->remove(c);
         case B_GET_POSITION:
-            return do_get_position(c, data_buf, data_len);
+            return op_get_position(c, data_buf, data_len);
         case B_STAT:
-            return do_stat(c, data_buf, data_len);
+            return op_stat(c, data_buf, data_len);
         case B_GET_DIRECT:
             return e->get_direct(c, data_buf, data_len, key_buf, key_num);
         case B_STEP_FIRST:

@@ -138,7 +138,7 @@ int take_row(PgCursor* c, PGresult* r, int row, int path, bool key_only, void* d
                 path, key_only, data, len, room, key_buf);
 }
 
-int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+int op_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
            int key_num) {
     PgFile* f = c->f;
     int room = *len;
@@ -217,7 +217,7 @@ int do_get(PgCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     return status;
 }
 
-int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
+int op_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
     int room = *len;
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -234,7 +234,7 @@ int do_get_direct(PgCursor* c, void* data, uint16_t* len, void* key_buf, int key
     return status;
 }
 
-int do_step(PgCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
+int op_step(PgCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
     int room = *len;
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -248,7 +248,7 @@ int do_step(PgCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf
     return status;
 }
 
-int do_insert(PgCursor* c, const void* data, uint16_t* len, int key_num) {
+int op_insert(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     PgFile* f = c->f;
     const RmLayout& sp = f->layout;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -293,7 +293,7 @@ int missed(const PgCursor* c, bool row_exists) {
     return c->seen_ver || row_exists ? BS_RECORD_CHANGED : BS_INVALID_POSITIONING;
 }
 
-int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
+int op_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     PgFile* f = c->f;
     const RmLayout& sp = f->layout;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
@@ -380,7 +380,7 @@ int do_update(PgCursor* c, const void* data, uint16_t* len, int key_num) {
     return BS_SUCCESS;
 }
 
-int do_delete(PgCursor* c) {
+int op_delete(PgCursor* c) {
     PgFile* f = c->f;
     if (!c->cur) return BS_INVALID_POSITIONING;
     int status = pg_write_begin();
@@ -401,7 +401,7 @@ int do_delete(PgCursor* c) {
     return BS_SUCCESS;
 }
 
-int do_open(const std::string& name, RmCursor** out) {
+int op_open(const std::string& name, RmCursor** out) {
     PgFile* f = nullptr;
     int status = pg_open_file(name, &f);
     if (status) return status;
@@ -413,7 +413,7 @@ int do_open(const std::string& name, RmCursor** out) {
     return BS_SUCCESS;
 }
 
-int do_create(const std::string& name, const RmLayout& layout) {
+int op_create(const std::string& name, const RmLayout& layout) {
     int status = pg_connect();
     if (status) return status;
     return pg_create_file(name, layout);
@@ -421,32 +421,32 @@ int do_create(const std::string& name, const RmLayout& layout) {
 
 class Postgres : public RmEngineOps {
    public:
-    int open(const std::string& name, RmCursor** out) override { return do_open(name, out); }
+    int open(const std::string& name, RmCursor** out) override { return op_open(name, out); }
     void close(RmCursor* c) override {
         PgFile* f = pc(c)->f;
         delete pc(c);
         pg_release(f);
     }
     int create(const std::string& name, const RmLayout& layout) override {
-        return do_create(name, layout);
+        return op_create(name, layout);
     }
     int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
-        return do_insert(pc(c), data, len, key_num);
+        return op_insert(pc(c), data, len, key_num);
     }
     int update(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
-        return do_update(pc(c), data, len, key_num);
+        return op_update(pc(c), data, len, key_num);
     }
-    int remove(RmCursor* c) override { return do_delete(pc(c)); }
+    int remove(RmCursor* c) override { return op_delete(pc(c)); }
     int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
             int key_num) override {
-        return do_get(pc(c), op, key_only, data, len, key_buf, key_num);
+        return op_get(pc(c), op, key_only, data, len, key_buf, key_num);
     }
     int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
-        return do_get_direct(pc(c), data, len, key_buf, key_num);
+        return op_get_direct(pc(c), data, len, key_buf, key_num);
     }
     int step(RmCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf,
              int key_num) override {
-        return do_step(pc(c), after, data, len, key_buf, key_num);
+        return op_step(pc(c), after, data, len, key_buf, key_num);
     }
     // Anything else done through the block moves it off its read-ahead rows.
     void moved(RmCursor* c) override {

@@ -97,7 +97,7 @@ int rebase(SqCursor* c, int key_num) {
     return rc;
 }
 
-int do_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
+int op_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
            int key_num) {
     RmFile* f = c->f;
     const SqCursor* me = c;
@@ -205,7 +205,7 @@ int do_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     }
 }
 
-int do_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
+int op_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
     RmFile* f = c->f;
     c->live = false;
     int room = *len;
@@ -237,7 +237,7 @@ int do_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key
     }
 }
 
-int do_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
+int op_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
     RmFile* f = c->f;
     c->live = false;
     int room = *len;
@@ -266,7 +266,7 @@ int do_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf
     }
 }
 
-int do_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
+int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     RmFile* f = c->f;
     const RmLayout& sp = f->layout;
     c->live = false;
@@ -320,7 +320,7 @@ int do_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     return BS_SUCCESS;
 }
 
-int do_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
+int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     RmFile* f = c->f;
     const RmLayout& sp = f->layout;
     c->live = false;
@@ -401,7 +401,7 @@ int do_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     return BS_SUCCESS;
 }
 
-int do_delete(SqCursor* c) {
+int op_delete(SqCursor* c) {
     RmFile* f = c->f;
     c->live = false;
     if (!c->cur) return BS_INVALID_POSITIONING;
@@ -439,7 +439,7 @@ int do_delete(SqCursor* c) {
     return BS_SUCCESS;
 }
 
-int do_open(const std::string& name, RmCursor** out) {
+int op_open(const std::string& name, RmCursor** out) {
     RmFile* f = nullptr;
     int status = rm_attach(name.c_str(), &f);
     if (status) return status;
@@ -451,14 +451,14 @@ int do_open(const std::string& name, RmCursor** out) {
     return BS_SUCCESS;
 }
 
-void do_close(SqCursor* c) {
+void op_close(SqCursor* c) {
     RmFile* f = c->f;
     if (f->live_owner == c) rm_drop_live(f);
     delete c;
     rm_release(f);
 }
 
-int do_create(const std::string& name, const RmLayout& layout) {
+int op_create(const std::string& name, const RmLayout& layout) {
     int status = rm_engine_start();
     if (status) return status;
     struct stat sb;
@@ -477,11 +477,11 @@ int do_create(const std::string& name, const RmLayout& layout) {
 int write_once(int op, SqCursor* c, const void* data, uint16_t* len, int key_num) {
     switch (op) {
         case B_INSERT:
-            return do_insert(c, data, len, key_num);
+            return op_insert(c, data, len, key_num);
         case B_UPDATE:
-            return do_update(c, data, len, key_num);
+            return op_update(c, data, len, key_num);
         default:
-            return do_delete(c);
+            return op_delete(c);
     }
 }
 
@@ -505,10 +505,10 @@ int write_call(int op, SqCursor* c, const void* data, uint16_t* len, int key_num
 
 class SqliteFiles : public RmEngineOps {
    public:
-    int open(const std::string& name, RmCursor** out) override { return do_open(name, out); }
-    void close(RmCursor* c) override { do_close(sq(c)); }
+    int open(const std::string& name, RmCursor** out) override { return op_open(name, out); }
+    void close(RmCursor* c) override { op_close(sq(c)); }
     int create(const std::string& name, const RmLayout& layout) override {
-        return do_create(name, layout);
+        return op_create(name, layout);
     }
     int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
         return write_call(B_INSERT, sq(c), data, len, key_num);
@@ -522,14 +522,14 @@ class SqliteFiles : public RmEngineOps {
     }
     int get(RmCursor* c, int op, bool key_only, void* data, uint16_t* len, void* key_buf,
             int key_num) override {
-        return do_get(sq(c), op, key_only, data, len, key_buf, key_num);
+        return op_get(sq(c), op, key_only, data, len, key_buf, key_num);
     }
     int get_direct(RmCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) override {
-        return do_get_direct(sq(c), data, len, key_buf, key_num);
+        return op_get_direct(sq(c), data, len, key_buf, key_num);
     }
     int step(RmCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf,
              int key_num) override {
-        return do_step(sq(c), after, data, len, key_buf, key_num);
+        return op_step(sq(c), after, data, len, key_buf, key_num);
     }
     int begin_tran() override { return rm_begin_tran(); }
     int end_tran() override { return rm_end_tran(); }
