@@ -58,7 +58,6 @@ inline void open_files(bool create) {
                            "INVOICE.TRN"};
     for (int k = 0; k < 5; ++k)
         if (int st = open_named(files[k], names[k])) bench::die("open", st);
-    doc_command = RS_APPEND;
 }
 
 inline void close_files() {
@@ -138,7 +137,7 @@ inline void fill(int client, int n) {
 inline int save_body(void*) {
     if (db_call_err(B_INSERT, &invoice_file) != 0) return 1;
     invoice_len = IV_MAX_LEN;
-    return do_post() ? 0 : 1;
+    return do_post(nullptr, 0) ? 0 : 1;
 }
 
 inline int delete_body(void*) {

@@ -175,7 +175,7 @@ void fill_do(int n) {
 int save_body(void*) {
     if (db_call_err(B_INSERT, &invoice_file) != 0) return 1;
     invoice_len = IV_MAX_LEN;
-    return do_post() ? 0 : 1;
+    return do_post(nullptr, 0) ? 0 : 1;
 }
 
 int delete_body(void*) {
@@ -331,7 +331,6 @@ int main() {
     headless_start();
     screen_init();
     setup_files();
-    doc_command = RS_APPEND;
 
     Raw raw[2];
     raw_open(raw[0], false);

@@ -72,15 +72,15 @@ void doc_show_party(const CustomerRecord& p, int name_col, int name_row, int add
         put_text_width(addr_col, addr_row + i, DOC_SHOWN, 35, "%s", p.address[i]);
 }
 
-int doc_check_rate_shipping(FieldDesc* f, const char* h) {
+bool doc_check_rate_shipping(const DocTotals& totals, FieldDesc* f, const char* h) {
     if (static_cast<const char*>(f->data)[0] == '-')
         return refuse(f, "Position amount or value only");
-    show_rate_and_shipping(h);
-    show_totals(h);
+    show_rate_and_shipping(totals, h);
+    show_totals(totals, h);
     return 1;
 }
 
-int doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
+bool doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
     char* code = static_cast<char*>(f->data);
     if (*key == KEY_F2) {
         p.file->key_num = 0;
@@ -99,7 +99,7 @@ int doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
     return 1;
 }
 
-int doc_check_item_code(FieldDesc* f, int* key, int open_stock_card) {
+bool doc_check_item_code(FieldDesc* f, int* key, int open_stock_card) {
     char* code = static_cast<char*>(f->data);
     if (*key == KEY_F2) {
         product_file.key_num = 0;
@@ -129,14 +129,14 @@ int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, 
     return 0;
 }
 
-void doc_row_item_chosen(int row, ReceiveLine* line, const char* tax_rate) {
+void doc_row_item_chosen(DocTotals& totals, int row, ReceiveLine* line, const char* tax_rate) {
     copy_field_text(doc_description[row], product_rec.description);
     copy_field_text(doc_unit[row], product_rec.unit);
     copy_field_text(line->price, product_rec.cost);
-    doc_total -= text_value(doc_amount[row]);
+    totals.total -= text_value(doc_amount[row]);
     std::memset(line->qty, 0, sizeof line->qty);
     std::memset(doc_amount[row], 0, sizeof doc_amount[row]);
-    show_totals(tax_rate);
+    show_totals(totals, tax_rate);
 }
 
 int doc_blank_code(const char* code) {
@@ -145,7 +145,7 @@ int doc_blank_code(const char* code) {
     return 1;
 }
 
-int doc_check_row_value(FieldDesc* f, const char* item_code, int need_item) {
+bool doc_check_row_value(FieldDesc* f, const char* item_code, int need_item) {
     if (text_value(static_cast<const char*>(f->data)) < 0)
         return refuse(f, "Position amount or value only");
     if (need_item && doc_blank_code(item_code))
@@ -153,16 +153,15 @@ int doc_check_row_value(FieldDesc* f, const char* item_code, int need_item) {
     return 1;
 }
 
-int doc_set_row_amount(int row, double amount) {
-    old_amount = text_value(doc_amount[row]);
-    double total = doc_total - old_amount + amount;
+bool doc_set_row_amount(DocTotals& totals, int row, double amount) {
+    double total = totals.total - text_value(doc_amount[row]) + amount;
     if (total >= DOC_TOTAL_LIMIT) {
         error_box("Number too large.");
-        return 0;
+        return false;
     }
-    doc_total = total;
+    totals.total = total;
     doc_put_amount(doc_amount[row], sizeof doc_amount[row], amount);
-    return 1;
+    return true;
 }
 
 long doc_next_number(DbFile* file, int record_length) {

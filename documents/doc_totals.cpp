@@ -9,10 +9,7 @@
 #include "records/field_editor.h"
 #include "records/layouts/product.h"
 
-double doc_total = 0;
 double line_amount = 0;
-double old_amount = 0;
-GridDesc* doc_grid = nullptr;
 
 char doc_description[DOC_MAX_LINES][41];
 char doc_unit[DOC_MAX_LINES][16];
@@ -75,8 +72,8 @@ void set_amount(int footer_line, double v) {
            18);
 }
 
-void redraw() {
-    if (doc_grid) grid_draw_footer(doc_grid);
+void redraw(const DocTotals& totals) {
+    if (totals.grid) grid_draw_footer(totals.grid);
 }
 
 }  // namespace
@@ -175,30 +172,30 @@ void doc_clear_totals() {
     close[TB_LAST] = static_cast<char>(BX_BR);
 }
 
-void show_totals(const char* h) {
+void show_totals(const DocTotals& totals, const char* h) {
     doc_grid_lines();
-    double tax = sales_tax(h, doc_total);
+    double tax = sales_tax(h, totals.total);
     set_amount(DOC_FOOT_TAX, tax);
     double shipping = text_value(h + DOC_SHIPPING_AFTER_RATE);
     set_amount(DOC_FOOT_SHIPPING, shipping);
-    double grand = doc_total + (shipping + tax);
+    double grand = totals.total + (shipping + tax);
     set_amount(DOC_FOOT_RATE, grand);
 
     char words[AMOUNT_WORDS_MAX];
     char text[AMOUNT_WORDS_MAX + 3];
     std::snprintf(text, sizeof text, "(%s)", amount_in_words(grand, words));
     put_at(doc_footer_text[DOC_FOOT_TOTAL], DOC_WORDS_COL, text, DOC_WORDS_WIDTH);
-    set_amount(DOC_FOOT_TOTAL, doc_total);
-    redraw();
+    set_amount(DOC_FOOT_TOTAL, totals.total);
+    redraw(totals);
 }
 
-void show_rate_and_shipping(const char* h) {
+void show_rate_and_shipping(const DocTotals& totals, const char* h) {
     doc_grid_lines();
     char* line = doc_footer_text[DOC_FOOT_RATE];
     put_at(line, DOC_RATE_COL, format_number(5, 2, nullptr, h), 5);
     put_at(line, DOC_SHIPPING_COL,
            format_number(14, 2, SHIPPING_PICTURE, h + DOC_SHIPPING_AFTER_RATE), 14);
-    redraw();
+    redraw(totals);
 }
 
 void doc_clear_rows(int from) {
@@ -209,29 +206,25 @@ void doc_clear_rows(int from) {
     }
 }
 
-void doc_show_rows(const void* first, int line_len, int n, const char* h) {
+void doc_show_rows(DocTotals& totals, const void* first, int line_len, int n, const char* h) {
     const char* base = static_cast<const char*>(first);
-    doc_total = 0;
+    totals.total = 0;
     for (int i = 0; i < n && i < DOC_MAX_LINES; ++i) {
         const ReceiveLine* l =
             reinterpret_cast<const ReceiveLine*>(base + static_cast<long>(i) * line_len);
         doc_read_item(l->item_code);
         copy_field_text(doc_description[i], product_rec.description);
         copy_field_text(doc_unit[i], product_rec.unit);
-        doc_total += compute_line_amount(l->qty, l->price, l->discount);
+        totals.total += compute_line_amount(l->qty, l->price, l->discount);
         doc_put_amount(doc_amount[i], sizeof doc_amount[i], line_amount);
     }
     doc_clear_rows(n);
-    show_totals(h);
-    show_rate_and_shipping(h);
+    show_totals(totals, h);
+    show_rate_and_shipping(totals, h);
 }
 
-int doc_screen_run(const DataScreen& screen, GridDesc* grid) {
+int doc_screen_run(const DataScreen& screen, void* context) {
     doc_grid_lines();
-    grid->blank_line = doc_blank_line;
-    GridDesc* outer = doc_grid;
-    doc_grid = grid;
-    int st = data_screen_run(screen);
-    doc_grid = outer;
-    return st;
+    screen.grid->grid->blank_line = doc_blank_line;
+    return data_screen_run(screen, context);
 }

@@ -6,8 +6,8 @@
 // The record layouts of PURCHASE.TRN and RECEIVE.TRN are in
 // records/layouts/purchase.h.
 //
-// One document screen runs at a time. It points doc_grid at its grid when it
-// opens; the shared routines below then draw the totals box of that grid.
+// Each document screen keeps its totals box (DocTotals) in the working state
+// it owns while it runs; the shared routines below are handed it.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,15 @@ int doc_line_count(int returned_len, int fixed_len, int line_len);
 // A document total at or above this is refused with "Number too large.".
 inline constexpr double DOC_TOTAL_LIMIT = 1e11;
 
-// The working values of the document on screen: the sum of its line amounts,
-// the amount of the line last computed, and the previous amount of the line
-// being changed.
-extern double doc_total;
+// The totals box of a document screen, part of the working state the screen
+// owns: the grid whose footer shows it and the sum of the line amounts.
+struct DocTotals {
+    GridDesc* grid = nullptr;  // nullptr: the footer texts are written, nothing drawn
+    double total = 0;
+};
+
+// The amount of the line last computed by compute_line_amount.
 extern double line_amount;
-extern double old_amount;
 
 // Applies a discount text to *amount in place, rounded to cents. A text with
 // "%" is a chain of percentages joined by "+", each taken off what the one
@@ -115,28 +118,25 @@ void doc_grid_lines();
 // Puts the captions and rules back into the footer lines, the amounts blank.
 void doc_clear_totals();
 
-// The grid whose totals box is on screen (set by the screen that runs).
-extern GridDesc* doc_grid;
-
 // Writes Total, Sales Tax, Shipping Charge, Grand Total and the amount in
-// words into the footer lines from doc_total and the header's rate and
+// words into the footer lines from totals.total and the header's rate and
 // shipping texts (rate_and_shipping points at the rate, the charge is
-// DOC_SHIPPING_AFTER_RATE bytes on), and redraws them on screen.
-void show_totals(const char* rate_and_shipping);
+// DOC_SHIPPING_AFTER_RATE bytes on), and redraws them in totals.grid.
+void show_totals(const DocTotals& totals, const char* rate_and_shipping);
 
 // Writes the rate (5 characters at DOC_RATE_COL) and the shipping charge
 // (picture "$99,999,999.99" at DOC_SHIPPING_COL) into the "Sales Tax Rate"
-// footer line and redraws it.
-void show_rate_and_shipping(const char* rate_and_shipping);
+// footer line and redraws it in totals.grid.
+void show_rate_and_shipping(const DocTotals& totals, const char* rate_and_shipping);
 
 // Every document window: the whole desktop above the legend row (80 x 22
 // cells with its shadow's two columns and row).
 inline constexpr ScreenWindow DOC_WINDOW = {0, 1, 78, 21};
 
-// Runs a document screen over its grid: the grid lines built, the grid's
-// empty-row line set, and doc_grid pointing at the grid while it runs.
-// Returns what data_screen_run returned.
-int doc_screen_run(const DataScreen& screen, GridDesc* grid);
+// Runs a document screen over its grid (screen.grid): the grid lines built,
+// the grid's empty-row line set, then data_screen_run with the screen's
+// working state as context. Returns what data_screen_run returned.
+int doc_screen_run(const DataScreen& screen, void* context);
 
 // ---- Per-row display arrays --------------------------------------------------------
 //
@@ -153,10 +153,11 @@ void doc_clear_rows(int from);
 
 // The rows of a P/O or R/R read from its file (nrows lines of line_len
 // bytes laid out as a ReceiveLine, the first part of a PurchaseLine): each
-// item's description and unit, each line's amount, doc_total their sum; the
-// rows after them cleared; the totals box from the header's rate and
+// item's description and unit, each line's amount, totals.total their sum;
+// the rows after them cleared; the totals box from the header's rate and
 // shipping.
-void doc_show_rows(const void* lines, int line_len, int nrows, const char* rate_and_shipping);
+void doc_show_rows(DocTotals& totals, const void* lines, int line_len, int nrows,
+                   const char* rate_and_shipping);
 
 // ---- Reading the records a document shows -----------------------------------------
 
@@ -178,14 +179,14 @@ void doc_show_party(const CustomerRecord& party, int name_col, int name_row, int
 // ---- Checks the document screens share -------------------------------------------
 //
 // Each refusal shows its message in the error box, puts the field back as it
-// was before the edit (prev_value_restore) and returns 0, so the field is
-// edited again; 1 accepts.
+// was before the edit (prev_value_restore) and returns false, so the field is
+// edited again; true accepts.
 
 // The tax rate or shipping charge field f after the grid: a text beginning
 // with "-" is refused with "Position amount or value only"; otherwise the
 // "Sales Tax Rate" footer line and the totals are shown again from the
 // header's rate_and_shipping.
-int doc_check_rate_shipping(FieldDesc* f, const char* rate_and_shipping);
+bool doc_check_rate_shipping(const DocTotals& totals, FieldDesc* f, const char* rate_and_shipping);
 
 // How a party code field (vendor or customer) finds its record.
 struct PartyLookup {
@@ -200,7 +201,7 @@ struct PartyLookup {
 // offered to the master's add-new form after "New or non-existing code. Add
 // new one?" (only INSERT and a saved form go on; the field then counts as
 // changed). On 1 the party is in the file's buffer.
-int doc_check_party(FieldDesc* f, int* key, const PartyLookup& party);
+bool doc_check_party(FieldDesc* f, int* key, const PartyLookup& party);
 
 // An item code cell f: with F2 the item pick list from the typed text (Esc
 // refuses; a choice goes into the cell and *key becomes Right); typed, the
@@ -208,7 +209,7 @@ int doc_check_party(FieldDesc* f, int* key, const PartyLookup& party);
 // add-new form after "New or non-existing code. Add new one?" (it opens
 // MEMO.DAT, and STKCARD.MST when open_stock_card is set). On 1 the item is
 // in product_rec.
-int doc_check_item_code(FieldDesc* f, int* key, int open_stock_card);
+bool doc_check_item_code(FieldDesc* f, int* key, int open_stock_card);
 
 // 1 when a line other than row, among the first nrows lines (line i at
 // first + i x line_len, its item code first), has the item code; the caller
@@ -219,7 +220,7 @@ int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, 
 // (a ReceiveLine is the first bytes of a PurchaseLine): the item's
 // description and unit shown, its cost the line's price, the line's quantity
 // and amount cleared, and the totals box under tax_rate redrawn.
-void doc_row_item_chosen(int row, ReceiveLine* line, const char* tax_rate);
+void doc_row_item_chosen(DocTotals& totals, int row, ReceiveLine* line, const char* tax_rate);
 
 // 1 when an item code is empty or blank.
 int doc_blank_code(const char* code);
@@ -227,14 +228,14 @@ int doc_blank_code(const char* code);
 // The quantity, price or discount cell f just typed: a negative value is
 // refused with "Position amount or value only"; with need_item set, a row
 // whose item code is blank with "Please enter item code number first".
-int doc_check_row_value(FieldDesc* f, const char* item_code, int need_item);
+bool doc_check_row_value(FieldDesc* f, const char* item_code, int need_item);
 
-// The row's amount becomes amount: old_amount = the row's amount text,
-// doc_total loses it and gains amount, and the row's amount text becomes
-// "%.2f" of it. When doc_total would reach DOC_TOTAL_LIMIT, "Number too
-// large." is shown, doc_total is put back and 0 returned (the row keeps its
-// amount; the caller reverts the cell).
-int doc_set_row_amount(int row, double amount);
+// The row's amount becomes amount: totals.total loses the row's amount text
+// and gains amount, and the row's amount text becomes "%.2f" of it. When the
+// total would reach DOC_TOTAL_LIMIT, "Number too large." is shown, the total
+// stays and false is returned (the row keeps its amount; the caller reverts
+// the cell).
+bool doc_set_row_amount(DocTotals& totals, int row, double amount);
 
 // ---- Numbering --------------------------------------------------------------------
 

@@ -19,10 +19,12 @@
 #include <cstdint>
 
 #include "documents/doc_posting.h"
+#include "documents/documents.h"
 #include "documents/orders.h"
 #include "records/dbfile.h"
 #include "records/form_editor.h"
 #include "records/layouts/invoice.h"
+#include "records/record_screen.h"
 #include "stock/stock.h"
 
 // INVOICE.TRN's file control, the D/O record buffer and its length word.
@@ -30,11 +32,6 @@ extern DbFile invoice_file;
 extern InvoiceRecord invoice_rec;
 extern uint16_t invoice_len;
 
-// During an Update: the D/O as it was read, and its number of lines; the
-// command being carried out (RS_APPEND or RS_UPDATE) for the stock checks.
-extern InvoiceRecord do_before;
-extern int do_before_lines;
-extern int doc_command;
 // The number of the D/O being appended (documents/doc_posting.h).
 extern DocNumber do_number;
 
@@ -52,18 +49,40 @@ extern GridDesc do_grid;
 extern FieldDesc* do_fields[10];
 inline constexpr int DO_SPLIT = 7;
 
-// Menu command "Commercial invoice". Returns 0.
-int commercial_invoice();
+// The screen's working state for one run of it, handed to every callback as
+// its context.
+struct DoScreen {
+    // The command being carried out (RS_APPEND or RS_UPDATE), for the stock
+    // checks and the save.
+    int command = RS_APPEND;
+    // During an Update: the D/O as it was read, and its number of lines.
+    InvoiceRecord before{};
+    int before_lines = 0;
+    DocTotals totals{&do_grid};
 
-// The record screen's callbacks (invoice_screen.cpp, invoice_check.cpp).
-void do_draw_screen(void*);
-bool do_before_command(void*, int command);
-void do_after_command(void*, int command);
+    // The D/O an Update started from (its goods count as stock again, its
+    // postings are reversed by the save), or nullptr during an Append.
+    const InvoiceRecord* updating() const { return command == RS_UPDATE ? &before : nullptr; }
+};
+
+inline DoScreen& do_screen(void* context) { return *static_cast<DoScreen*>(context); }
+
+// Menu command "Commercial invoice": the screen over a working state of its
+// own. Returns 0.
+int commercial_invoice();
+// The screen over the given working state (fresh, or as a test prepared it).
+int commercial_invoice_run(DoScreen& screen);
+
+// The record screen's callbacks (invoice_screen.cpp, invoice_check.cpp);
+// context is the DoScreen.
+void do_draw_screen(void* context);
+bool do_before_command(void* context, int command);
+void do_after_command(void* context, int command);
 // The save step: the posting of a saved D/O (do_post), the reversal of one
 // about to be deleted (do_reverse_for_delete).
 bool do_save(void* context, int command);
-bool do_check_field(void*, int* index, void* value, int* key);
-bool do_check_row(void*, void* value, int row, int col, int pos, int* key);
+bool do_check_field(void* context, int* index, void* value, int* key);
+bool do_check_row(void* context, void* value, int row, int col, int pos, int* key);
 void do_list_column(int column, char* out);
 
 // The stock walk behind every D/O quantity (stock_walk of stock/stock.h):
@@ -77,24 +96,28 @@ StockWalk do_stock_walk(const char* item, double need, const InvoiceRecord* befo
 // Fills D/O row `row` from booking line b: its balance (qty - shipped), or
 // the stock on hand when that is less (after the message "Item Code#: %s
 // Balance: %s Onhand: %s"), at the booking's price, without discount, at the
-// cost the stock walk found. Returns 1 when the line was taken, 0 when
-// nothing is due, nothing is on hand, or the total would grow too large.
-int do_take_booking_line(int row, const OrderLine& b);
+// cost the stock walk found; the amount goes into screen.totals. Returns
+// true when the line was taken, false when nothing is due, nothing is on
+// hand, or the total would grow too large.
+bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b);
 
 // ---- Posting (invoice_post.cpp) ------------------------------------------------
 //
-// Each runs inside the transaction of the save or Delete that calls it and
-// returns 0 on failure (shown), after which the caller aborts all of it.
+// do_post and do_reverse_for_delete run inside the transaction of the save
+// or Delete that calls them and return true when all of it worked; false
+// (the reason shown) makes the caller abort all of it. ship_bookings and
+// unship_bookings pass on a record-manager status (0: success).
 
-// After the Insert or Update of the D/O in the buffer (doc_command): an
-// Update first reverses do_before (stock and shipments); then every posted
-// line is checked against the stock on hand read again now ("Quantity greater
-// than onhand amount" refuses the save), its unit cost set to the cost of
-// the goods it takes, posted, and shipped against the customer's bookings.
-int do_post();
+// After the Insert or Update of the D/O in the buffer: an Update first
+// reverses before (the D/O as it was read, of before_lines lines: stock and
+// shipments; nullptr for an Append); then every posted line is checked
+// against the stock on hand read again now ("Quantity greater than onhand
+// amount" refuses the save), its unit cost set to the cost of the goods it
+// takes, posted, and shipped against the customer's bookings.
+bool do_post(const InvoiceRecord* before, int before_lines);
 // Before the Delete of the D/O in the buffer: reverses its stock postings
 // and its shipments.
-int do_reverse_for_delete();
+bool do_reverse_for_delete();
 
 // A test's fault: when set, called at each step of a posting (the D/O
 // written, each line posted, each booking updated); a non-zero result fails

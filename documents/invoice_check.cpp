@@ -54,9 +54,8 @@ void shown_number(char* out, size_t size, double v) {
 
 // The walk of a quantity typed or taken now: during an Update the D/O as
 // it was read gives its goods back.
-StockWalk walk(const char* item, double need) {
-    return do_stock_walk(item, need, doc_command == RS_UPDATE ? &do_before : nullptr,
-                         do_before_lines);
+StockWalk walk(const DoScreen& screen, const char* item, double need) {
+    return do_stock_walk(item, need, screen.updating(), screen.before_lines);
 }
 
 int add_customer(const char* code, int) { return customer_add_new(code, 1); }
@@ -76,26 +75,26 @@ void customer_chosen(FieldDesc* due_field) {
 }
 
 // F2 on the P/O No.: the chosen booking's outstanding lines replace the rows.
-int take_booking(FieldDesc* const* list, int* key) {
+int take_booking(DoScreen& screen, FieldDesc* const* list, int* key) {
     FieldDesc* f = list[DF_PO_NO];
     order_file.key_num = OK_CUSTOMER_PO;
     if (!pick_list(&order_pick, h.customer_code)) return refuse_with(f, nullptr);
     const OrderRecord booking = order_rec;
     int m = order_line_count(order_len);
 
-    doc_total = 0;
+    screen.totals.total = 0;
     int rows = 0;
     for (int j = 0; j < m; ++j) {
         std::memset(&invoice_rec.lines[rows], 0, sizeof(InvoiceLine));
         doc_amount[rows][0] = '\0';
-        if (do_take_booking_line(rows, booking.lines[j])) ++rows;
+        if (do_take_booking_line(screen, rows, booking.lines[j])) ++rows;
     }
     if (rows < IV_MAX_LINES)
         std::memset(&invoice_rec.lines[rows], 0, sizeof(InvoiceLine) * size_t(IV_MAX_LINES - rows));
     doc_clear_rows(rows);
     do_grid.nrows = static_cast<int16_t>(rows);
     grid_draw_rows(&do_grid);
-    show_totals(h.tax_rate);
+    show_totals(screen.totals, h.tax_rate);
 
     copy_field_text(h.cust_po_no, booking.h.cust_po_no);
     show(f);
@@ -108,7 +107,7 @@ int take_booking(FieldDesc* const* list, int* key) {
     return 1;
 }
 
-int check_item(FieldDesc* f, int row, int* key) {
+int check_item(DocTotals& totals, FieldDesc* f, int row, int* key) {
     InvoiceLine& l = invoice_rec.lines[row];
     if (doc_blank_code(l.item_code)) {
         // A free line: a price and a text, nothing from stock.
@@ -125,35 +124,35 @@ int check_item(FieldDesc* f, int row, int* key) {
         std::memset(l.qty, 0, sizeof l.qty);
         std::memset(l.unit_cost, 0, sizeof l.unit_cost);
     }
-    doc_total -= text_value(doc_amount[row]);
+    totals.total -= text_value(doc_amount[row]);
     doc_amount[row][0] = '\0';
     if (doc_blank_code(l.item_code))
-        doc_set_row_amount(row, compute_line_amount("1", l.price, l.discount));
-    show_totals(h.tax_rate);
+        doc_set_row_amount(totals, row, compute_line_amount("1", l.price, l.discount));
+    show_totals(totals, h.tax_rate);
     return 1;
 }
 
-int check_value(FieldDesc* f, int row, int col) {
+int check_value(DoScreen& screen, FieldDesc* f, int row, int col) {
     InvoiceLine& l = invoice_rec.lines[row];
     if (!doc_check_row_value(f, l.item_code, col == DC_QTY)) return 0;
     int free_line = doc_blank_code(l.item_code);
     if (col == DC_QTY) {
         double qty = text_value(l.qty);
         if (qty != 0) {
-            StockWalk w = walk(l.item_code, qty);
+            StockWalk w = walk(screen, l.item_code, qty);
             if (in_cents(w.found) < in_cents(qty))
                 return refuse_with(f, "Quantity greater than onhand amount");
             put_value4(l.unit_cost, w.cost / qty);
         }
     }
     double amount = compute_line_amount(free_line ? "1" : l.qty, l.price, l.discount);
-    if (!doc_set_row_amount(row, amount)) return refuse_with(f, nullptr);
-    show_totals(h.tax_rate);
+    if (!doc_set_row_amount(screen.totals, row, amount)) return refuse_with(f, nullptr);
+    show_totals(screen.totals, h.tax_rate);
     return 1;
 }
 
 // F3: one line of the booking named by the header.
-int take_booking_line(int row) {
+int take_booking_line(DoScreen& screen, int row) {
     order_file.key_num = OK_CUSTOMER_PO;
     int chosen = show_booking(h.customer_code, h.cust_po_no);
     if (chosen < 0) return 0;
@@ -162,8 +161,8 @@ int take_booking_line(int row) {
         error_box("Duplicate item code number");
         return 0;
     }
-    if (!do_take_booking_line(row, b)) return 0;
-    show_totals(h.tax_rate);
+    if (!do_take_booking_line(screen, row, b)) return 0;
+    show_totals(screen.totals, h.tax_rate);
     return 1;
 }
 
@@ -185,10 +184,10 @@ StockWalk do_stock_walk(const char* item, double need, const InvoiceRecord* befo
     return stock_walk(product_rec, layers, need, given);
 }
 
-int do_take_booking_line(int row, const OrderLine& b) {
+bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b) {
     double balance = text_value(b.qty) - text_value(b.shipped);
     if (balance <= 0) return 0;
-    StockWalk w = walk(b.item_code, balance);
+    StockWalk w = walk(screen, b.item_code, balance);
     if (in_cents(w.found) < in_cents(balance)) {
         char code[sizeof b.item_code], bal[32], onhand[32];
         copy_field_text(code, b.item_code);
@@ -201,7 +200,7 @@ int do_take_booking_line(int row, const OrderLine& b) {
     double take = in_cents(w.found) < in_cents(balance) ? w.found : balance;
     char qty[sizeof b.qty];
     put_value2(qty, take);
-    if (!doc_set_row_amount(row, compute_line_amount(qty, b.price, ""))) return 0;
+    if (!doc_set_row_amount(screen.totals, row, compute_line_amount(qty, b.price, ""))) return 0;
 
     InvoiceLine& l = invoice_rec.lines[row];
     std::memcpy(l.qty, qty, sizeof l.qty);
@@ -214,12 +213,13 @@ int do_take_booking_line(int row, const OrderLine& b) {
     return 1;
 }
 
-bool do_check_field(void*, int* index, void* value, int* key) {
+bool do_check_field(void* context, int* index, void* value, int* key) {
     (void)value;
+    DoScreen& screen = do_screen(context);
     FieldDesc* const* list = do_fields;
     if (in_after_grid) {
         if (!field_changed) return 1;
-        return doc_check_rate_shipping(list[DO_SPLIT + *index], h.tax_rate);
+        return doc_check_rate_shipping(screen.totals, list[DO_SPLIT + *index], h.tax_rate);
     }
     int i = *index;
     bool f2 = *key == KEY_F2 && (i == DF_CUSTOMER || i == DF_PO_NO);
@@ -234,7 +234,7 @@ bool do_check_field(void*, int* index, void* value, int* key) {
             doc_number_typed(do_number);
             return 1;
         case DF_PO_NO:
-            return *key == KEY_F2 ? take_booking(list, key) : 1;
+            return *key == KEY_F2 ? take_booking(screen, list, key) : 1;
         case DF_CUSTOMER:
             if (!doc_check_party(f, key, customer_lookup)) return 0;
             customer_chosen(list[DF_DUE_DATE]);
@@ -244,19 +244,20 @@ bool do_check_field(void*, int* index, void* value, int* key) {
     }
 }
 
-bool do_check_row(void*, void* value, int row, int col, int pos, int* key) {
+bool do_check_row(void* context, void* value, int row, int col, int pos, int* key) {
     (void)value;
     (void)pos;
+    DoScreen& screen = do_screen(context);
     InvoiceLine& l = invoice_rec.lines[row];
     switch (*key) {
         case KEY_CTRL_Y:
-            doc_total -= text_value(doc_amount[row]);
-            show_totals(h.tax_rate);
+            screen.totals.total -= text_value(doc_amount[row]);
+            show_totals(screen.totals, h.tax_rate);
             return 1;
         case KEY_CTRL_N:
             return 1;
         case KEY_F3:
-            return take_booking_line(row);
+            return take_booking_line(screen, row);
         case KEY_F4:
             shipment_window(l.item_code);
             return 1;
@@ -267,11 +268,11 @@ bool do_check_row(void*, void* value, int row, int col, int pos, int* key) {
     FieldDesc* f = do_grid.columns[col];
     switch (col) {
         case DC_ITEM:
-            return check_item(f, row, key);
+            return check_item(screen.totals, f, row, key);
         case DC_QTY:
         case DC_PRICE:
         case DC_DISCOUNT:
-            return check_value(f, row, col);
+            return check_value(screen, f, row, col);
         default:
             return 1;
     }

@@ -239,19 +239,19 @@ int unship_bookings(const InvoiceRecord& d, int n) {
     return result;
 }
 
-int do_post() {
+bool do_post(const InvoiceRecord* before, int before_lines) {
     wait_box_open();
     int n = invoice_line_count(invoice_len);
     int st = fault(DP_WRITTEN);
-    if (st == 0 && doc_command == RS_UPDATE) {
+    if (st == 0 && before) {
         // Goods a customer returned against the D/O stay on it: its lines
         // (under the same number) keep at least what came back.
-        bool same = std::strncmp(do_before.h.do_no, invoice_rec.h.do_no, 7) == 0;
-        if (!lines_cover_returns(&custret_scan, do_before.h.do_no, invoice_rec.lines, IV_LINE_LEN,
+        bool same = std::strncmp(before->h.do_no, invoice_rec.h.do_no, 7) == 0;
+        if (!lines_cover_returns(&custret_scan, before->h.do_no, invoice_rec.lines, IV_LINE_LEN,
                                  offsetof(InvoiceLine, qty), same ? n : 0))
             st = 1;
     }
-    if (st == 0 && doc_command == RS_UPDATE) st = reverse(do_before, do_before_lines);
+    if (st == 0 && before) st = reverse(*before, before_lines);
     bool changed = false;
     if (st == 0 && !recheck_stock(n, &changed)) st = 1;
     if (st == 0 && changed) {
@@ -266,7 +266,7 @@ int do_post() {
     return st == 0;
 }
 
-int do_reverse_for_delete() {
+bool do_reverse_for_delete() {
     wait_box_open();
     int st = reverse(invoice_rec, invoice_line_count(invoice_len));
     wait_box_close();

@@ -21,9 +21,6 @@
 
 InvoiceRecord invoice_rec;
 uint16_t invoice_len;
-InvoiceRecord do_before;
-int do_before_lines = 0;
-int doc_command = RS_APPEND;
 DocNumber do_number = {
     &invoice_file, invoice_rec.h.do_no, sizeof invoice_rec.h.do_no, "D/O No.", false, false};
 
@@ -145,8 +142,8 @@ void new_record() {
 }
 
 // The line amounts and the totals box of the D/O in the buffer.
-void show_amounts() {
-    doc_total = 0;
+void show_amounts(DocTotals& totals) {
+    totals.total = 0;
     int n = invoice_line_count(invoice_len);
     for (int i = 0; i < n; ++i) {
         const InvoiceLine& l = invoice_rec.lines[i];
@@ -154,12 +151,12 @@ void show_amounts() {
         doc_read_item(l.item_code);
         copy_field_text(doc_unit[i], free_line ? "" : product_rec.unit);
         double amount = compute_line_amount(free_line ? "1" : l.qty, l.price, l.discount);
-        doc_total += amount;
+        totals.total += amount;
         doc_put_amount(doc_amount[i], sizeof doc_amount[i], amount);
     }
     doc_clear_rows(n);
-    show_totals(h.tax_rate);
-    show_rate_and_shipping(h.tax_rate);
+    show_totals(totals, h.tax_rate);
+    show_rate_and_shipping(totals, h.tax_rate);
 }
 
 }  // namespace
@@ -184,17 +181,18 @@ void do_draw_screen(void*) {
     put_text(57, 7, DS_ATTR, "%s:", "P/O No.");
 }
 
-bool do_before_command(void*, int command) {
+bool do_before_command(void* context, int command) {
+    DoScreen& screen = do_screen(context);
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
             remember_position(&invoice_file);
-            doc_command = command;
+            screen.command = command;
             if (command == RS_APPEND) {
                 new_record();
             } else {
-                do_before = invoice_rec;
-                do_before_lines = invoice_line_count(invoice_len);
+                screen.before = invoice_rec;
+                screen.before_lines = invoice_line_count(invoice_len);
             }
             clear_unused_lines(invoice_line_count(invoice_len));
             return 1;
@@ -203,18 +201,19 @@ bool do_before_command(void*, int command) {
     }
 }
 
-void do_after_command(void*, int command) {
+void do_after_command(void* context, int command) {
     if (command == RS_APPEND) doc_number_saved(do_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);
     doc_show_party(customer_rec, 13, 2, 13, 3);
-    show_amounts();
+    show_amounts(do_screen(context).totals);
 }
 
-bool do_save(void*, int command) {
+bool do_save(void* context, int command) {
     if (command == RS_DELETE)
         return not_held_by_returns(&custret_scan, h.do_no) && do_reverse_for_delete();
-    return do_post();
+    const DoScreen& screen = do_screen(context);
+    return do_post(screen.updating(), screen.before_lines);
 }
 
 void do_list_column(int column, char* out) {
@@ -225,18 +224,23 @@ void do_list_column(int column, char* out) {
     }
     if (column != QC_AMOUNT) return;
     // The amount the screen's totals box shows: free lines count their price.
-    doc_total = 0;
+    double total = 0;
     int n = invoice_line_count(invoice_len);
     for (int i = 0; i < n; ++i) {
         const InvoiceLine& l = invoice_rec.lines[i];
-        doc_total +=
+        total +=
             compute_line_amount(doc_blank_code(l.item_code) ? "1" : l.qty, l.price, l.discount);
     }
-    double grand = text_value(h.shipping) + doc_total + sales_tax(h.tax_rate, doc_total);
+    double grand = text_value(h.shipping) + total + sales_tax(h.tax_rate, total);
     doc_put_amount(out, 19, grand);
 }
 
 int commercial_invoice() {
+    DoScreen screen;
+    return commercial_invoice_run(screen);
+}
+
+int commercial_invoice_run(DoScreen& state) {
     static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_BOOKING, &LG_ANALYSIS,
                                                &LG_CONFIRM, &LG_CANCEL, &LG_PRINT,   nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_do}, {0, nullptr}};
@@ -261,12 +265,8 @@ int commercial_invoice() {
         .grid_footer_lines = DOC_FOOTER_REDRAWN,
     };
     build_lines();
-    GridDesc* keep_grid = doc_grid;
-    doc_grid = &do_grid;
-    doc_command = RS_APPEND;
     // The returns that may hold a D/O: made now in an older company.
     if (ensure_data_file(FS_CUSTRET) != 0) return 0;
-    data_screen_run(screen);
-    doc_grid = keep_grid;
+    data_screen_run(screen, &state);
     return 0;
 }

@@ -142,12 +142,12 @@ bool before_command(void*, int command) {
     }
 }
 
-void after_command(void*, int command) {
+void after_command(void* context, int command) {
     if (command == RS_APPEND) doc_number_saved(po_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();
-    doc_show_rows(lines, PO_LINE_LEN, po_lines(), h.tax_rate);
+    doc_show_rows(po_totals(context), lines, PO_LINE_LEN, po_lines(), h.tax_rate);
 }
 
 // Inside the save's transaction: a new P/O takes its number.
@@ -211,12 +211,11 @@ void po_list_column(int column, char* out) {
             break;
         case QC_AMOUNT: {
             int n = po_lines();
-            doc_total = 0;
+            double total = 0;
             for (int i = 0; i < n; ++i)
-                doc_total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
+                total += compute_line_amount(lines[i].qty, lines[i].price, lines[i].discount);
             due_in_flag = po_due_in(purchase_rec, n) != 0;
-            doc_put_amount(out, 19,
-                           text_value(h.shipping) + doc_total + sales_tax(h.tax_rate, doc_total));
+            doc_put_amount(out, 19, text_value(h.shipping) + total + sales_tax(h.tax_rate, total));
             break;
         }
         case QC_DUE_IN:
@@ -248,6 +247,7 @@ int purchase_order() {
     };
     if (q_top[0] == '\0')
         grid_lines(q_widths, QC_COUNT, query_titles, q_top, q_title, q_rule, q_blank, q_bottom);
-    doc_screen_run(screen, &po_grid);
+    DocTotals totals{&po_grid};
+    doc_screen_run(screen, &totals);
     return 0;
 }

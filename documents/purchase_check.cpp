@@ -51,10 +51,11 @@ int has_receipts() {
 
 }  // namespace
 
-bool po_check_field(void*, int* index, void*, int* key) {
+bool po_check_field(void* context, int* index, void*, int* key) {
     if (in_after_grid) {
         if (!field_changed) return 1;
-        return doc_check_rate_shipping(po_fields[PF_TAX_RATE + *index], h.tax_rate);
+        return doc_check_rate_shipping(po_totals(context), po_fields[PF_TAX_RATE + *index],
+                                       h.tax_rate);
     }
     if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return 1;
     switch (*index) {
@@ -83,7 +84,8 @@ bool po_check_field(void*, int* index, void*, int* key) {
     }
 }
 
-bool po_check_row(void*, void* value, int row, int col, int, int* key) {
+bool po_check_row(void* context, void* value, int row, int col, int, int* key) {
+    DocTotals& totals = po_totals(context);
     PurchaseLine& line = lines[row];
     double received = text_value(line.received);
     FieldDesc* f = po_grid.columns[col];
@@ -93,8 +95,8 @@ bool po_check_row(void*, void* value, int row, int col, int, int* key) {
             error_box("This item already received");
             return 0;
         }
-        doc_total -= text_value(doc_amount[row]);
-        show_totals(h.tax_rate);
+        totals.total -= text_value(doc_amount[row]);
+        show_totals(totals, h.tax_rate);
         return 1;
     }
     if (*key == KEY_CTRL_N) return 1;
@@ -105,16 +107,17 @@ bool po_check_row(void*, void* value, int row, int col, int, int* key) {
         if (!doc_check_item_code(f, key, 1)) return 0;
         if (doc_item_elsewhere(line.item_code, row, po_grid.nrows, lines, PO_LINE_LEN))
             return refuse(f, "Duplicate item code number");
-        doc_row_item_chosen(row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
+        doc_row_item_chosen(totals, row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
         return 1;
     }
     if (!doc_check_row_value(f, line.item_code, 1)) return 0;
     if (col == DG_QTY && received > text_value(line.qty))
         return refuse(f, "Purchasing quantity less than actual received");
-    if (!doc_set_row_amount(row, compute_line_amount(line.qty, line.price, line.discount))) {
+    if (!doc_set_row_amount(totals, row,
+                            compute_line_amount(line.qty, line.price, line.discount))) {
         prev_value_restore(f);
         return 0;
     }
-    show_totals(h.tax_rate);
+    show_totals(totals, h.tax_rate);
     return 1;
 }

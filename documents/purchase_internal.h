@@ -20,9 +20,13 @@ enum : int {
 
 extern FieldDesc* po_fields[PF_COUNT + 1];
 
+// The screen's working state, owned by purchase_order for one run and handed
+// to every callback as its context: the totals box over po_grid.
+inline DocTotals& po_totals(void* context) { return *static_cast<DocTotals*>(context); }
+
 // The field and row checks of the screen (purchase_check.cpp).
-bool po_check_field(void*, int* index, void* value, int* key);
-bool po_check_row(void*, void* value, int row, int col, int pos, int* key);
+bool po_check_field(void* context, int* index, void* value, int* key);
+bool po_check_row(void* context, void* value, int row, int col, int pos, int* key);
 
 // Shows the vendor in vendor_rec: name at 11, 3, address at 11, 4-6.
 void po_show_vendor();

@@ -33,10 +33,6 @@ char receive_key[KEY_BUF_SIZE];
 ReceiveHeader& h = receive_rec.h;
 ReceiveLine* const lines = receive_rec.lines;
 
-// The R/R as read before an Update: what the save reverses.
-ReceiveRecord rr_before;
-int rr_before_lines = 0;
-
 FieldDesc f_rr_no = {FT_TEXT, 1, 65, 2, 6, 6, "999999", h.rr_no};
 FieldDesc f_date = {FT_DATE, 1, 65, 3, 8, 8, nullptr, h.date};
 FieldDesc f_vendor = {FT_TEXT, 1, 65, 4, 12, 12, "!!!!!!!!!!!!", h.vendor_code};
@@ -93,14 +89,15 @@ int still_on_file() {
 }
 
 // Every line of the R/R on screen still finds its goods in its layer.
-int layers_intact() {
+bool layers_intact() {
     int n = rr_lines();
     for (int i = 0; i < n; ++i)
-        if (!rr_layer_intact(lines[i].item_code, h.rr_no, lines[i].qty)) return 0;
-    return 1;
+        if (!rr_layer_intact(lines[i].item_code, h.rr_no, lines[i].qty)) return false;
+    return true;
 }
 
-bool before_command(void*, int command) {
+bool before_command(void* context, int command) {
+    RrScreen& screen = rr_screen(context);
     switch (command) {
         case RS_APPEND: {
             long number = doc_next_number(&receive_file, RR_MAX_LEN);
@@ -111,15 +108,15 @@ bool before_command(void*, int command) {
             copy_field_text(h.tax_rate, company.tax_rate);
             doc_number_proposed(rr_number);
             receive_len = RR_FIXED_LEN;
-            rr_before_lines = 0;
+            screen.before_lines = 0;
             prepare_lines();
             return 1;
         }
         case RS_UPDATE:
             if (!still_on_file() || !layers_intact()) return 0;
             remember_position(&receive_file);
-            std::memcpy(&rr_before, &receive_rec, sizeof rr_before);
-            rr_before_lines = rr_lines();
+            std::memcpy(&screen.before, &receive_rec, sizeof screen.before);
+            screen.before_lines = rr_lines();
             prepare_lines();
             return 1;
         default:
@@ -130,23 +127,24 @@ bool before_command(void*, int command) {
 // After the Insert or Update, inside its transaction: the old image comes
 // off (its layers checked again here, where nothing can change them), the
 // new one goes on.
-int post_saved(int command) {
+bool post_saved(const RrScreen& screen, int command) {
     wait_box_open();
     int st = 0;
     if (command == RS_UPDATE) {
         // Goods sent back against the R/R stay on it: its lines (under the
         // same number) keep at least what was returned.
-        bool same = std::strncmp(rr_before.h.rr_no, h.rr_no, sizeof h.rr_no) == 0;
-        if (!lines_cover_returns(&vendret_scan, rr_before.h.rr_no, lines, RR_LINE_LEN,
+        const ReceiveRecord& before = screen.before;
+        bool same = std::strncmp(before.h.rr_no, h.rr_no, sizeof h.rr_no) == 0;
+        if (!lines_cover_returns(&vendret_scan, before.h.rr_no, lines, RR_LINE_LEN,
                                  offsetof(ReceiveLine, qty), same ? rr_lines() : 0))
             st = 1;
-        for (int i = 0; i < rr_before_lines && st == 0; ++i) {
-            const ReceiveLine& l = rr_before.lines[i];
-            if (text_value(l.qty) > 0 && !rr_layer_intact(l.item_code, rr_before.h.rr_no, l.qty))
+        for (int i = 0; i < screen.before_lines && st == 0; ++i) {
+            const ReceiveLine& l = before.lines[i];
+            if (text_value(l.qty) > 0 && !rr_layer_intact(l.item_code, before.h.rr_no, l.qty))
                 st = 1;
         }
-        if (st == 0) st = rr_post(&rr_before, rr_before_lines, PL_REVERSE);
-        if (st == 0) st = rr_remove_from_po(&rr_before, rr_before_lines);
+        if (st == 0) st = rr_post(&before, screen.before_lines, PL_REVERSE);
+        if (st == 0) st = rr_remove_from_po(&before, screen.before_lines);
     }
     if (st == 0) st = rr_post(&receive_rec, rr_lines(), PL_POST);
     if (st == 0) st = rr_add_to_po();
@@ -156,9 +154,9 @@ int post_saved(int command) {
 
 // Before the Delete, inside its transaction: the check and the reversal see
 // the files as the Delete leaves them.
-int reverse_for_delete() {
+bool reverse_for_delete() {
     if (!still_on_file() || !not_held_by_returns(&vendret_scan, h.rr_no) || !layers_intact())
-        return 0;
+        return false;
     wait_box_open();
     int n = rr_lines();
     int st = rr_post(&receive_rec, n, PL_REVERSE);
@@ -167,16 +165,16 @@ int reverse_for_delete() {
     return st == 0;
 }
 
-bool save(void*, int command) {
-    return command == RS_DELETE ? reverse_for_delete() : post_saved(command);
+bool save(void* context, int command) {
+    return command == RS_DELETE ? reverse_for_delete() : post_saved(rr_screen(context), command);
 }
 
-void after_command(void*, int command) {
+void after_command(void* context, int command) {
     if (command == RS_APPEND) doc_number_saved(rr_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved R/R stays as shown
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();
-    doc_show_rows(lines, RR_LINE_LEN, rr_lines(), h.tax_rate);
+    doc_show_rows(rr_screen(context).totals, lines, RR_LINE_LEN, rr_lines(), h.tax_rate);
 }
 
 // Inside the save's transaction: a new R/R takes its number.
@@ -239,6 +237,8 @@ int receiving_report() {
     };
     // The returns that may hold an R/R: made now in an older company.
     if (ensure_data_file(FS_VENDRET) != 0) return 0;
-    doc_screen_run(screen, &rr_grid);
+    RrScreen state;
+    state.totals.grid = &rr_grid;
+    doc_screen_run(screen, &state);
     return 0;
 }

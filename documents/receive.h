@@ -33,16 +33,16 @@ extern GridDesc rr_grid;
 // is switched off while it runs. Returns 0.
 int receiving_report();
 
-// 1 when the item's cost layers (read into product_rec) hold a layer of
+// true when the item's cost layers (read into product_rec) hold a layer of
 // document rr_no, the latest one, with at least qty left; else shows "Can
-// not change an already posted document" and returns 0.
-int rr_layer_intact(const char* item_code, const char* rr_no, const char* qty);
+// not change an already posted document" and returns false.
+bool rr_layer_intact(const char* item_code, const char* rr_no, const char* qty);
 
-// Takes what a P/O line still awaits into an R/R line: 0 when nothing is
+// Takes what a P/O line still awaits into an R/R line: false when nothing is
 // outstanding; else the line gets the P/O line's item, price and discount
 // and the outstanding quantity, row `row` of the display arrays its item's
-// description and unit and its amount, doc_total the amount; returns 1.
-int rr_take_po_line(ReceiveLine* line, const PurchaseLine* po_line, int row);
+// description and unit and its amount, totals.total the amount; returns true.
+bool rr_take_po_line(DocTotals& totals, ReceiveLine* line, const PurchaseLine* po_line, int row);
 
 // Adds the quantities of the R/R in receive_rec to the received quantities
 // of its P/O (the first P/O line of each item; items not on the P/O change

@@ -55,22 +55,22 @@ int po_vendor_on_file(FieldDesc* f) {
 
 // The P/O's outstanding lines become the R/R's rows, its rate and shipping
 // charge the R/R's, its vendor the R/R's vendor.
-void take_po() {
+void take_po(DocTotals& totals) {
     int n = doc_line_count(purchase_len, PO_FIXED_LEN, PO_LINE_LEN);
-    doc_total = 0;
+    totals.total = 0;
     int count = 0;
     for (int i = 0; i < n; ++i) {
         std::memset(doc_amount[count], 0, sizeof doc_amount[count]);
-        if (rr_take_po_line(&lines[count], &purchase_rec.lines[i], count)) ++count;
+        if (rr_take_po_line(totals, &lines[count], &purchase_rec.lines[i], count)) ++count;
     }
     std::memset(&lines[count], 0, sizeof(ReceiveLine) * static_cast<size_t>(DOC_MAX_LINES - count));
     doc_clear_rows(count);
     rr_grid.nrows = static_cast<int16_t>(count);
-    show_totals(purchase_rec.h.tax_rate);
+    show_totals(totals, purchase_rec.h.tax_rate);
     copy_field_text(h.po_no, purchase_rec.h.po_no);
     show(rr_fields[RF_PO_NO]);
     std::memcpy(h.tax_rate, purchase_rec.h.tax_rate, DOC_RATE_AND_SHIPPING);
-    show_rate_and_shipping(h.tax_rate);
+    show_rate_and_shipping(totals, h.tax_rate);
     std::memcpy(h.vendor_code, purchase_rec.h.vendor_code, sizeof h.vendor_code);
     show(rr_fields[RF_VENDOR]);
     doc_read_party(&vendor_file, h.vendor_code);
@@ -80,10 +80,11 @@ void take_po() {
 
 }  // namespace
 
-bool rr_check_field(void*, int* index, void*, int* key) {
+bool rr_check_field(void* context, int* index, void*, int* key) {
+    RrScreen& screen = rr_screen(context);
     if (in_after_grid) {
         if (!field_changed) return 1;
-        return doc_check_rate_shipping(rr_fields[RF_TAX_RATE + *index], h.tax_rate);
+        return doc_check_rate_shipping(screen.totals, rr_fields[RF_TAX_RATE + *index], h.tax_rate);
     }
     bool f2_field = *index == RF_VENDOR || *index == RF_PO_NO;
     if (!field_changed && !(*key == KEY_F2 && f2_field)) return 1;
@@ -98,7 +99,7 @@ bool rr_check_field(void*, int* index, void*, int* key) {
             return 1;
         case RF_PO_NO:
             if (!find_po(f, *key) || !po_vendor_on_file(f)) return 0;
-            take_po();
+            take_po(screen.totals);
             *key = KEY_PGDN;  // on to the rows that came over
             return 1;
         case RF_VENDOR:
@@ -110,12 +111,13 @@ bool rr_check_field(void*, int* index, void*, int* key) {
     }
 }
 
-bool rr_check_row(void*, void*, int row, int col, int, int* key) {
+bool rr_check_row(void* context, void*, int row, int col, int, int* key) {
+    DocTotals& totals = rr_screen(context).totals;
     ReceiveLine& line = lines[row];
     FieldDesc* f = rr_grid.columns[col];
     if (*key == KEY_CTRL_Y) {
-        doc_total -= text_value(doc_amount[row]);
-        show_totals(h.tax_rate);
+        totals.total -= text_value(doc_amount[row]);
+        show_totals(totals, h.tax_rate);
         return 1;
     }
     if (*key == KEY_CTRL_N) return 1;
@@ -126,12 +128,12 @@ bool rr_check_row(void*, void*, int row, int col, int, int* key) {
         if (!doc_check_item_code(f, key, 0)) return 0;
         if (doc_item_elsewhere(line.item_code, row, rr_grid.nrows, lines, RR_LINE_LEN))
             return refuse(f, "Duplicate item code number");
-        doc_row_item_chosen(row, &line, h.tax_rate);
+        doc_row_item_chosen(totals, row, &line, h.tax_rate);
         return 1;
     }
     if (!doc_check_row_value(f, line.item_code, 1)) return 0;
-    if (!doc_set_row_amount(row, compute_line_amount(line.qty, line.price, line.discount)))
+    if (!doc_set_row_amount(totals, row, compute_line_amount(line.qty, line.price, line.discount)))
         return refuse(f, nullptr);
-    show_totals(h.tax_rate);
+    show_totals(totals, h.tax_rate);
     return 1;
 }

@@ -16,9 +16,22 @@ enum : int {
     RF_COUNT = 6,
 };
 
+// The screen's working state, owned by receiving_report for one run and
+// handed to every callback as its context.
+struct RrScreen {
+    // During an Update: the R/R as it was read (what the save reverses) and
+    // its number of lines; 0 lines for an Append.
+    ReceiveRecord before{};
+    int before_lines = 0;
+    DocTotals totals;  // over rr_grid
+};
+
+inline RrScreen& rr_screen(void* context) { return *static_cast<RrScreen*>(context); }
+
 extern FieldDesc* rr_fields[RF_COUNT + 1];
 
-// The field and row checks of the screen (receive_check.cpp).
+// The field and row checks of the screen (receive_check.cpp); context is
+// the RrScreen.
 bool rr_check_field(void*, int* index, void* value, int* key);
 bool rr_check_row(void*, void* value, int row, int col, int pos, int* key);
 

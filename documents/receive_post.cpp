@@ -41,7 +41,7 @@ int change_po(const ReceiveRecord* rr, int lines, double sign) {
 
 }  // namespace
 
-int rr_layer_intact(const char* item_code, const char* rr_no, const char* qty) {
+bool rr_layer_intact(const char* item_code, const char* rr_no, const char* qty) {
     int st = doc_read_item(item_code);
     // An item gone from the inventory master has nothing left to take back:
     // its line is skipped when the report is reversed.
@@ -62,18 +62,18 @@ int rr_layer_intact(const char* item_code, const char* rr_no, const char* qty) {
     return 0;
 }
 
-int rr_take_po_line(ReceiveLine* line, const PurchaseLine* po, int row) {
+bool rr_take_po_line(DocTotals& totals, ReceiveLine* line, const PurchaseLine* po, int row) {
     double outstanding = text_value(po->qty) - text_value(po->received);
-    if (outstanding <= 0) return 0;
+    if (outstanding <= 0) return false;
     doc_read_item(po->item_code);
     copy_field_text(doc_description[row], product_rec.description);
     copy_field_text(doc_unit[row], product_rec.unit);
     std::memcpy(line, po, sizeof *line);
     std::memset(line->qty, 0, sizeof line->qty);
     doc_put_amount(line->qty, sizeof line->qty, outstanding);
-    doc_total += compute_line_amount(line->qty, line->price, line->discount);
+    totals.total += compute_line_amount(line->qty, line->price, line->discount);
     doc_put_amount(doc_amount[row], sizeof doc_amount[row], line_amount);
-    return 1;
+    return true;
 }
 
 int rr_add_to_po() {

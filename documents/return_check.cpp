@@ -154,10 +154,11 @@ double rt_available(const char* item) {
     return stock;
 }
 
-bool rt_check_field(void*, int* index, void*, int* key) {
+bool rt_check_field(void* context, int* index, void*, int* key) {
     if (in_after_grid) {
         if (!field_changed) return 1;
-        return doc_check_rate_shipping(rt_fields[RTF_TAX_RATE + *index], h.tax_rate);
+        return doc_check_rate_shipping(static_cast<ReturnScreen*>(context)->totals,
+                                       rt_fields[RTF_TAX_RATE + *index], h.tax_rate);
     }
     bool f2_field = *index == RTF_PARTY || *index == RTF_REF;
     if (!field_changed && !(*key == KEY_F2 && f2_field)) return 1;
@@ -175,12 +176,13 @@ bool rt_check_field(void*, int* index, void*, int* key) {
     }
 }
 
-bool rt_check_row(void*, void*, int row, int col, int, int* key) {
+bool rt_check_row(void* context, void*, int row, int col, int, int* key) {
+    DocTotals& totals = static_cast<ReturnScreen*>(context)->totals;
     ReturnLine& line = lines[row];
     FieldDesc* f = rt_grid.columns[col];
     if (*key == KEY_CTRL_Y) {
-        doc_total -= text_value(doc_amount[row]);
-        show_totals(h.tax_rate);
+        totals.total -= text_value(doc_amount[row]);
+        show_totals(totals, h.tax_rate);
         return 1;
     }
     if (*key == KEY_CTRL_N) return 1;
@@ -192,7 +194,7 @@ bool rt_check_row(void*, void*, int row, int col, int, int* key) {
             return refuse(f, "Duplicate item code number");
         // The R/R's cost or the D/O's price is the credit a unit takes.
         ProductRecord item = product_rec;
-        doc_row_item_chosen(row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
+        doc_row_item_chosen(totals, row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
         if (kind().customer) copy_field_text(line.price, item.price);
         double ref_qty;
         const char *price, *cost;
@@ -209,8 +211,8 @@ bool rt_check_row(void*, void*, int row, int col, int, int* key) {
             return refuse(f, "Quantity greater than onhand amount");
         if (!within_ref(f, line)) return 0;
     }
-    if (!doc_set_row_amount(row, compute_line_amount(line.qty, line.price, line.discount)))
+    if (!doc_set_row_amount(totals, row, compute_line_amount(line.qty, line.price, line.discount)))
         return refuse(f, nullptr);
-    show_totals(h.tax_rate);
+    show_totals(totals, h.tax_rate);
     return 1;
 }

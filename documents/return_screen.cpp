@@ -190,12 +190,13 @@ bool save(void*, int command) {
     return command == RS_DELETE ? rt_reverse_for_delete() : rt_post_saved(command);
 }
 
-void after_command(void*, int command) {
+void after_command(void* context, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved return stays shown
     if (command == RS_SEARCH) f_no.editable = 0;
     return_screen.command = RS_NEXT;
     rt_show_party();
-    doc_show_rows(lines, RT_LINE_LEN, rt_lines(), h.tax_rate);
+    doc_show_rows(static_cast<ReturnScreen*>(context)->totals, lines, RT_LINE_LEN, rt_lines(),
+                  h.tax_rate);
 }
 
 void list_column(int column, char* out) {
@@ -249,7 +250,8 @@ int run(const ReturnKind& k, ViewFile* vf, const ScreenFile* files, int file_ind
     return_screen.kind = &k;
     return_screen.command = RS_NEXT;
     f_no.editable = 0;
-    doc_screen_run(screen, &rt_grid);
+    return_screen.totals = {&rt_grid, 0};
+    doc_screen_run(screen, &return_screen);
     return_screen.kind = outer;
     return 0;
 }

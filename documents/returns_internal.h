@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "documents/documents.h"
 #include "documents/returns.h"
 #include "records/form_editor.h"
 
@@ -55,7 +56,8 @@ struct ReturnScreen {
     const ReturnKind* kind;
     ReturnRecord before;
     int before_lines;
-    int command;  // RS_APPEND or RS_UPDATE while a record is edited
+    int command;       // RS_APPEND or RS_UPDATE while a record is edited
+    DocTotals totals;  // over rt_grid; the callbacks get the screen as their context
 };
 extern ReturnScreen return_screen;
 

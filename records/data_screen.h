@@ -23,6 +23,20 @@
 //   .hotkeys = (const ScreenHotkey[]){{KEY_F3, statistics}, {0, nullptr}},
 //   .files = (const ScreenFile[]){{&group_file, "GROUP.MST"}, {nullptr, nullptr}},
 // (static arrays of its own in practice).
+//
+// A screen with working state (a document's image before an Update, its
+// totals) keeps it in a struct its menu command owns and hands to the run;
+// every callback gets it as its context, and the save step writes what goes
+// with the save:
+//
+//   struct RrScreen { ReceiveRecord before; int before_lines; DocTotals totals; };
+//   bool before(void* c, int command) {            // .view's before_command
+//       RrScreen& s = *static_cast<RrScreen*>(c);
+//       if (command == RS_UPDATE) s.before = receive_rec;
+//       return true;
+//   }
+//   bool save(void* c, int command) { ... }          // .save: post, or reverse for RS_DELETE
+//   int receiving_report() { RrScreen s{}; data_screen_run(screen, &s); return 0; }
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,9 @@
 // call), db_call_err(B_OPEN, &stock_file), and B_CLOSE when done. Every
 // operation here expects it open, and expects PRODUCT.MST open in
 // product_file (records/layouts/product.h), opened the same way.
+//
+// An operation that writes returns a status: the record manager's (0:
+// success), or PS_NUMBER_TOO_LARGE below; never 1 for "it worked".
 #pragma once
 
 #include <cstdint>

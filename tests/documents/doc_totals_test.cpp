@@ -62,9 +62,9 @@ TEST(DocTotals, TotalsBoxShowsTotalTaxShippingGrandAndWords) {
     // A header's rate and shipping stand 6 bytes apart.
     char rate_and_shipping[21] = "7.00";
     std::strcpy(rate_and_shipping + DOC_SHIPPING_AFTER_RATE, "15.00");
-    doc_total = 1234.56;
-    show_totals(rate_and_shipping);
-    show_rate_and_shipping(rate_and_shipping);
+    DocTotals totals{nullptr, 1234.56};
+    show_totals(totals, rate_and_shipping);
+    show_rate_and_shipping(totals, rate_and_shipping);
 
     EXPECT_EQ(footer(DOC_FOOT_TOTAL, DOC_AMOUNT_COL, 18), "         $1,234.56");
     EXPECT_EQ(footer(DOC_FOOT_TAX, DOC_AMOUNT_COL, 18), "            $86.42");

@@ -54,7 +54,7 @@ void fill_do(int t) {
 
 int save_body(void*) {
     if (db_call(B_INSERT, &invoice_file) != 0) return 1;
-    return do_post() ? 0 : 1;
+    return do_post(nullptr, 0) ? 0 : 1;
 }
 
 // Deletes the D/O numbered t when it is on file.
@@ -71,7 +71,6 @@ int delete_body(void* c) {
 
 [[noreturn]] void child(int fd, int first) {
     open_all();
-    doc_command = RS_APPEND;
     for (int t = first;; ++t) {
         fill_do(t);
         if (run_in_transaction(save_body, nullptr) != 0) _exit(11);

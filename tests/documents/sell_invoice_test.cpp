@@ -46,21 +46,22 @@ TEST(CommercialInvoice, BookingTakenWholeAsFarAsStockGoes) {
     put_stock("ITEM1", {{"7.00", "2.0000", CL_PURCHASE}});
     put_stock("ITEM2", {});
     put_booking("26/12/01", "000001", {{"ITEM1", "12.00", ""}, {"ITEM2", "5.00", ""}});
+    DoScreen screen;
     headless_keys({'A', KEY_ENTER, KEY_ENTER});
     type_field("C1");
     headless_keys({KEY_ENTER, KEY_ENTER, KEY_F2});  // the booking pick list on the P/O No.
     headless_keys({KEY_ENTER});
     expect_box("Item Code#: ITEM1 Balance: 12.00 Onhand: 7.00");
     expect_box("Item Code#: ITEM2 Balance: 5.00 Onhand: 0.00");
-    headless_then([] {
+    headless_then([&screen] {
         EXPECT_EQ(do_grid.nrows, 1);
         EXPECT_STREQ(invoice_rec.h.cust_po_no, "000001");
         EXPECT_STREQ(invoice_rec.lines[0].qty, "7.00");
         EXPECT_STREQ(invoice_rec.lines[0].price, "20.00");  // the booking's, not the item's
-        EXPECT_DOUBLE_EQ(doc_total, 140.00);
+        EXPECT_DOUBLE_EQ(screen.totals.total, 140.00);
     });
     headless_keys({KEY_F10, 'E'});
-    EXPECT_EQ(commercial_invoice(), 0);
+    EXPECT_EQ(commercial_invoice_run(screen), 0);
 
     std::vector<InvoiceRecord> all = invoices();
     ASSERT_EQ(all.size(), 1u);
@@ -142,13 +143,14 @@ TEST(CommercialInvoice, UpdateCountsItsOwnGoodsAsStock) {
 TEST(CommercialInvoice, FreeLineCarriesItsPriceOnly) {
     start_sales();
     put_stock("ITEM1", {{"4.00", "1.5000", CL_PURCHASE}});
+    DoScreen screen;
     type_do_head();
     headless_keys({KEY_RIGHT});  // no item
     type_field("Delivery service");
     headless_keys({KEY_RIGHT, KEY_RIGHT});
     type_field("50");
-    headless_then([] {
-        EXPECT_DOUBLE_EQ(doc_total, 50);
+    headless_then([&screen] {
+        EXPECT_DOUBLE_EQ(screen.totals.total, 50);
         EXPECT_STREQ(doc_amount[0], "50.00");
     });
     headless_keys({KEY_F10});
@@ -158,7 +160,7 @@ TEST(CommercialInvoice, FreeLineCarriesItsPriceOnly) {
         EXPECT_STREQ(out, "53.50");  // and 7 % tax
     });
     headless_keys({'E'});
-    EXPECT_EQ(commercial_invoice(), 0);
+    EXPECT_EQ(commercial_invoice_run(screen), 0);
     EXPECT_STREQ(invoices()[0].lines[0].price, "50");
     EXPECT_DOUBLE_EQ(onhand("ITEM1"), 4);
     int entries = -1;
