@@ -1,11 +1,16 @@
 // The keystroke as the user sees it: the real program on a pty (TERM
-// xterm-256color, 80x25) over the sample company, a key written to the
-// terminal and every byte that comes back for it. For each kind of keystroke
-// (the main menu bar, a pull-down whose description line changes, the record
-// screen's command bar, typing into a form field): the bytes sent to the
+// xterm-256color, 80x25) over the sample company with 100,000 more items and
+// a 20-line delivery order of them, a key written to the terminal and every
+// byte that comes back for it. For each kind of keystroke (the main menu bar,
+// a pull-down whose description line changes, the record screen's command
+// bar, typing into a form field, a move from row to row in the D/O's item
+// grid, opening the F2 pick list over the items and moving in it, running
+// View over the items and moving in its result): the bytes sent to the
 // terminal and the time from the key to the last byte of its update, as
 // median [min-max] over at least 5 runs of the program, each run's figure the
-// median of its keystrokes.
+// median of its keystrokes. Goals, key to last byte: a move (a grid row, a
+// pick list row, a View row) at most 2 ms; opening the pick list and running
+// View at most 16 ms, one frame.
 //
 //   bench_keystroke [PROGRAM]   PROGRAM: the vantor binary to measure (default:
 //                               the one built beside this benchmark)
@@ -26,7 +31,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_delivery.h"
+#include "bench/bench_figures.h"
+#include "bench/bench_support.h"
+#include "platform/headless.h"
+#include "shell/screen.h"
+
 namespace {
+
+constexpr int MORE_ITEMS = 100000;
+constexpr double MOVE_GOAL_US = 2000;   // a move: one row
+constexpr double OPEN_GOAL_US = 16000;  // opening the pick list, running View: one frame
 
 constexpr int RUNS = 5;
 constexpr int KEYS_PER_RUN = 20;
@@ -41,6 +56,14 @@ double now_us() {
 [[noreturn]] void die(const char* what) {
     std::fprintf(stderr, "bench_keystroke: %s\n", what);
     std::exit(1);
+}
+
+// A key as text: its escape shown as ESC.
+std::string shown(const std::string& key) {
+    std::string s;
+    for (char c : key)
+        s += c == '\x1b' ? std::string("ESC") : c == '\r' ? std::string("CR") : std::string(1, c);
+    return s;
 }
 
 // The program on its own pty.
@@ -106,15 +129,19 @@ class Program {
     }
 
     // One keystroke: its bytes and its key-to-last-byte time.
-    void keystroke(const std::string& key, std::vector<double>* us, std::vector<double>* bytes) {
+    void keystroke(const std::string& key, std::vector<double>* us, std::vector<double>* bytes,
+                   bool bell_ok = false) {
         double t0 = now_us();
         double last = t0;
         send(key);
         std::string got;
         size_t n = drain(QUIET_MS, &last, &got);
-        if (n == 0) die("a keystroke brought no update");
+        if (n == 0) {
+            std::fprintf(stderr, "bench_keystroke: no update for the key %s\n", shown(key).c_str());
+            die("a keystroke brought no update");
+        }
         // A refused key rings the bell: the walk through the screens went astray.
-        if (got.find('\a') != std::string::npos) die("the program refused a keystroke");
+        if (!bell_ok && got.find('\a') != std::string::npos) die("the program refused a keystroke");
         us->push_back(last - t0);
         bytes->push_back(static_cast<double>(n));
     }
@@ -135,6 +162,8 @@ struct Figure {
     std::vector<double> us, bytes;  // one median per run
 };
 
+const char* F2 = "\x1bOQ";
+const char* ESC = "\x1b";
 const char* DOWN = "\x1b[B";
 const char* UP = "\x1b[A";
 const char* RIGHT = "\x1b[C";
@@ -169,6 +198,105 @@ void run(const std::string& binary, const std::string& dir, Figure* figures) {
     figures[3].bytes.push_back(median(bytes));
 }
 
+// n keystrokes of `key` (then of `back`, when given, as many): one figure of the run.
+void measure_keys(Program& p, Figure* f, const char* key, int n, const char* back = nullptr) {
+    std::vector<double> us, bytes;
+    for (int i = 0; i < n; ++i) p.keystroke(key, &us, &bytes);
+    if (back)
+        for (int i = 0; i < n; ++i) p.keystroke(back, &us, &bytes);
+    f->us.push_back(median(us));
+    f->bytes.push_back(median(bytes));
+}
+
+void step(Program& p, const char* keys) {
+    p.send(keys);
+    p.settle();
+}
+
+// Over the 100,000 items: View in the inventory screen; the D/O's grid and
+// the F2 pick list in the delivery order screen.
+void run_large(const std::string& binary, const std::string& dir, Figure* figures) {
+    {
+        Program p(binary, dir);
+        p.settle();
+        step(p, "\r");  // the main menu, "Database" chosen
+        step(p, "\r");  // the Database pull-down
+        step(p, "\r");  // the inventory record screen
+        std::vector<double> us, bytes;
+        for (int i = 0; i < 5; ++i) {
+            step(p, "v");  // View's choices
+            // Execute the command: the scan over the items, until the result
+            // rows fill the query's buffer ("Not enough memory.", with its
+            // signal); then the rows found.
+            p.keystroke("\r", &us, &bytes, true);
+            step(p, "\r");
+            if (i == 0) measure_keys(p, &figures[7], DOWN, KEYS_PER_RUN);
+            step(p, ESC);
+        }
+        figures[6].us.push_back(median(us));
+        figures[6].bytes.push_back(median(bytes));
+    }
+    Program p(binary, dir);
+    p.settle();
+    step(p, "\r");
+    step(p, RIGHT);  // "Transaction"
+    step(p, "\r");
+    step(p, "c");  // Commercial invoice: the delivery order screen
+    step(p, "b");  // Bottom: the 20-line D/O
+    step(p, "u");  // Update: the header's fields, then the grid
+    for (int i = 0; i < 8; ++i) step(p, "\r");
+    measure_keys(p, &figures[4], DOWN, 19, UP);  // through all 20 rows and back
+    std::vector<double> us, bytes;
+    for (int i = 0; i < 5; ++i) {
+        p.keystroke(F2, &us, &bytes);  // the pick list over the items
+        if (i == 0) measure_keys(p, &figures[5], DOWN, KEYS_PER_RUN);
+        step(p, ESC);
+    }
+    figures[8].us.push_back(median(us));
+    figures[8].bytes.push_back(median(bytes));
+}
+
+// The sample company gets MORE_ITEMS items (IT00000000 ..., cost layers,
+// cards) and a 20-line D/O of them, saved as the D/O screen saves it.
+void add_large_data(const std::string& dir) {
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) die("fork");
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(1);
+        headless_start();
+        screen_init();
+        bench::build_items(
+            MORE_ITEMS, [](int) { return 0; }, false);
+        db_call(B_CLOSE, &stock_file);
+        db_call(B_CLOSE, &product_file);
+        delivery::open_files(false);
+        std::memset(&invoice_rec, 0, sizeof invoice_rec);
+        delivery::put(invoice_rec.h.do_no, "900001");
+        delivery::put(invoice_rec.h.date, "26/12/01");
+        delivery::put(invoice_rec.h.customer_code, "CITYBANK    ");
+        delivery::put(invoice_rec.h.due_date, "27/01/01");
+        delivery::put(invoice_rec.h.pay_terms, "30 days");
+        delivery::put(invoice_rec.h.cust_po_no, "900001");
+        delivery::put(invoice_rec.h.salesman, "Bench");
+        delivery::put(invoice_rec.h.tax_rate, "7.50");
+        for (int i = 0; i < delivery::LINES; ++i) {
+            InvoiceLine& l = invoice_rec.lines[i];
+            std::snprintf(l.item_code, sizeof l.item_code, "IT%08d      ", 5 + 6 * i);  // 5 layers
+            delivery::put(l.description, "Bench item");
+            delivery::put(l.qty, "1");
+            delivery::put(l.price, "9.00");
+        }
+        invoice_len = IV_MAX_LEN;
+        if (run_in_transaction(delivery::save_body, nullptr) != 0) _exit(2);
+        delivery::close_files();
+        _exit(0);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) die("the large company could not be made");
+}
+
 void print(const Figure& f) {
     auto mm = [](const std::vector<double>& v, double* lo, double* hi) {
         *lo = *std::min_element(v.begin(), v.end());
@@ -194,14 +322,32 @@ int main(int argc, char** argv) {
     std::string make = "cd '" + dir + "' && '" + demoset + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) die("demoset failed");
 
-    Figure figures[4] = {{"menu bar, Right/Left", {}, {}},
+    add_large_data(dir);
+
+    Figure figures[9] = {{"menu bar, Right/Left", {}, {}},
                          {"pull-down, Down/Up (+ description)", {}, {}},
                          {"record screen command bar", {}, {}},
-                         {"typing into a form field", {}, {}}};
-    for (int r = 0; r < RUNS; ++r) run(binary, dir, figures);
-    std::printf("keystrokes on a pty, %s, median [min-max] of %d runs\n", binary.c_str(), RUNS);
+                         {"typing into a form field", {}, {}},
+                         {"D/O grid, a row Down/Up (20 lines)", {}, {}},
+                         {"F2 pick list, a row Down", {}, {}},
+                         {"View over the items: running it*", {}, {}},
+                         {"View result, a row Down", {}, {}},
+                         {"F2 pick list: opening it", {}, {}}};
+    for (int r = 0; r < RUNS; ++r) {
+        run(binary, dir, figures);
+        run_large(binary, dir, figures);
+    }
+    std::printf("keystrokes on a pty, %s, %d more items, median [min-max] of %d runs\n",
+                binary.c_str(), MORE_ITEMS, RUNS);
     for (const Figure& f : figures) print(f);
+    std::printf("* until the result rows fill the query's buffer (\"Not enough memory.\")\n");
+    for (int k : {4, 5, 7})
+        bench::goal(median(figures[k].us) <= MOVE_GOAL_US, "%s: %.2f ms (<= %.0f ms)",
+                    figures[k].what, median(figures[k].us) / 1e3, MOVE_GOAL_US / 1e3);
+    for (int k : {8, 6})
+        bench::goal(median(figures[k].us) <= OPEN_GOAL_US, "%s: %.2f ms (<= %.0f ms)",
+                    figures[k].what, median(figures[k].us) / 1e3, OPEN_GOAL_US / 1e3);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
-    return 0;
+    return bench::goals_status();
 }

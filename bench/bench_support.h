@@ -61,12 +61,14 @@ inline int tran(int op) {
     return btrieve_call(op, nullptr, nullptr, &len, nullptr, 0);
 }
 
-// Creates PRODUCT.MST and STKCARD.MST in the current directory and opens
-// them: n items IT00000000.. in 20 groups and 7 warehouses, item i with i % 6
-// cost layers and the period's figures; its card holds entries(i) entries.
-inline void build_items(int n, int (*entries)(int)) {
-    for (int f : {FS_PRODUCT, FS_STKCARD})
-        if (create_file(&file_specs[f]) != 0) die("create", f);
+// Creates PRODUCT.MST and STKCARD.MST in the current directory (or, with
+// create false, adds to the files there) and opens them: n items
+// IT00000000.. in 20 groups and 7 warehouses, item i with i % 6 cost layers
+// and the period's figures; its card holds entries(i) entries.
+inline void build_items(int n, int (*entries)(int), bool create = true) {
+    if (create)
+        for (int f : {FS_PRODUCT, FS_STKCARD})
+            if (create_file(&file_specs[f]) != 0) die("create", f);
     if (open_file(&product_file, "PRODUCT.MST") || open_file(&stock_file, "STKCARD.MST"))
         die("open", 0);
     srand(7);
