@@ -6,8 +6,8 @@
 // import runs as a dry run in a data directory made once, with a group, an
 // item, a customer and a vendor on file, so that nothing stays from one input
 // to the next. Any refusal is fine; a crash, a sanitizer report, a refusal
-// without its place ("in.csv:LINE:COLUMN: ...") or without a reason, or a
-// record left behind is not.
+// without its place ("in.csv:LINE:COLUMN: ...") and reason on each of its
+// lines, or a record left behind is not.
 #include <unistd.h>
 
 #include <cstddef>
@@ -62,6 +62,21 @@ bool placed(const std::string& error) {
     return line >= 1 && column >= 1 && size_t(used) < error.size();
 }
 
+// Every line of a refusal placed, at most 100 of them, then perhaps "and N more".
+bool all_placed(const std::string& errors) {
+    size_t start = 0;
+    int lines = 0;
+    for (;;) {
+        size_t end = errors.find('\n', start);
+        std::string line = errors.substr(start, end - start);
+        bool last = end == std::string::npos;
+        if (!placed(line) && !(last && lines == 100 && line.rfind("and ", 0) == 0)) return false;
+        if (++lines > 101) return false;
+        if (last) return true;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -112,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (import(file, csv, options, &rows, &error)) {
         if (rows < 0 || !error.empty()) std::abort();
-    } else if (rows != 0 || (!placed(error) && error.rfind(file, 0) != 0)) {
+    } else if (rows != 0 || (!all_placed(error) && error.rfind(file, 0) != 0)) {
         std::fprintf(stderr, "refusal without its place: %s\n", error.c_str());
         std::abort();
     }

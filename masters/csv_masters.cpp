@@ -35,7 +35,7 @@ const CsvColumn group_fields[] = {
     {"memo", CT_MEMO, 0, offsetof(GroupRecord, memo), 4, 0, nullptr},
     {nullptr, 0, 0, 0, 0, 0, nullptr},
 };
-const CsvImportRules group_rules = {nullptr, nullptr, nullptr};
+const CsvImportRules group_rules = {nullptr, nullptr, nullptr, nullptr};
 const CsvLayout group_layout = {"GROUP.MST", group_fields, sizeof(GroupRecord), nullptr, 0, 0,
                                 11,          nullptr,      &group_rules};
 
@@ -140,18 +140,19 @@ int product_complete(CsvSession* s, uint8_t* record, uint16_t* length, bool upda
                      const uint8_t* stored, uint16_t stored_length, std::string* reason,
                      const char** column) {
     ProductRecord& p = *reinterpret_cast<ProductRecord*>(record);
-    if (p.group[0] == ' ' && std::strspn(p.group, " ") == sizeof p.group - 1) {
-        *reason = "group_code is empty";
-        *column = "group_code";
-        return 0;
-    }
+    // No group is what the screen keeps when the field is left as it is.
+    bool grouped = false;
+    for (char c : p.group) grouped |= c != ' ' && c != 0;
     int st = 0;
     uint8_t* groups = s->file("GROUP.MST", &st);
     GroupRecord g{};
     uint16_t glen = sizeof g;
     char key[KEY_BUF_SIZE] = {};
     std::memcpy(key, p.group, sizeof p.group);
-    st = groups ? recman_call(B_GET_EQUAL, groups, &g, &glen, key, 0) : st;
+    if (!grouped)
+        st = 0;
+    else if (groups)
+        st = recman_call(B_GET_EQUAL, groups, &g, &glen, key, 0);
     if (st == BS_KEY_NOT_FOUND && s->options->create_groups) {
         std::memset(&g, 0, sizeof g);
         std::memcpy(g.code, p.group, sizeof g.code);
@@ -246,7 +247,26 @@ int product_stored(CsvSession* s, const uint8_t* record, uint16_t, bool update, 
 }
 
 const char* const product_files[] = {"GROUP.MST", "STKCARD.MST", nullptr};
-const CsvImportRules product_rules = {product_complete, product_stored, product_files};
+// Every column the program works out: opening stock is a beginning quantity.
+const CsvImportRules::CsvIgnored product_ignored[] = {
+    {"beginning_value", "it follows from beginning_quantity and cost_per_unit"},
+    {"cost_of_goods_sold", "use beginning_quantity"},
+    {"purchase_quantity", "use beginning_quantity"},
+    {"purchase_value", "use beginning_quantity"},
+    {"return_quantity", "use beginning_quantity"},
+    {"return_value", "use beginning_quantity"},
+    {"sales_quantity", "use beginning_quantity"},
+    {"sales_value", "use beginning_quantity"},
+    {"claim_quantity", "use beginning_quantity"},
+    {"claim_value", "use beginning_quantity"},
+    {"adjustment_quantity", "use beginning_quantity"},
+    {"adjustment_value", "use beginning_quantity"},
+    {"onhand_quantity", "use beginning_quantity"},
+    {"onhand_value", "use beginning_quantity and cost_per_unit"},
+    {nullptr, nullptr},
+};
+const CsvImportRules product_rules = {product_complete, product_stored, product_files,
+                                      product_ignored};
 const CsvLayout product_layout = {"PRODUCT.MST",   product_fields, PR_FIXED_LEN, nullptr, 0, 0, 17,
                                   product_compute, &product_rules};
 

@@ -41,6 +41,19 @@ bool memo_cell(CsvSession* s, uint32_t link, std::string* cell, std::string* err
     return true;
 }
 
+// A pictured code as it was typed: without the blanks and the picture's
+// literals after its last typed character ("(555) 123-5566-  ,    -    -" is
+// "(555) 123-5566", an untouched one ""). Import lays the picture back.
+std::string typed_code(const uint8_t* p, const CsvColumn& f) {
+    int end = 0;
+    for (int i = 0; i < f.size - 1 && p[i]; ++i) {
+        char pc = f.picture ? f.picture[i] : 'X';
+        bool literal = pc != '!' && pc != '9' && pc != 'A' && pc != 'X';
+        if (!literal && p[i] != ' ') end = i + 1;
+    }
+    return csv_field_text(p, end + 1);
+}
+
 // Appends the column of field f of the record at rec (a line's bytes for line fields).
 bool put_column(CsvSession* s, const CsvLayout& layout, const CsvColumn& f, const uint8_t* record,
                 int length, const uint8_t* at, int line, std::string& row, bool first,
@@ -50,12 +63,9 @@ bool put_column(CsvSession* s, const CsvLayout& layout, const CsvColumn& f, cons
         case CT_TEXT:
             csv_put(row, csv_field_text(p, f.size), first);
             break;
-        case CT_CODE: {
-            std::string text = csv_field_text(p, f.size);
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            csv_put(row, text, first);
+        case CT_CODE:
+            csv_put(row, typed_code(p, f), first);
             break;
-        }
         case CT_NUMBER: {
             std::string text = csv_field_text(p, f.size);
             if (!text.empty() && csv_is_number(text))
@@ -107,7 +117,7 @@ int csv_export(const CsvLayout& layout, FILE* out, std::string* error) {
     int st = 0;
     uint8_t* pos = s.file(layout.file, &st);
     if (!pos) {
-        *error = status_text(layout.file, st);
+        *error = csv_open_failure(layout.file, st);
         return 0;
     }
     std::string row;

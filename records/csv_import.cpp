@@ -34,6 +34,7 @@ struct Import {
 // A row made into the record in Import::rec, checked and ready to be written.
 struct Checked {
     std::vector<std::string> texts;  // the cells in code page 437
+    std::vector<bool> bad;           // a cell refused, or the key: no value check
     bool update = false;             // the code is on file: Import::stored holds it
     uint16_t length = 0;             // of the record
     uint16_t stored_length = 0;
@@ -47,8 +48,9 @@ bool refuse(Import& im, const CsvCell& cell, const std::string& reason) {
 
 // ---- Checking -----------------------------------------------------------------
 
-// The record's code from its key cell, after every cell's text has been
-// converted; then whether it is on file (an update starts from the stored record).
+// The cells in code page 437, then the record's code from its key cell and
+// whether it is on file (an update starts from the stored record). False when
+// a cell or the code is refused; the other cells are still checked.
 bool check_code(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cells, Checked* c) {
     const CsvLayout& layout = im.layout;
     std::string reason;
@@ -57,20 +59,32 @@ bool check_code(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cell
         if (f->type == CT_CODE)
             csv_cell_code(reinterpret_cast<char*>(im.rec.data()) + f->offset, *f, "", &reason);
     c->texts.assign(cells.size(), std::string());
+    c->bad.assign(cells.size(), false);
+    bool good = true, code = false;
     for (size_t i = 0; i < cells.size(); ++i) {
         const CsvColumn* f = h.columns[i];
-        if (f->flags & CF_READ_ONLY) continue;
-        if (!csv_cell_cp437(cells[i].text, f->type == CT_MEMO, &c->texts[i], &reason))
-            return refuse(im, cells[i], reason);
+        if (!f || (f->flags & CF_READ_ONLY)) continue;
+        if (!csv_cell_cp437(cells[i].text, f->type == CT_MEMO, &c->texts[i], &reason)) {
+            c->bad[i] = true;
+            good = refuse(im, cells[i], reason);
+            continue;
+        }
         if (f->flags & CF_KEY) {
+            c->key_cell = i;
+            c->bad[i] = true;  // the other checks leave the code alone
             std::string t = c->texts[i];
             while (!t.empty() && t.back() == ' ') t.pop_back();
-            if (t.empty()) return refuse(im, cells[i], std::string(f->name) + " is empty");
-            if (!csv_cell_code(reinterpret_cast<char*>(im.rec.data()) + f->offset, *f, t, &reason))
-                return refuse(im, cells[i], reason);
-            c->key_cell = i;
+            if (t.empty()) {
+                good = refuse(im, cells[i], std::string(f->name) + " is empty");
+            } else if (!csv_cell_code(reinterpret_cast<char*>(im.rec.data()) + f->offset, *f, t,
+                                      &reason)) {
+                good = refuse(im, cells[i], reason);
+            } else {
+                code = true;
+            }
         }
     }
+    if (!code) return false;
     char key[KEY_BUF_SIZE] = {};
     std::memcpy(key, im.rec.data(), layout.key_length);
     c->stored_length = uint16_t(im.stored.size());
@@ -79,22 +93,22 @@ bool check_code(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cell
         return refuse(im, cells[0], status_text(layout.file, found));
     c->update = found == 0;
     const CsvCell& code_cell = cells[c->key_cell];
-    std::string code(reinterpret_cast<const char*>(im.rec.data()), layout.key_length);
-    if (c->update && im.written.count(code))
-        return refuse(im, code_cell, "code '" + code_cell.text + "' is given twice");
-    if (c->update && !im.options.update)
-        return refuse(im, code_cell, "code '" + code_cell.text + "' is on file already");
-    im.written.insert(code);
+    std::string stored_code(reinterpret_cast<const char*>(im.rec.data()), layout.key_length);
+    if (im.written.count(stored_code))
+        good = refuse(im, code_cell, "code '" + code_cell.text + "' is given twice");
+    else if (c->update && !im.options.update)
+        good = refuse(im, code_cell, "code '" + code_cell.text + "' is on file already");
+    im.written.insert(stored_code);
     c->length = layout.fixed_length;
     if (c->update) {
         std::memcpy(im.rec.data(), im.stored.data(), c->stored_length);
         c->length = c->stored_length;
     }
-    return true;
+    return good;
 }
 
 // One cell's value into its field of the record.
-bool check_value(const CsvColumn& f, const std::string& text, uint8_t* record,
+bool check_value(const CsvHeader& h, const CsvColumn& f, const std::string& text, uint8_t* record,
                  std::string* reason) {
     char* at = reinterpret_cast<char*>(record) + f.offset;
     switch (f.type) {
@@ -102,8 +116,11 @@ bool check_value(const CsvColumn& f, const std::string& text, uint8_t* record,
             return csv_cell_text(at, f, text, reason);
         case CT_CODE:
             return csv_cell_code(at, f, text, reason);
-        case CT_NUMBER:
-            return csv_cell_number(at, f, text, reason);
+        case CT_NUMBER: {
+            std::string number;
+            return csv_cell_decimal(text, h.decimal_comma, &number, reason) &&
+                   csv_cell_number(at, f, number, reason);
+        }
         case CT_DATE:
             return csv_cell_date(at, f, text, reason);
         case CT_BYTE:
@@ -118,16 +135,18 @@ bool check_value(const CsvColumn& f, const std::string& text, uint8_t* record,
     }
 }
 
-// Every cell of a row into the record, then the layout's own checks.
+// Every cell of a row into the record, then the layout's own checks. Every
+// refused cell is named.
 bool check_row(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cells, Checked* c) {
-    if (!check_code(im, h, cells, c)) return false;
+    bool good = check_code(im, h, cells, c);
     std::string reason;
     for (size_t i = 0; i < cells.size(); ++i) {
         const CsvColumn* f = h.columns[i];
-        if (f->flags & (CF_READ_ONLY | CF_KEY)) continue;
-        if (!check_value(*f, c->texts[i], im.rec.data(), &reason))
-            return refuse(im, cells[i], reason);
+        if (!f || (f->flags & CF_READ_ONLY) || c->bad[i]) continue;
+        if (!check_value(h, *f, c->texts[i], im.rec.data(), &reason))
+            good = refuse(im, cells[i], reason);
     }
+    if (!good) return false;
     const CsvImportRules& rules = *im.layout.import;
     const char* column = nullptr;
     if (rules.complete && !rules.complete(&im.s, im.rec.data(), &c->length, c->update,
@@ -135,7 +154,7 @@ bool check_row(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cells
                                           &reason, &column)) {
         size_t at = 0;
         for (size_t i = 0; i < cells.size(); ++i)
-            if (column && std::strcmp(h.columns[i]->name, column) == 0) at = i;
+            if (column && h.columns[i] && std::strcmp(h.columns[i]->name, column) == 0) at = i;
         return refuse(im, cells[at], reason);
     }
     return true;
@@ -149,7 +168,7 @@ bool write_row(Import& im, const CsvHeader& h, const std::vector<CsvCell>& cells
                const Checked& c) {
     const CsvLayout& layout = im.layout;
     for (size_t i = 0; i < cells.size(); ++i) {
-        if (h.columns[i]->type != CT_MEMO) continue;
+        if (!h.columns[i] || h.columns[i]->type != CT_MEMO) continue;
         static MemoRecord memo;
         int lines = 0;
         std::string reason;
@@ -203,7 +222,8 @@ int open_files(Import& im, const char** name) {
 }  // namespace
 
 int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
-               const CsvImportOptions& options, long* rows, std::string* error) {
+               const CsvImportOptions& options, long* rows, std::string* error,
+               std::vector<std::string>* notes) {
     *rows = 0;
     if (!layout.import) {
         *error = std::string(layout.file) + ": cannot be imported";
@@ -219,17 +239,22 @@ int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
     char key[KEY_BUF_SIZE] = {};
     if (st == 0) failed = layout.file, st = recman_call(B_BEGIN_TRAN, im.pos, none, &zero, key, 0);
     if (st != 0) {
-        *error = status_text(failed, st);
+        *error = csv_open_failure(failed, st);
         im.s.close_all();
         return 0;
     }
-    // The first refusal stops the reading.
-    csv_read_table(in, layout.fields, &errors,
-                   [&](const CsvHeader& header, const std::vector<CsvCell>& cells) {
-                       if (!errors.empty()) return false;
-                       Checked c;
-                       return check_row(im, header, cells, &c) && write_row(im, header, cells, c);
-                   });
+    // Every row is checked, and written when it is good, so that the rows
+    // after it see it; nothing stays unless every row was good.
+    CsvReadOptions read{options.separator, options.decimal_comma};
+    CsvHeader header;
+    csv_read_table(
+        in, layout.fields, read, &errors,
+        [&](const CsvHeader& h, const std::vector<CsvCell>& cells) {
+            Checked c;
+            if (check_row(im, h, cells, &c)) write_row(im, h, cells, c);
+            return true;
+        },
+        &header);
     bool good = errors.empty();
     if (good && !options.dry_run) {
         st = recman_call(B_END_TRAN, im.pos, none, &zero, key, 0);
@@ -243,9 +268,17 @@ int csv_import(const CsvLayout& layout, FILE* in, const char* csv_name,
         recman_call(B_ABORT_TRAN, im.pos, none, &zero, key, 0);
     }
     im.s.close_all();
+    if (notes) notes->clear();
+    for (const CsvColumn* f : header.columns) {
+        if (!notes || !f || !(f->flags & CF_READ_ONLY)) continue;
+        std::string note =
+            std::string("column ") + f->name + " is worked out by the program and was not imported";
+        for (const CsvImportRules::CsvIgnored* g = layout.import->ignored; g && g->column; ++g)
+            if (std::strcmp(g->column, f->name) == 0) note += std::string("; ") + g->advice;
+        notes->push_back(note);
+    }
     if (!good) {
-        std::string all = errors.text();
-        *error = all.substr(0, all.find('\n'));
+        *error = errors.text();
         return 0;
     }
     *rows = im.rows;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/recman/recman.h"
@@ -55,4 +56,11 @@ const CsvLayout* csv_layout(const char* file) {
     for (const CsvLayout* l : layouts())
         if (strcasecmp(l->file, file) == 0) return l;
     return nullptr;
+}
+
+std::string csv_open_failure(const char* file, int status) {
+    if (status == BS_FILE_NOT_FOUND)
+        return "no data files here; run Setup \u2192 Create database first (or vanaux import "
+               "into a created database)";
+    return std::string(file) + ": record manager status " + std::to_string(status);
 }

@@ -50,6 +50,13 @@ struct CsvImportRules {
     int (*stored)(CsvSession* s, const uint8_t* record, uint16_t length, bool update,
                   const uint8_t* old_record);
     const char* const* other_files;  // opened too, for complete/stored; nullptr ends
+    // For CF_READ_ONLY columns a file gives, which import names on standard
+    // error as "column X is worked out by the program and was not imported":
+    // what to use instead. A column not listed gets no advice.
+    const struct CsvIgnored {
+        const char* column;  // nullptr ends the list
+        const char* advice;  // e.g. "use beginning_quantity"
+    } * ignored;
 };
 
 struct CsvLayout {
@@ -72,6 +79,8 @@ struct CsvImportOptions {
     bool update = false;         // an existing code is updated instead of refused
     bool create_groups = false;  // a missing group is added (inventory items)
     bool dry_run = false;        // everything checked, nothing written
+    char separator = 0;          // ',', ';' or '\t'; 0: from the header line (records/csv_table.h)
+    bool decimal_comma = false;  // numbers are written 1234,50 (always so with ';')
 };
 
 // Open files of one export or import: position blocks by file name.
@@ -95,3 +104,7 @@ const CsvLayout* csv_layout(const char* file);
 // Registers the layouts of the files; each room that owns record layouts
 // adds its own before csv_layout is asked (see the vanaux tool).
 void csv_register(const CsvLayout* layout);
+
+// The message for a data file that cannot be opened with status: for a file
+// that is not there (status 12), that the data directory has no database yet.
+std::string csv_open_failure(const char* file, int status);

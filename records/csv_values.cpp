@@ -1,6 +1,7 @@
 // Cells to stored fields and back.
 #include "records/csv_values.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -185,5 +186,48 @@ bool csv_cell_byte(uint8_t* field, const std::string& text, std::string* reason)
         return false;
     }
     *field = uint8_t(v);
+    return true;
+}
+
+namespace {
+
+// A number written with grouping: digits, a sign, and the marks a spreadsheet
+// groups thousands with ("1,234.50", "1.234,50", "1 234,50", "1'234.50").
+bool grouped(const std::string& text, char decimal) {
+    bool digit = false, group = false;
+    int decimals = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = text[i];
+        if (std::isdigit(c)) {
+            digit = true;
+        } else if (c == '-' && i == 0) {
+        } else if (c == decimal) {
+            ++decimals;
+        } else if (c == ',' || c == '.' || c == ' ' || c == '\'') {
+            group = true;
+        } else if (c == 0xC2 && i + 1 < text.size() && uint8_t(text[i + 1]) == 0xA0) {
+            group = true;  // a no-break space
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return digit && group && decimals <= 1;
+}
+
+}  // namespace
+
+bool csv_cell_decimal(const std::string& cell, bool decimal_comma, std::string* number,
+                      std::string* reason) {
+    const char decimal = decimal_comma ? ',' : '.';
+    if (grouped(cell, decimal)) {
+        *reason = decimal_comma ? "thousands separators are not read: write 1234,50 (the "
+                                  "decimal mark of this file is a comma)"
+                                : "thousands separators are not read: write 1234.50 (a decimal "
+                                  "comma needs --decimal-comma)";
+        return false;
+    }
+    *number = cell;
+    if (decimal_comma) std::replace(number->begin(), number->end(), ',', '.');
     return true;
 }

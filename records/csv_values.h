@@ -49,3 +49,11 @@ bool csv_cell_date(char* field, const CsvColumn& column, const std::string& text
 
 // A number 0..255 in one byte.
 bool csv_cell_byte(uint8_t* field, const std::string& text, std::string* reason);
+
+// A number cell in the form csv_cell_number takes: with decimal_comma its
+// comma becomes the point ("1234,50" is 1234.50). Thousands separators are
+// never read: a cell such as "1,234.50", "1.234,50" or "1 234" is refused
+// with a reason that says so. Other text passes unchanged, for
+// csv_cell_number to check.
+bool csv_cell_decimal(const std::string& cell, bool decimal_comma, std::string* number,
+                      std::string* reason);

@@ -1,99 +1,18 @@
 // Data files as CSV and back: export then import gives the same bytes, an
 // imported item is what the inventory screen makes, every refusal names its
 // place and writes nothing, and the vanaux command line.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "csv_fixture.h"
 #include "documents/csv_documents.h"
 #include "documents/documents.h"
 #include "documents/returns.h"
-#include "masters/csv_masters.h"
 #include "masters/inventory.h"
-#include "masters_fixture.h"
-#include "records/csv_export.h"
-#include "records/csv_import.h"
 #include "records/csv_values.h"
 #include "records/memo_file.h"
 
 using namespace mt;
-
-namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// A second data directory beside the first, with the same files created empty.
-std::string other_dir() {
-    std::string dir = std::filesystem::current_path().string() + "/other";
-    std::filesystem::create_directory(dir);
-    std::string here = std::filesystem::current_path().string();
-    EXPECT_EQ(chdir(dir.c_str()), 0);
-    for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
-        EXPECT_EQ(create_file(&file_specs[f]), 0);
-    EXPECT_EQ(chdir(here.c_str()), 0);
-    return dir;
-}
-
-std::string export_csv(const char* file) {
-    csv_register_masters();
-    char* buf = nullptr;
-    size_t size = 0;
-    FILE* out = open_memstream(&buf, &size);
-    std::string error;
-    EXPECT_EQ(csv_export(*csv_layout(file), out, &error), 1) << error;
-    std::fclose(out);
-    std::string csv(buf, size);
-    std::free(buf);
-    return csv;
-}
-
-// Imports csv into file of the current directory; returns "" or the error.
-std::string import_csv(const char* file, const std::string& csv, CsvImportOptions options = {},
-                       long* rows = nullptr) {
-    csv_register_masters();
-    FILE* in = fmemopen(const_cast<char*>(csv.data()), csv.size(), "rb");
-    long n = 0;
-    std::string error;
-    int ok = csv_import(*csv_layout(file), in, "in.csv", options, &n, &error);
-    std::fclose(in);
-    if (rows) *rows = n;
-    return ok ? "" : error;
-}
-
-std::string all_dumps() {
-    std::string s;
-    for (const char* f : {"GROUP.MST", "PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "MEMO.DAT"})
-        for (const std::string& line : dump(f)) s += std::string(f) + " " + line + "\n";
-    return s;
-}
-
-// Runs a shell command; its exit status, and its output in *out.
-int run(const std::string& command, std::string* out) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    char buf[4096];
-    size_t n;
-    out->clear();
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-const std::string vanaux = std::string(VANTOR_BIN_DIR) + "/vanaux";
-
-}  // namespace
 
 TEST(Csv, ImportedItemIsWhatTheInventoryScreenMakes) {
     start();
@@ -194,7 +113,13 @@ TEST(Csv, EveryRefusalNamesItsPlaceAndWritesNothing) {
         const char* csv;
         const char* error;
     } cases[] = {
-        {"item_code,colour\r\nX,red\r\n", "in.csv:1:11: unknown column 'colour'"},
+        {"item_code,colour\r\nX,red\r\n",
+         "in.csv:1:11: unknown column 'colour'; the columns are item_code, description, "
+         "group_code, unit, cost_per_unit, selling_price, minimum_quantity, maximum_quantity, "
+         "beginning_quantity, beginning_value, warehouse, memo, cost_of_goods_sold, "
+         "purchase_quantity, purchase_value, return_quantity, return_value, sales_quantity, "
+         "sales_value, claim_quantity, claim_value, adjustment_quantity, adjustment_value, "
+         "onhand_quantity, onhand_value"},
         {"description\r\nX\r\n", "in.csv:1:1: missing column 'item_code'"},
         {"ITEM2,FOOD,1.5,2\r\nITEM3,FOOD,abc,1\r\n", "in.csv:3:12: not a number"},
         {"ITEM2,FOOD,-1,2\r\n", "in.csv:2:12: may not be negative"},

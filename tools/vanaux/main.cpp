@@ -1,12 +1,13 @@
 // vanaux: Vantor's companion tool for the data directory (the current one).
 //
 //   vanaux pdf PRINTFILE -o OUT.pdf     a captured printer file as a PDF
-//   vanaux export FILE [-o OUT.csv]     a data file as CSV (standard output by default)
-//   vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]
+//   vanaux export FILE [-o OUT.csv] [--bom]   a data file as CSV (standard output by default)
+//   vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run] [--separator C]
+//                 [--decimal-comma]
 //   vanaux copy --to|--from CONNECTION [--schema S]   data files to or from PostgreSQL
 //
-// Exit status 0 on success, 1 on bad data or a failing file (one message on
-// standard error), 2 on a wrong command line.
+// Exit status 0 on success, 1 on bad data or a failing file (the messages on
+// standard error, one a line), 2 on a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "documents/csv_documents.h"
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
+#include "records/csv.h"
 #include "records/csv_export.h"
 #include "records/csv_import.h"
 #include "tools/vanaux/copy.h"
@@ -47,26 +49,39 @@ const char* const pdf_help =
     "scaled down to fit, every character in its column. The PDF's title is PRINTFILE's name.\n";
 
 const char* const export_help =
-    "Usage: vanaux export FILE [-o OUT.csv]\n"
+    "Usage: vanaux export FILE [-o OUT.csv] [--bom]\n"
     "Writes the data file FILE of the current directory as CSV (UTF-8, RFC 4180) with a header\n"
-    "row of column names: numbers as numbers, dates as yyyy-mm-dd, memoranda as their text.\n"
-    "Documents and stock cards give one row per line, the record's own columns repeated.\n"
+    "row of column names: numbers as numbers, dates as yyyy-mm-dd, memoranda as their text,\n"
+    "telephone numbers as typed. Documents and stock cards give one row per line, the record's\n"
+    "own columns repeated.\n"
     "FILE is one of PRODUCT.MST GROUP.MST CUSTOMER.MST VENDOR.MST STKCARD.MST PURCHASE.TRN\n"
     "RECEIVE.TRN ORDER.TRN INVOICE.TRN VENDRET.TRN CUSTRET.TRN STKCOUNT.TRN MEMO.DAT COMPANY.DAT\n"
-    "SUMMARY.DAT.\n";
+    "SUMMARY.DAT.\n"
+    "\n"
+    "  --bom  start with a UTF-8 byte-order mark, so that a spreadsheet opening the file shows\n"
+    "         accented letters and box characters right; leave it out for other programs\n";
 
 const char* const import_help =
     "Usage: vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]\n"
+    "                    [--separator C] [--decimal-comma]\n"
     "Loads GROUP.MST, CUSTOMER.MST, VENDOR.MST or PRODUCT.MST from CSV whose header row names\n"
-    "the columns (any order; the code column is required, an unknown column is refused; the\n"
-    "columns `vanaux export` writes are accepted). Codes are upper-cased and checked against\n"
-    "their pictures, numbers and dates checked; an inventory item with a beginning quantity\n"
-    "gets its opening cost layer and its stock card. The first bad value stops the import with\n"
-    "FILE:LINE:COLUMN: REASON and nothing is written; a good file is stored in one transaction.\n"
+    "the columns in any order and any case (\"Item Code\" is item_code; the code column is\n"
+    "required, an unknown column is refused). A file `vanaux export` wrote imports as it is:\n"
+    "the columns the program works out are named on standard error and not imported.\n"
+    "Blanks around a cell are dropped; a text that must keep them is quoted (\"  like this \").\n"
+    "Codes are upper-cased and checked against their pictures, numbers and dates checked; an\n"
+    "inventory item with a beginning quantity gets its opening cost layer and its stock card.\n"
+    "Every bad value is reported as FILE:LINE:COLUMN: REASON (the first 100) and then nothing\n"
+    "is written; a good file is stored in one transaction. A file saved as \"CSV UTF-8\" or\n"
+    "separated by semicolons, as spreadsheets write them, is read as it is.\n"
     "\n"
     "  --update         a code already on file is updated instead of refused\n"
     "  --create-groups  an item's missing group is added instead of refused\n"
-    "  --dry-run        check everything, write nothing\n";
+    "  --dry-run        check everything, write nothing\n"
+    "  --separator C    the cells are separated by C: ',' ';' or 'tab' (by default ';' when\n"
+    "                   the header line has semicolons and no comma, else ',')\n"
+    "  --decimal-comma  numbers are written 1234,50 (so always with ';'); thousands separators\n"
+    "                   (1,234.50 or 1.234,50) are never read\n";
 
 int usage(const char* message) {
     std::fprintf(stderr, "vanaux: %s (vanaux --help tells more)\n", message);
@@ -112,25 +127,49 @@ const CsvLayout* layout_of(const char* file) {
     return layout;
 }
 
+// Each line of a message on standard error after "vanaux: ".
+void report(const std::string& message) {
+    size_t start = 0;
+    for (;;) {
+        size_t end = message.find('\n', start);
+        std::fprintf(stderr, "vanaux: %s\n", message.substr(start, end - start).c_str());
+        if (end == std::string::npos) return;
+        start = end + 1;
+    }
+}
+
 int cmd_export(int argc, char** argv) {
     if (argc == 3 && is_help(argv[2])) return std::fputs(export_help, stdout), 0;
-    if (argc != 3 && !(argc == 5 && std::strcmp(argv[3], "-o") == 0))
-        return usage("export takes FILE [-o OUT.csv]");
-    const CsvLayout* layout = layout_of(argv[2]);
+    bool bom = false;
+    const char* path = nullptr;
+    std::vector<const char*> args;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--bom") == 0)
+            bom = true;
+        else if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !path)
+            path = argv[++i];
+        else if (argv[i][0] == '-')
+            return usage((std::string("unknown option ") + argv[i]).c_str());
+        else
+            args.push_back(argv[i]);
+    }
+    if (args.size() != 1) return usage("export takes FILE [-o OUT.csv] [--bom]");
+    const CsvLayout* layout = layout_of(args[0]);
     if (!layout) return 1;
-    FILE* out = argc == 5 ? std::fopen(argv[4], "wb") : stdout;
+    FILE* out = path ? std::fopen(path, "wb") : stdout;
     if (!out) {
-        std::fprintf(stderr, "vanaux: %s: %s\n", argv[4], std::strerror(errno));
+        std::fprintf(stderr, "vanaux: %s: %s\n", path, std::strerror(errno));
         return 1;
     }
+    if (bom) std::fputs(CSV_BOM, out);
     std::string error;
     int ok = csv_export(*layout, out, &error);
     if (out != stdout && std::fclose(out) != 0 && ok) {
         ok = 0;
-        error = std::string(argv[4]) + ": " + std::strerror(errno);
+        error = std::string(path) + ": " + std::strerror(errno);
     }
     if (!ok) {
-        std::fprintf(stderr, "vanaux: %s\n", error.c_str());
+        report(error);
         return 1;
     }
     return 0;
@@ -147,7 +186,17 @@ int cmd_import(int argc, char** argv) {
             options.create_groups = true;
         else if (std::strcmp(argv[i], "--dry-run") == 0)
             options.dry_run = true;
-        else if (argv[i][0] == '-' && argv[i][1] == '-')
+        else if (std::strcmp(argv[i], "--decimal-comma") == 0)
+            options.decimal_comma = true;
+        else if (std::strcmp(argv[i], "--separator") == 0 && i + 1 < argc) {
+            std::string c = argv[++i];
+            if (c == "tab" || c == "\\t" || c == "\t")
+                options.separator = '\t';
+            else if (c == "," || c == ";")
+                options.separator = c[0];
+            else
+                return usage("--separator takes ',' ';' or 'tab'");
+        } else if (argv[i][0] == '-' && argv[i][1] == '-')
             return usage((std::string("unknown option ") + argv[i]).c_str());
         else
             args.push_back(argv[i]);
@@ -169,10 +218,12 @@ int cmd_import(int argc, char** argv) {
     }
     long rows = 0;
     std::string error;
-    int ok = csv_import(*layout, in, args[1], options, &rows, &error);
+    std::vector<std::string> notes;
+    int ok = csv_import(*layout, in, args[1], options, &rows, &error, &notes);
     std::fclose(in);
+    for (const std::string& note : notes) report(note);
     if (!ok) {
-        std::fprintf(stderr, "vanaux: %s\n", error.c_str());
+        report(error);
         return 1;
     }
     std::printf("%s: %ld record%s %s\n", layout->file, rows, rows == 1 ? "" : "s",
