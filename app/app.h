@@ -17,8 +17,7 @@ inline constexpr int MAIN_MENU_COUNT = 7;
 extern MenuBarEntry main_menu_bar[MAIN_MENU_COUNT];
 
 // [0] the highlighted bar entry (1, "Database", at start), [1] the item of
-// the open pull-down; [2] and [3] are unused by this menu. The report
-// listings read [1] to know which listing was chosen.
+// the open pull-down; [2] and [3] are unused by this menu.
 extern int menu_state[4];
 
 // Rows 1 to 23 of light shade in 0x70.
@@ -31,11 +30,9 @@ void show_lock_keys();
 void kbd_hook();
 
 // Menu actions: each returns 0, except confirm_exit (1 to leave).
-int about_screen();          // the About text over the screen until a key
-int os_shell();              // an interactive command interpreter
-int confirm_exit();          // "Do you really want to exit Vantor?"
-int open_database_screen();  // the Database or Transaction screen by menu_state
-int open_report();           // the report by menu_state[1]
+int about_screen();  // the About text over the screen until a key
+int os_shell();      // an interactive command interpreter
+int confirm_exit();  // "Do you really want to exit Vantor?"
 
 // The About text, 25 lines written from column 0, and its integrity check.
 inline constexpr int ABOUT_LINES = 25;

@@ -18,7 +18,13 @@ constexpr const char* PRICE_PICTURE = "$99,999,999.99";
 constexpr const char* COST_PICTURE = "$99,999,999.9999";
 constexpr const char* VALUE_PICTURE = "$99,999,999,999.99";
 
-enum : int { M_DEAD_STOCK = 1, M_REORDER = 2, M_OVERSTOCK = 3, M_PRICE_LIST = 4, M_PHYSICAL = 5 };
+enum : int {
+    M_DEAD_STOCK = LISTING_DEAD_STOCK,
+    M_REORDER = LISTING_REORDER,
+    M_OVERSTOCK = LISTING_OVERSTOCK,
+    M_PRICE_LIST = LISTING_PRICE_LIST,
+    M_PHYSICAL = LISTING_PHYSICAL,
+};
 
 const char* const TITLES[6] = {"Inventory listing", "Dead-stock listing", "Reorder listing",
                                "Overstock listing", "Price list",         "Physical inventory"};

@@ -7,7 +7,7 @@
 // ---- Inventory listings ------------------------------------------------------
 //
 // One line per item of PRODUCT.MST in the chosen order and scope, 48 a page.
-// index is the Report menu item:
+// index names the listing (LISTING_ below), in the order of the Report menu:
 //   0 "Inventory listing"   every item                      on-hand columns
 //   1 "Dead-stock listing"  a stock card without entries    on-hand columns
 //   2 "Reorder listing"     "Minimum QTY." above on-hand    on-hand columns
@@ -15,6 +15,14 @@
 //   4 "Price list"          every item                      selling price
 //   5 "Physical inventory"  every item                      the period's quantities
 // "No close-match found." when nothing in scope is selected.
+enum : int {
+    LISTING_ONHAND = 0,
+    LISTING_DEAD_STOCK = 1,
+    LISTING_REORDER = 2,
+    LISTING_OVERSTOCK = 3,
+    LISTING_PRICE_LIST = 4,
+    LISTING_PHYSICAL = 5,
+};
 int inventory_listing_report(int index);
 
 // The listing engine over the open PRODUCT.MST and STKCARD.MST, for the
@@ -61,6 +69,7 @@ int transaction_clearance();
 // Sales Tax, Shipping Charge and Grand Total, and the period's grand total.
 // "No receiving report in this period." / "No sales/distribution in this
 // period." when there is none. Returns 0.
+enum : int { PERIOD_RECEIVING = 0, PERIOD_SALES = 1 };
 int period_document_report(int which);
 // The report bodies, PRODUCT.MST open and the period in range_begin/range_end.
 void receiving_listing();
