@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "documents/count_internal.h"
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "masters/group.h"
 #include "records/catalogue.h"
@@ -36,6 +37,10 @@ char count_key[KEY_BUF_SIZE];
 
 CountHeader& h = count_rec.h;
 CountLine* const lines = count_rec.lines;
+
+// The number a new count keeps when another user saved the proposed one.
+DocNumber ct_number = {&count_file, h.count_no, sizeof h.count_no, "Count No.", false, false,
+                       SK_LETTER};
 
 FieldDesc f_no = {FT_TEXT, 0, 65, 2, 6, 6, "!99999", h.count_no};
 FieldDesc f_date = {FT_DATE, 1, 65, 3, 8, 8, nullptr, h.date};
@@ -153,6 +158,7 @@ void new_count() {
     FieldDesc* header[] = {&f_no, &f_date, &f_group, &f_warehouse, &f_note, &f_memo, nullptr};
     clear_fields(header);
     copy_field_text(h.count_no, number);
+    doc_number_proposed(ct_number);
     count_len = SK_HEADER_LEN;
     prepare_lines();
     if (!go_on) {
@@ -203,6 +209,7 @@ bool save(void*, int command) {
 }
 
 void after_command(void*, int command) {
+    if (command == RS_APPEND) doc_number_saved(ct_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved count stays shown
     if (command == RS_SEARCH) f_no.editable = 0;
     count_screen.command = RS_NEXT;
@@ -226,7 +233,15 @@ void list_column(int column, char* out) {
     if (column == QC_SHORTAGE) doc_put_amount(out, 19, shortage);
 }
 
-ViewDesc view = {draw_screen, before_command, after_command, ct_check_field, 0, ct_fields, save};
+// Inside the save's transaction: a new count takes its number.
+bool before_write(void*, int command) {
+    return command != RS_APPEND || doc_number_before_insert(ct_number);
+}
+
+const char* status_message(void*, int status) { return doc_status_text(&count_file, status); }
+
+ViewDesc view = {draw_screen, before_command, after_command, ct_check_field, 0,
+                 ct_fields,   save,           nullptr,       before_write,   status_message};
 GridLink grid_link = {SK_HEADER_LEN, &ct_grid};
 
 void print_count() {

@@ -70,12 +70,24 @@ bool doc_number_before_insert(DocNumber& n) {
         return false;
     }
     std::memset(key, 0, sizeof key);
-    if ((st = key_call(n.file, B_GET_LAST, key)) != 0) {
-        error_box("BTRIEVE error on status %d.", st);
-        return false;
-    }
     char next[32];
-    std::snprintf(next, sizeof next, "%06ld", std::strtol(key, nullptr, 10) + 1);
+    if (n.letter) {
+        // The highest of the letter: the last key before the next letter.
+        key[0] = char(n.letter + 1);
+        st = key_call(n.file, B_GET_LESS, key);
+        long last = st == 0 && key[0] == n.letter ? std::strtol(key + 1, nullptr, 10) : 0;
+        if (st != 0 && st != BS_KEY_NOT_FOUND && st != BS_END_OF_FILE) {
+            error_box("BTRIEVE error on status %d.", st);
+            return false;
+        }
+        std::snprintf(next, sizeof next, "%c%05ld", n.letter, last + 1);
+    } else {
+        if ((st = key_call(n.file, B_GET_LAST, key)) != 0) {
+            error_box("BTRIEVE error on status %d.", st);
+            return false;
+        }
+        std::snprintf(next, sizeof next, "%06ld", std::strtol(key, nullptr, 10) + 1);
+    }
     if (int(std::strlen(next)) >= n.size) {
         error_box("Number too large.");
         return false;

@@ -45,6 +45,9 @@ struct DocNumber {
     const char* name;  // "P/O No.", as the message names it
     bool typed;        // the user typed the number since the Append began
     bool renumbered;   // the save took the next free number
+    // A number of a letter and five digits ("B00001"): the next free number
+    // is the highest of that letter plus 1. 0: six digits.
+    char letter = 0;
 };
 
 // An Append began: the number in the field is the proposed one.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/invoice.h"
 #include "documents/receive.h"
@@ -122,6 +123,10 @@ const ReturnKind CUSTOMER_KIND = {1,
 
 const ReturnKind& kind() { return *return_screen.kind; }
 
+// The number a new return keeps when another user saved the proposed one
+// (file and letter those of the screen that runs).
+DocNumber rt_number = {nullptr, h.ret_no, sizeof h.ret_no, "Return No.", false, false};
+
 void build_lines() {
     if (vq_lines[0][0] != '\0') return;
     grid_lines(q_widths, QC_COLUMNS, vendor_query_items, vq_lines[0], vq_lines[1], vq_lines[2],
@@ -162,6 +167,7 @@ bool before_command(void*, int command) {
                                    &f_memo, &f_tax_rate, &f_shipping, nullptr};
             clear_fields(header);
             copy_field_text(h.ret_no, number);
+            doc_number_proposed(rt_number);
             copy_field_text(h.tax_rate, company.tax_rate);
             return_len = RT_HEADER_LEN;
             return_screen.before_lines = 0;
@@ -191,6 +197,7 @@ bool save(void*, int command) {
 }
 
 void after_command(void* context, int command) {
+    if (command == RS_APPEND) doc_number_saved(rt_number);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved return stays shown
     if (command == RS_SEARCH) f_no.editable = 0;
     return_screen.command = RS_NEXT;
@@ -214,8 +221,15 @@ void list_column(int column, char* out) {
     doc_put_amount(out, 19, text_value(h.shipping) + total + sales_tax(h.tax_rate, total));
 }
 
-ViewDesc view = {draw_screen,  before_command, after_command, rt_check_field,
-                 RTF_TAX_RATE, rt_fields,      save};
+// Inside the save's transaction: a new return takes its number.
+bool before_write(void*, int command) {
+    return command != RS_APPEND || doc_number_before_insert(rt_number);
+}
+
+const char* status_message(void*, int status) { return doc_status_text(kind().file, status); }
+
+ViewDesc view = {draw_screen, before_command, after_command, rt_check_field, RTF_TAX_RATE,
+                 rt_fields,   save,           nullptr,       before_write,   status_message};
 GridLink grid_link = {RT_HEADER_LEN, &rt_grid};
 
 void print_return() {
@@ -248,6 +262,8 @@ int run(const ReturnKind& k, ViewFile* vf, const ScreenFile* files, int file_ind
     build_lines();
     const ReturnKind* outer = return_screen.kind;
     return_screen.kind = &k;
+    rt_number.file = k.file;
+    rt_number.letter = k.letter;
     return_screen.command = RS_NEXT;
     f_no.editable = 0;
     return_screen.totals = {&rt_grid, 0};

@@ -225,3 +225,25 @@ TEST(InventoryCount, AnItemGoneSinceItWasCountedRefusesTheSaveNamingIt) {
     inventory_count();
     EXPECT_EQ(dump_books(), before);
 }
+
+// Two clerks count at once: the one who saves second keeps the next free
+// number, and is told so.
+TEST(InventoryCount, AProposedNumberAnotherUserSavedMeanwhileTakesTheNextFree) {
+    stock_two_items();
+    append_filled();
+    type_count("19");
+    headless_then([] {
+        CountRecord other{};
+        put_text_field(other.h.count_no, "I00001");
+        put_text_field(other.h.date, "26/12/01");
+        ASSERT_EQ(Probe("STKCOUNT.TRN").insert(&other, SK_HEADER_LEN), 0);
+    });
+    headless_keys({KEY_F10});
+    expect_box("Saved as Count No. I00002.");
+    headless_keys({'E'});
+    inventory_count();
+    CountRecord c = read_count("I00002");
+    EXPECT_STREQ(c.lines[0].counted, "19.00");
+    EXPECT_EQ(entries("ITEM1").substr(entries("ITEM1").rfind(';') + 2), "I00002 out 1.00");
+    expect_books_agree();
+}
