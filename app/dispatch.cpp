@@ -23,4 +23,6 @@ void bind_hooks() {
     po_print_hook = po_print;
     rr_print_hook = rr_print;
     do_print_hook = do_print;
+    return_print_hook = return_print;
+    count_print_hook = count_print;
 }

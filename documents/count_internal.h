@@ -25,11 +25,9 @@ enum : int {
     CTF_COUNT = 6,
 };
 extern FieldDesc* ct_fields[CTF_COUNT + 1];
-extern GridDesc ct_grid;
-// The on-hand and difference columns of the rows ("%.2f"): display arrays,
-// as every column the grid shows but the user does not type.
-extern char count_onhand[SK_MAX_LINES][14];
-extern char count_diff[SK_MAX_LINES][14];
+// ct_grid, count_onhand and count_diff are in documents/returns.h: the
+// on-hand and difference columns are display arrays ("%.2f"), as every
+// column the grid shows but the user does not type.
 
 bool ct_check_field(void* context, int* index, void* value, int* key);
 bool ct_check_row(void* context, void* value, int row, int col, int pos, int* key);

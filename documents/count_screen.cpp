@@ -39,8 +39,8 @@ CountHeader& h = count_rec.h;
 CountLine* const lines = count_rec.lines;
 
 // The number a new count keeps when another user saved the proposed one.
-DocNumber ct_number = {&count_file, h.count_no, sizeof h.count_no, "Count No.", false, false,
-                       SK_LETTER};
+DocNumber ct_number = {&count_file, h.count_no, sizeof h.count_no, "Count No.",
+                       false,       false,      SK_LETTER};
 
 FieldDesc f_no = {FT_TEXT, 0, 65, 2, 6, 6, "!99999", h.count_no};
 FieldDesc f_date = {FT_DATE, 1, 65, 3, 8, 8, nullptr, h.date};

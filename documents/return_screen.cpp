@@ -24,7 +24,7 @@
 ReturnRecord return_rec;
 uint16_t return_len;
 ReturnScreen return_screen = {};
-void (*return_print_hook)(int customer) = nullptr;
+void (*return_print_hook)() = nullptr;
 
 namespace {
 
@@ -234,7 +234,7 @@ GridLink grid_link = {RT_HEADER_LEN, &rt_grid};
 
 void print_return() {
     if (return_print_hook)
-        return_print_hook(kind().customer);
+        return_print_hook();
     else
         beep();
 }
@@ -294,6 +294,8 @@ GridDesc rt_grid = {0,
                     rt_check_row,
                     g_columns,
                     nullptr};
+
+int return_screen_customer() { return return_screen.kind ? return_screen.kind->customer : 0; }
 
 void rt_show_party() {
     doc_read_party(kind().customer ? &customer_file : &vendor_file, h.party_code);

@@ -90,6 +90,23 @@ inline constexpr const char* VENDRET_NAME = "VENDRET.TRN";
 inline constexpr const char* CUSTRET_NAME = "CUSTRET.TRN";
 inline constexpr const char* STKCOUNT_NAME = "STKCOUNT.TRN";
 
-// Alt-P: the printed return or count; bound by the program's top.
-extern void (*return_print_hook)(int customer);
+// ---- What the printouts print ------------------------------------------------------
+//
+// The document on screen as its screen shows it: the return's rows in the
+// documents' display arrays and totals box (documents/documents.h); the
+// count's rows in its grid (three heading lines, its empty-row line and
+// its closing rule) with the on-hand and difference columns below.
+
+struct GridDesc;
+extern GridDesc ct_grid;
+extern char count_onhand[SK_MAX_LINES][14];
+extern char count_diff[SK_MAX_LINES][14];
+
+// The screen that runs: 1 while "CUSTOMER RETURN" runs, 0 for "RETURN TO
+// VENDOR".
+int return_screen_customer();
+
+// Alt-P: the printed return or count; bound by the program's top. An
+// unbound hook beeps.
+extern void (*return_print_hook)();
 extern void (*count_print_hook)();

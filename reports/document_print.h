@@ -41,3 +41,12 @@ void print_company_block(const char* title);
 void po_print();
 void rr_print();
 void do_print();
+
+// Alt-P on the return screens: the return on screen as "RETURN TO VENDOR" or
+// "CUSTOMER RETURN" (the print job "Return-B00001"), its party block with
+// the R/R or D/O returned against and the reason, and three signature boxes.
+void return_print();
+// Alt-P on "INVENTORY COUNT": the count on screen on one page -- the
+// company block, the scope, the count's grid of 20 rows (counted, on hand,
+// difference) and three signature boxes (the print job "Count-I00001").
+void count_print();
