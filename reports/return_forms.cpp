@@ -16,6 +16,7 @@
 #include "reports/document_print.h"
 #include "reports/report_frame.h"
 #include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace {
@@ -142,8 +143,8 @@ void return_print() {
     bool customer = return_screen_customer();
     print_document(customer ? customer_header : vendor_header,
                    customer ? customer_signature : vendor_signature, return_cell,
-                   customer ? "CUSTOMER RETURN" : "RETURN TO VENDOR", doc_grid ? doc_grid->nrows : 0,
-                   job_title("Return", return_rec.h.ret_no));
+                   customer ? "CUSTOMER RETURN" : "RETURN TO VENDOR",
+                   doc_grid ? doc_grid->nrows : 0, job_title("Return", return_rec.h.ret_no));
 }
 
 void count_print() {

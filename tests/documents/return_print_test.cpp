@@ -20,7 +20,8 @@ std::string boxes(std::initializer_list<int> cells, char left, char joint, char 
 
 std::string company_block(const std::string& title) {
     return "\033P\033G\033w1Acme Trading\033w0\n1 Main Street\nSpringfield" + blanks(34) +
-           "\x0E\033w1" + blanks(27 - int(title.size())) + title + "\033w0\x14\nTel. 555-0100\033H\n\n";
+           "\x0E\033w1" + blanks(27 - int(title.size())) + title +
+           "\033w0\x14\nTel. 555-0100\033H\n\n";
 }
 
 std::string signatures(const std::string& a, const std::string& b, const std::string& c) {
@@ -78,11 +79,11 @@ TEST(ReturnPrint, AReturnToAVendorByteForByte) {
     for (int i = 1; i < 20; ++i) empty += std::string(doc_blank_line) + "\n";
     std::string totals;
     for (int i = 0; i < DOC_FOOT_LINES; ++i) totals += std::string(doc_grid_footer[i]) + "\n";
-    std::string expected = company_block("RETURN TO VENDOR") + " Vendor: " +
-                           padded("Vendor One", 67) + "Return No.: B00001\nAddress: " + blanks(73) +
-                           "Date: 03/02/26\n" + blanks(79) + "R/R No.: 000001\n" + blanks(9) +
-                           "\n Reason: Damaged in transit\n\n" + table + row + empty + totals +
-                           "\033P" + signatures("ISSUED BY", "AUTHORIZED BY", "RECEIVED BY") + "\f";
+    std::string expected =
+        company_block("RETURN TO VENDOR") + " Vendor: " + padded("Vendor One", 67) +
+        "Return No.: B00001\nAddress: " + blanks(73) + "Date: 03/02/26\n" + blanks(79) +
+        "R/R No.: 000001\n" + blanks(9) + "\n Reason: Damaged in transit\n\n" + table + row +
+        empty + totals + "\033P" + signatures("ISSUED BY", "AUTHORIZED BY", "RECEIVED BY") + "\f";
     EXPECT_EQ(headless_printer(), expected);
     // The totals box shows the return's credit: 8.00 and 7 % tax.
     EXPECT_NE(totals.find("$8.56"), std::string::npos) << totals;
@@ -99,10 +100,11 @@ TEST(ReturnPrint, ACustomerReturnNamesTheCustomerAndTheDo) {
     const std::string& out = headless_printer();
     EXPECT_EQ(out.substr(0, company_block("CUSTOMER RETURN").size()),
               company_block("CUSTOMER RETURN"));
-    EXPECT_NE(out.find("Customer: " + padded("Customer One", 66) + "Return No.: U00001\n" +
-                       " Address: " + blanks(72) + "Date: 03/02/26\n" + blanks(79) +
-                       "D/O No.: 000001\n" + blanks(10) + "\n  Reason: Damaged in transit\n\n\033g"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("Customer: " + padded("Customer One", 66) + "Return No.: U00001\n" +
+                 " Address: " + blanks(72) + "Date: 03/02/26\n" + blanks(79) + "D/O No.: 000001\n" +
+                 blanks(10) + "\n  Reason: Damaged in transit\n\n\033g"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("\033P" + signatures("RETURNED BY", "RECEIVED BY", "INSPECTOR") + "\f"),
               std::string::npos);
@@ -139,13 +141,14 @@ TEST(ReturnPrint, AStockCountOnAPageOfItsOwn) {
                       "10.00 \xB3" + blanks(9) + "-2.00 \xB3\n";
     std::string empty;
     for (int i = 1; i < 20; ++i) empty += boxes(cells, '\xB3', '\xB3', '\xB3', ' ');
-    std::string expected =
-        company_block("INVENTORY COUNT") + "    Group: " + padded("FOOD       Foodstuff", 67) +
-        "Count No.: I00001\nWarehouse: " + padded("All warehouses", 71) +
-        "Date: 03/31/26\n     Note: Shelf A\n\n\033g" + boxes(cells, '\xDA', '\xC2', '\xBF', '\xC4') +
-        titles + boxes(cells, '\xC3', '\xC5', '\xB4', '\xC4') + row + empty +
-        boxes(cells, '\xC0', '\xC1', '\xD9', '\xC4') + "\033P" +
-        signatures("COUNTED BY", "CHECKED BY", "APPROVED BY") + "\f";
+    std::string expected = company_block("INVENTORY COUNT") +
+                           "    Group: " + padded("FOOD       Foodstuff", 67) +
+                           "Count No.: I00001\nWarehouse: " + padded("All warehouses", 71) +
+                           "Date: 03/31/26\n     Note: Shelf A\n\n\033g" +
+                           boxes(cells, '\xDA', '\xC2', '\xBF', '\xC4') + titles +
+                           boxes(cells, '\xC3', '\xC5', '\xB4', '\xC4') + row + empty +
+                           boxes(cells, '\xC0', '\xC1', '\xD9', '\xC4') + "\033P" +
+                           signatures("COUNTED BY", "CHECKED BY", "APPROVED BY") + "\f";
     EXPECT_EQ(headless_printer(), expected);
     EXPECT_EQ(headless_printer_titles().back(), "Count-I00001");
 }
