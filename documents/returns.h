@@ -98,6 +98,7 @@ inline constexpr const char* STKCOUNT_NAME = "STKCOUNT.TRN";
 // its closing rule) with the on-hand and difference columns below.
 
 struct GridDesc;
+extern GridDesc rt_grid;  // the return screens' rows
 extern GridDesc ct_grid;
 extern char count_onhand[SK_MAX_LINES][14];
 extern char count_diff[SK_MAX_LINES][14];

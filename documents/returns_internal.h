@@ -73,7 +73,6 @@ enum : int {
     RTF_COUNT = 8,
 };
 extern FieldDesc* rt_fields[RTF_COUNT + 1];
-extern GridDesc rt_grid;
 
 bool rt_check_field(void* context, int* index, void* value, int* key);
 bool rt_check_row(void* context, void* value, int row, int col, int pos, int* key);

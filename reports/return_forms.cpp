@@ -143,8 +143,8 @@ void return_print() {
     bool customer = return_screen_customer();
     print_document(customer ? customer_header : vendor_header,
                    customer ? customer_signature : vendor_signature, return_cell,
-                   customer ? "CUSTOMER RETURN" : "RETURN TO VENDOR",
-                   doc_grid ? doc_grid->nrows : 0, job_title("Return", return_rec.h.ret_no));
+                   customer ? "CUSTOMER RETURN" : "RETURN TO VENDOR", rt_grid.nrows,
+                   job_title("Return", return_rec.h.ret_no));
 }
 
 void count_print() {
