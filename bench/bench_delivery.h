@@ -51,17 +51,19 @@ inline int open_named(DbFile* f, const char* name) {
 // schema VANTOR_DATABASE names); create makes them first.
 inline void open_files(bool create) {
     if (create)
-        for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE})
+        for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE, FS_SHIPPED})
             if (int st = create_file(&file_specs[f])) bench::die("create", st);
-    DbFile* files[] = {&product_file, &stock_file, &customer_file, &order_file, &invoice_file};
-    const char* names[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "ORDER.TRN",
-                           "INVOICE.TRN"};
-    for (int k = 0; k < 5; ++k)
+    DbFile* files[] = {&product_file, &stock_file,   &customer_file,
+                       &order_file,   &invoice_file, &shipped_file};
+    const char* names[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST",
+                           "ORDER.TRN",   "INVOICE.TRN", "SHIPPED.TRN"};
+    for (int k = 0; k < 6; ++k)
         if (int st = open_named(files[k], names[k])) bench::die("open", st);
 }
 
 inline void close_files() {
-    for (DbFile* f : {&invoice_file, &order_file, &customer_file, &stock_file, &product_file})
+    for (DbFile* f :
+         {&shipped_file, &invoice_file, &order_file, &customer_file, &stock_file, &product_file})
         db_call(B_CLOSE, f);
     recman_idle();
 }

@@ -103,11 +103,12 @@ int open_named(DbFile* f, const char* name) {
 }
 
 void setup_files() {
-    for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE})
+    for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE, FS_SHIPPED})
         if (create_file(&file_specs[f]) != 0) die("create");
-    for (DbFile* f : {&product_file, &stock_file, &customer_file, &order_file, &invoice_file}) {
-        static const char* names[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "ORDER.TRN",
-                                      "INVOICE.TRN"};
+    for (DbFile* f :
+         {&product_file, &stock_file, &customer_file, &order_file, &invoice_file, &shipped_file}) {
+        static const char* names[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST",
+                                      "ORDER.TRN",   "INVOICE.TRN", "SHIPPED.TRN"};
         static int k = 0;
         if (open_named(f, names[k++]) != 0) die("open");
     }

@@ -6,6 +6,7 @@
 #include "documents/orders.h"
 #include "documents/returns.h"
 #include "records/csv_layout.h"
+#include "records/layouts/shipped.h"
 
 namespace {
 
@@ -158,11 +159,39 @@ const CsvColumn count_line_fields[] = {
 const CsvLayout count_layout = {
     STKCOUNT_NAME, count_fields, SK_HEADER_LEN, count_line_fields, SK_LINE_LEN, SK_MAX_LINES, 7,
     nullptr,       nullptr};
+const CsvColumn shipped_fields[] = {
+    {"do_no", CT_TEXT, 0, FIELD(ShippedHeader, do_no), 0, nullptr},
+    {"customer_code", CT_CODE, 0, FIELD(ShippedHeader, customer_code), 0, code12},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+const CsvColumn shipped_line_fields[] = {
+    {"booking_position", CT_COMPUTED, 0, 0, 0, 0, nullptr},
+    {"booking_line", CT_BYTE, 0, FIELD(ShippedEntry, booking_line), 0, nullptr},
+    {"do_line", CT_BYTE, 0, FIELD(ShippedEntry, do_line), 0, nullptr},
+    {"item_code", CT_CODE, 0, FIELD(ShippedEntry, item_code), 0, code16},
+    {"quantity", CT_NUMBER, 0, FIELD(ShippedEntry, qty), 2, nullptr},
+    {nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+// The booking an entry names, by its record position in ORDER.TRN.
+void shipped_compute(const uint8_t* record, int length, int line, const char*, std::string* out) {
+    if (line < 0 || line >= shipped_entry_count(length)) return;
+    const auto* r = reinterpret_cast<const ShippedRecord*>(record);
+    *out = std::to_string(shipped_booking(r->entries[line]));
+}
+const CsvLayout shipped_layout = {"SHIPPED.TRN",
+                                  shipped_fields,
+                                  SH_HEADER_LEN,
+                                  shipped_line_fields,
+                                  SH_ENTRY_LEN,
+                                  SH_MAX_ENTRIES,
+                                  7,
+                                  shipped_compute,
+                                  nullptr};
 
 }  // namespace
 
 void csv_register_documents() {
     for (const CsvLayout* l : {&po_layout, &rr_layout, &order_layout, &invoice_layout,
-                               &vendret_layout, &custret_layout, &count_layout})
+                               &vendret_layout, &custret_layout, &count_layout, &shipped_layout})
         csv_register(l);
 }

@@ -122,3 +122,22 @@ const char* doc_status_text(DbFile* file, int status) {
     if (doc_record_gone(file)) return "This document was deleted by another user.";
     return "Another user changed this document meanwhile. Esc shows it as stored.";
 }
+
+int doc_line_closed(const char* item, const char* document, uint8_t direction) {
+    if (stock_card_read(item, 0) != 0) return 0;
+    int n = (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
+    for (int i = n - 1; i >= 0; --i) {
+        const StockEntry& e = stock_card.entries[i];
+        if (e.direction == direction && std::strncmp(e.document, document, sizeof e.document) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+int doc_same_value(const char* a, const char* b) {
+    return in_cents(text_value(a)) == in_cents(text_value(b));
+}
+
+int doc_same_text(const char* a, const char* b, int size) {
+    return std::strncmp(a, b, size_t(size)) == 0;
+}

@@ -75,3 +75,28 @@ const char* doc_status_text(DbFile* file, int status);
 // 1 when the file's current record is no longer on file (another user
 // deleted it); nothing of the file's buffers changes.
 int doc_record_gone(DbFile* file);
+
+// ---- Closed periods --------------------------------------------------------------
+//
+// End of period folds every stock card entry into the balance forward and
+// starts the period's totals anew: a document posted before it can no
+// longer be taken back without changing a closed period. Such a document
+// cannot be deleted, nor changed in what it posts (its lines, their
+// quantities, prices and discounts, its date, number and party); edits that
+// post nothing go through. A new document may still be dated before the
+// last closing (End of period keeps no date): it posts into the current
+// period.
+
+inline constexpr const char* DOC_CLOSED_PERIOD = "This document belongs to a closed period.";
+
+// 1 when the posted line of item no longer finds its stock card entry
+// (document, direction) because End of period cleared it. A line whose item
+// or card is gone is not closed: it has nothing left to take back.
+int doc_line_closed(const char* item, const char* document, uint8_t direction);
+
+// ---- What a changed document posts again -----------------------------------------
+
+// 1 when two decimal texts hold the same value to the cent.
+int doc_same_value(const char* a, const char* b);
+// 1 when two texts of a field of size bytes are the same.
+int doc_same_text(const char* a, const char* b, int size);

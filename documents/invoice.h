@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "documents/doc_posting.h"
 #include "documents/documents.h"
@@ -24,6 +25,7 @@
 #include "records/dbfile.h"
 #include "records/form_editor.h"
 #include "records/layouts/invoice.h"
+#include "records/layouts/shipped.h"
 #include "records/record_screen.h"
 #include "stock/stock.h"
 
@@ -108,16 +110,31 @@ bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b);
 // (the reason shown) makes the caller abort all of it. ship_bookings and
 // unship_bookings pass on a record-manager status (0: success).
 
-// After the Insert or Update of the D/O in the buffer: an Update first
-// reverses before (the D/O as it was read, of before_lines lines: stock and
-// shipments; nullptr for an Append); then every posted line is checked
-// against the stock on hand read again now ("Quantity greater than onhand
-// amount" refuses the save), its unit cost set to the cost of the goods it
-// takes, posted, and shipped against the customer's bookings.
+// After the Insert or Update of the D/O in the buffer; before is the D/O
+// as it was read, of before_lines lines, for an Update (nullptr for an
+// Append). An
+// Update of a D/O posted before the last End of period that would change
+// what it posts is refused ("This document belongs to a closed period.").
+// A line whose row, item, quantity, price and discount are as before keeps
+// its stock posting and unit cost, as long as the D/O's number, date and
+// customer are too (else every line posts again); it keeps its shipments
+// while its item and quantity and the D/O's number, customer and P/O No.
+// stay. The other lines of before are taken back (stock, and exactly
+// what SHIPPED.TRN says they shipped; a D/O saved before that file came in
+// is un-shipped by walking the customer's bookings newest first); then every
+// new or changed posted line is checked against the stock on hand read again
+// now ("Quantity greater than onhand amount" refuses the save), its unit
+// cost set to the cost of the goods it takes, posted, and shipped: first
+// against the bookings of the D/O's P/O No., then the customer's other open
+// bookings oldest first. What each line shipped where goes into SHIPPED.TRN.
 bool do_post(const InvoiceRecord* before, int before_lines);
 // Before the Delete of the D/O in the buffer: reverses its stock postings
-// and its shipments.
+// and its shipments (refused for a closed period).
 bool do_reverse_for_delete();
+// After a save was committed: "Booking 400120 was already shipped; this D/O
+// shipped nothing against it." when the D/O named a booking by its P/O No.
+// that another D/O had shipped in full meanwhile (the sale stands).
+void do_post_saved();
 
 // A test's fault: when set, called at each step of a posting (the D/O
 // written, each line posted, each booking updated); a non-zero result fails
@@ -125,10 +142,45 @@ bool do_reverse_for_delete();
 enum : int { DP_WRITTEN = 0, DP_LINE = 1, DP_BOOKING = 2 };
 extern int (*do_post_fault)(int step);
 
-// Ships the quantities of the first n lines of d against the customer's
-// bookings that are due, oldest first (ORDER.TRN key 7). d is not changed.
-// Returns the first failing status, else 0.
-int ship_bookings(const InvoiceRecord& d, int n);
-// Takes the quantities of the first n lines of d back from every booking of
-// the customer, newest first (key 4). Returns the first failing status, else 0.
+// ---- What each D/O shipped (invoice_ship.cpp) ----------------------------------
+
+// SHIPPED.TRN's file control, its record buffer and length word; the D/O
+// screen opens the file (it is made on first use in an older directory).
+extern DbFile shipped_file;
+extern ShippedRecord shipped_rec;
+extern uint16_t shipped_len;
+
+// Reads the record of D/O do_no into shipped_rec: 0, BS_KEY_NOT_FOUND for a
+// D/O saved before the file came in, or the failing status (shown).
+int shipped_read(const char* do_no);
+// Writes the record of the D/O of header h with the entries (Insert, or
+// Update of one on file); a record under old_no (an Update that renumbered
+// the D/O; nullptr for none) goes. Returns 0 or the failing status (shown).
+int shipped_write(const char* old_no, const InvoiceHeader& h,
+                  const std::vector<ShippedEntry>& entries);
+// Deletes the record of D/O do_no when there is one. 0 or the failing status.
+int shipped_delete(const char* do_no);
+
+// What a shipping run met.
+struct ShipResult {
+    bool shipped_any_line;  // some line was to ship
+    bool named_found;       // the customer has a booking of the D/O's P/O No.
+    bool named_open;        // ... and some such booking was still due
+    bool named_shipped;     // ... and this run shipped to it
+};
+// Ships the posted lines i of the first n lines of d with ship[i] set: first
+// against the customer's bookings of d's P/O No. (key 5), then against the
+// customer's other due bookings, oldest first (key 7). Every quantity that
+// went to a booking line is added to out. d is not changed. Returns 0 or
+// the first failing status (shown).
+int ship_linked(const InvoiceRecord& d, int n, const bool* ship, std::vector<ShippedEntry>* out,
+                ShipResult* result);
+// Takes back the count entries from their booking lines, except those of D/O
+// lines i with keep[i] set (keep may be nullptr). A booking gone since
+// (cleared away) is passed over. Returns 0 or the failing status (shown).
+int take_back_linked(const ShippedEntry* entries, int count, const bool* keep);
+
+// The walk for a D/O saved before SHIPPED.TRN came in: takes the quantities of the first n lines of
+// d back from every booking of the customer, newest first (key 4). Returns the first failing
+// status, else 0.
 int unship_bookings(const InvoiceRecord& d, int n);

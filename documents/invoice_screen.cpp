@@ -203,6 +203,7 @@ bool do_before_command(void* context, int command) {
 
 void do_after_command(void* context, int command) {
     if (command == RS_APPEND) doc_number_saved(do_number);
+    if (command == RS_APPEND || command == RS_UPDATE) do_post_saved();
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);
     doc_show_party(customer_rec, 13, 2, 13, 3);
@@ -244,10 +245,13 @@ int commercial_invoice_run(DoScreen& state) {
     static const LegendItem* const legend[] = {&LG_HELP,    &LG_PICK,   &LG_BOOKING, &LG_ANALYSIS,
                                                &LG_CONFIRM, &LG_CANCEL, &LG_PRINT,   nullptr};
     static const ScreenHotkey hotkeys[] = {{KEY_ALT_P, doc_print_do}, {0, nullptr}};
-    static const ScreenFile files[] = {
-        {&product_file, "PRODUCT.MST"},   {&stock_file, "STKCARD.MST"},
-        {&customer_file, "CUSTOMER.MST"}, {&order_file, "ORDER.TRN"},
-        {&custret_scan, CUSTRET_NAME},    {nullptr, nullptr}};
+    static const ScreenFile files[] = {{&product_file, "PRODUCT.MST"},
+                                       {&stock_file, "STKCARD.MST"},
+                                       {&customer_file, "CUSTOMER.MST"},
+                                       {&order_file, "ORDER.TRN"},
+                                       {&custret_scan, CUSTRET_NAME},
+                                       {&shipped_file, "SHIPPED.TRN"},
+                                       {nullptr, nullptr}};
     static const DataScreen screen = {
         .window = {0, 1, 78, 22},
         .file = &view_file,

@@ -124,30 +124,72 @@ bool before_command(void* context, int command) {
     }
 }
 
-// After the Insert or Update, inside its transaction: the old image comes
-// off (its layers checked again here, where nothing can change them), the
-// new one goes on.
+// 1 when a posted line of the R/R image has lost its stock card entry to
+// End of period.
+int closed(const ReceiveRecord& rr, int n) {
+    for (int i = 0; i < n; ++i)
+        if (text_value(rr.lines[i].qty) > 0 &&
+            doc_line_closed(rr.lines[i].item_code, rr.h.rr_no, SC_IN))
+            return 1;
+    return 0;
+}
+
+int same_line(const ReceiveLine& a, const ReceiveLine& b) {
+    return doc_same_text(a.item_code, b.item_code, sizeof a.item_code) &&
+           doc_same_value(a.qty, b.qty) && doc_same_value(a.price, b.price) &&
+           doc_same_text(a.discount, b.discount, sizeof a.discount);
+}
+
+// After the Insert or Update, inside its transaction: the lines of the old
+// image that changed come off (their layers checked again here, where
+// nothing can change them), the new ones go on. A line whose row, item,
+// quantity, price and discount stay keeps its layer, its card entry and its
+// place in both, while the R/R's number, date and vendor stay too; and its
+// received quantity while the P/O No. stays.
 bool post_saved(const RrScreen& screen, int command) {
+    const ReceiveRecord& rr_before = screen.before;
+    int n = rr_lines();
+    bool update = command == RS_UPDATE;
+    int on = update ? screen.before_lines : 0;
+    const ReceiveHeader& was = rr_before.h;
+    bool header = update && doc_same_text(was.rr_no, h.rr_no, sizeof h.rr_no) &&
+                  doc_same_text(was.date, h.date, sizeof h.date) &&
+                  doc_same_text(was.vendor_code, h.vendor_code, sizeof h.vendor_code);
+    bool same_po = update && doc_same_text(was.po_no, h.po_no, sizeof h.po_no);
+    bool stock[DOC_MAX_LINES] = {}, po[DOC_MAX_LINES] = {};
+    bool posts = false;
+    for (int i = 0; i < DOC_MAX_LINES; ++i) {
+        bool same = i < n && i < on && same_line(rr_before.lines[i], lines[i]);
+        stock[i] = !(header && same);
+        po[i] = !(same_po && same);
+        if (stock[i] && ((i < on && text_value(rr_before.lines[i].qty) > 0) ||
+                         (i < n && text_value(lines[i].qty) > 0)))
+            posts = true;
+    }
+    if (update && posts && closed(rr_before, on)) {
+        error_box("%s", DOC_CLOSED_PERIOD);
+        return false;
+    }
     wait_box_open();
     int st = 0;
-    if (command == RS_UPDATE) {
+    if (update) {
         // Goods sent back against the R/R stay on it: its lines (under the
         // same number) keep at least what was returned.
-        const ReceiveRecord& before = screen.before;
-        bool same = std::strncmp(before.h.rr_no, h.rr_no, sizeof h.rr_no) == 0;
-        if (!lines_cover_returns(&vendret_scan, before.h.rr_no, lines, RR_LINE_LEN,
-                                 offsetof(ReceiveLine, qty), same ? rr_lines() : 0))
+        bool same = std::strncmp(rr_before.h.rr_no, h.rr_no, sizeof h.rr_no) == 0;
+        if (!lines_cover_returns(&vendret_scan, rr_before.h.rr_no, lines, RR_LINE_LEN,
+                                 offsetof(ReceiveLine, qty), same ? n : 0))
             st = 1;
-        for (int i = 0; i < screen.before_lines && st == 0; ++i) {
-            const ReceiveLine& l = before.lines[i];
-            if (text_value(l.qty) > 0 && !rr_layer_intact(l.item_code, before.h.rr_no, l.qty))
+        for (int i = 0; i < on && st == 0; ++i) {
+            const ReceiveLine& l = rr_before.lines[i];
+            if (stock[i] && text_value(l.qty) > 0 &&
+                !rr_layer_intact(l.item_code, rr_before.h.rr_no, l.qty))
                 st = 1;
         }
-        if (st == 0) st = rr_post(&before, screen.before_lines, PL_REVERSE);
-        if (st == 0) st = rr_remove_from_po(&before, screen.before_lines);
+        if (st == 0) st = rr_post(&rr_before, on, PL_REVERSE, stock);
+        if (st == 0) st = rr_remove_from_po(&rr_before, on, po);
     }
-    if (st == 0) st = rr_post(&receive_rec, rr_lines(), PL_POST);
-    if (st == 0) st = rr_add_to_po();
+    if (st == 0) st = rr_post(&receive_rec, n, PL_POST, stock);
+    if (st == 0) st = rr_add_to_po(po);
     wait_box_close();
     return st == 0;
 }
@@ -155,8 +197,12 @@ bool post_saved(const RrScreen& screen, int command) {
 // Before the Delete, inside its transaction: the check and the reversal see
 // the files as the Delete leaves them.
 bool reverse_for_delete() {
-    if (!still_on_file() || !not_held_by_returns(&vendret_scan, h.rr_no) || !layers_intact())
+    if (!still_on_file() || !not_held_by_returns(&vendret_scan, h.rr_no)) return false;
+    if (closed(receive_rec, rr_lines())) {
+        error_box("%s", DOC_CLOSED_PERIOD);
         return false;
+    }
+    if (!layers_intact()) return false;
     wait_box_open();
     int n = rr_lines();
     int st = rr_post(&receive_rec, n, PL_REVERSE);

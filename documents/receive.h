@@ -49,10 +49,12 @@ bool rr_take_po_line(DocTotals& totals, ReceiveLine* line, const PurchaseLine* p
 // nothing), or takes those of an R/R image off them. No P/O: nothing
 // happens and 0 is returned; else the status of the P/O's Update (shown on
 // failure).
-int rr_add_to_po();
-int rr_remove_from_po(const ReceiveRecord* rr, int lines);
+// With only, just the lines i with only[i] set.
+int rr_add_to_po(const bool* only = nullptr);
+int rr_remove_from_po(const ReceiveRecord* rr, int lines, const bool* only = nullptr);
 
 // Posts (op PL_POST) or reverses (PL_REVERSE) the lines of an R/R image
 // whose quantity is above 0, through the stock posting unit. Returns 0 or
 // the first failing status (shown).
-int rr_post(const ReceiveRecord* rr, int lines, uint8_t op);
+// With only, just the lines i with only[i] set.
+int rr_post(const ReceiveRecord* rr, int lines, uint8_t op, const bool* only = nullptr);

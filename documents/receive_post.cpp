@@ -11,9 +11,9 @@
 
 namespace {
 
-// Adds sign x the quantities of rr's lines to the received quantities of
-// its P/O.
-int change_po(const ReceiveRecord* rr, int lines, double sign) {
+// Adds sign x the quantities of rr's lines i (those with only[i] set, when
+// only is given) to the received quantities of its P/O.
+int change_po(const ReceiveRecord* rr, int lines, double sign, const bool* only) {
     char* key = static_cast<char*>(purchase_file.key_buf);
     std::memset(key, 0, KEY_BUF_SIZE);
     copy_field_text(key, sizeof rr->h.po_no, rr->h.po_no);
@@ -27,6 +27,7 @@ int change_po(const ReceiveRecord* rr, int lines, double sign) {
     int n = doc_line_count(len, PO_FIXED_LEN, PO_LINE_LEN);
     for (int i = 0; i < lines; ++i) {
         const ReceiveLine& r = rr->lines[i];
+        if (only && !only[i]) continue;
         for (int k = 0; k < n; ++k) {
             PurchaseLine& p = purchase_rec.lines[k];
             if (std::strncmp(p.item_code, r.item_code, sizeof p.item_code) != 0) continue;
@@ -76,20 +77,22 @@ bool rr_take_po_line(DocTotals& totals, ReceiveLine* line, const PurchaseLine* p
     return true;
 }
 
-int rr_add_to_po() {
-    return change_po(&receive_rec, doc_line_count(receive_len, RR_FIXED_LEN, RR_LINE_LEN), 1);
+int rr_add_to_po(const bool* only) {
+    return change_po(&receive_rec, doc_line_count(receive_len, RR_FIXED_LEN, RR_LINE_LEN), 1, only);
 }
 
-int rr_remove_from_po(const ReceiveRecord* rr, int lines) { return change_po(rr, lines, -1); }
+int rr_remove_from_po(const ReceiveRecord* rr, int lines, const bool* only) {
+    return change_po(rr, lines, -1, only);
+}
 
-int rr_post(const ReceiveRecord* rr, int lines, uint8_t op) {
+int rr_post(const ReceiveRecord* rr, int lines, uint8_t op, const bool* only) {
     PostingLine post[DOC_MAX_LINES];
     char unit_cost[DOC_MAX_LINES][16];
     int count = 0;
     for (int i = 0; i < lines && i < DOC_MAX_LINES; ++i) {
         const ReceiveLine& l = rr->lines[i];
         double qty = text_value(l.qty);
-        if (qty <= 0) continue;
+        if (qty <= 0 || (only && !only[i])) continue;
         int st = doc_line_item(l.item_code, i + 1, op);
         if (st == DL_SKIP) continue;
         if (st != 0) return st;

@@ -90,6 +90,11 @@ const FileSpec SPEC_COUNT = {84, FS_PAGE_SIZE, 3, FS_VARIABLE, {
     {17, 11, K_DUP},                           // 2: group code
 }};
 
+// What each D/O shipped to which booking line.
+const FileSpec SPEC_SHIPPED = {20, FS_PAGE_SIZE, 1, FS_VARIABLE, {
+    {1, 7, K_UNIQUE},                          // 0: D/O number
+}};
+
 void put_u16(uint8_t* at, uint16_t v) {
     at[0] = uint8_t(v & 0xFF);
     at[1] = uint8_t(v >> 8);
@@ -116,6 +121,7 @@ const FileSpecEntry file_specs[FS_COUNT] = {
     {&SPEC_RETURN, "VENDRET.TRN"},
     {&SPEC_RETURN, "CUSTRET.TRN"},
     {&SPEC_COUNT, "STKCOUNT.TRN"},
+    {&SPEC_SHIPPED, "SHIPPED.TRN", 1},
 };
 // clang-format on
 

@@ -1,4 +1,4 @@
-// The catalogue of the fifteen data files: the record manager's file
+// The catalogue of the data files: the record manager's file
 // layout of each (record length, page size, file flags, keys and their
 // segments) and the "Create database" command that creates them all empty.
 //
@@ -40,6 +40,9 @@ struct FileSpec {
 struct FileSpecEntry {
     const FileSpec* layout;
     const char* name;  // the bare file name in the current directory
+    // 1: a directory made before the file came in lacks it; the first Open
+    // creates it empty (records/dbfile.h).
+    int made_on_first_open = 0;
 };
 
 // Indices into file_specs, in creation order.
@@ -59,6 +62,7 @@ enum : int {
     FS_VENDRET,   // VENDRET.TRN, goods back to suppliers
     FS_CUSTRET,   // CUSTRET.TRN, the same layout: goods back from customers
     FS_STKCOUNT,  // STKCOUNT.TRN, stock counts
+    FS_SHIPPED,   // SHIPPED.TRN: what each D/O shipped to which booking line
     FS_COUNT,
 };
 
@@ -87,7 +91,7 @@ bool layout_matches(const FileSpec* layout, const uint8_t* block, int len);
 int create_file(const FileSpecEntry* entry);
 
 // Menu command "Create database": after confirm_process("Create Database
-// Files"), creates the fifteen files in table order under the processing box,
+// Files"), creates every file in table order under the processing box,
 // stopping at the first failure (the files before it stay created, the rest
 // are not touched). Returns 0.
 int create_database_files();

@@ -98,7 +98,7 @@ struct CsvSession {
     void close_all();
 };
 
-// The layout of a data file by its name (any of the twelve), or nullptr.
+// The layout of a data file by its name (any of the catalogue), or nullptr.
 const CsvLayout* csv_layout(const char* file);
 
 // Registers the layouts of the files; each room that owns record layouts

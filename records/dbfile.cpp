@@ -60,11 +60,31 @@ int check_catalogued(uint8_t* pos_block, const void* key_buf) {
     return BS_NOT_RECMAN_FILE;
 }
 
+// A catalogued file that came in after a directory was made is created
+// empty the first time it is opened there.
+int open_made_on_first_use(uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
+                           int key_num) {
+    char name[KEY_BUF_SIZE + 1] = {};
+    std::memcpy(name, key_buf, KEY_BUF_SIZE);
+    const FileSpecEntry* entry = catalogue_entry(name);
+    if (!entry || !entry->made_on_first_open) return BS_FILE_NOT_FOUND;
+    uint8_t block[FS_BLOCK_BYTES];
+    uint16_t len = uint16_t(build_create_block(entry->layout, block));
+    char key[KEY_BUF_SIZE] = {};
+    std::memcpy(key, key_buf, KEY_BUF_SIZE);
+    uint8_t create_pos[POS_BLOCK_SIZE] = {};
+    int status = recman_call(B_CREATE, create_pos, block, &len, key, 0);
+    if (status != 0) return status;
+    return recman_call(B_OPEN, pos_block, data_buf, data_len, key_buf, key_num);
+}
+
 }  // namespace
 
 int btrieve_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, void* key_buf,
                  int key_num) {
     int status = recman_call(op, pos_block, data_buf, data_len, key_buf, key_num);
+    if (op == B_OPEN && status == BS_FILE_NOT_FOUND)
+        status = open_made_on_first_use(pos_block, data_buf, data_len, key_buf, key_num);
     if (op == B_OPEN && status == 0) status = check_catalogued(pos_block, key_buf);
     return status;
 }

@@ -5,6 +5,7 @@
 #include "documents/purchase.h"
 #include "documents/receive.h"
 #include "documents/receive_internal.h"
+#include "stock/closing.h"
 
 using namespace dt;
 
@@ -148,4 +149,70 @@ TEST(ReceivingLinks, APoWhoseVendorIsGoneAsksToAddIt) {
     Probe v("VENDOR.MST");
     ASSERT_EQ(v.find(padded("V9", 12).c_str(), 13), 0);
     EXPECT_STREQ(reinterpret_cast<const CustomerRecord*>(v.buf)->name, "Vendor Nine");
+}
+
+// Re-saving an R/R after changing one line leaves the others in place: the
+// untouched ITEM1 lot stays the oldest (a lot posted again would go after
+// R/R 000002's lot of the same date), its card entry where it was.
+TEST(ReceivingLinks, AnUpdateLeavesUntouchedLinesAsPosted) {
+    start_company();
+    put_po(
+        make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}, {"ITEM2", "3.00", "10.00", "", ""}}),
+        2);
+    put_po(make_po("000002", {{"ITEM1", "4.00", "12.00", "", ""}}), 1);
+    append_against_po();
+    headless_keys({KEY_F10});
+    headless_keys({'A', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    headless_type("000002");
+    headless_keys({KEY_F10});
+    headless_keys(
+        {'P', 'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
+    type_field("2");  // ITEM2 3 -> 2
+    headless_keys({KEY_F10, 'E'});
+    receiving_report();
+
+    int layers = 0, entries = 0;
+    ProductRecord item1 = read_item("ITEM1", &layers);
+    ASSERT_EQ(layers, 2);
+    EXPECT_STREQ(item1.layers[0].document, "000001");
+    EXPECT_STREQ(item1.layers[1].document, "000002");
+    StockCard card = read_card("ITEM1", &entries);
+    ASSERT_EQ(entries, 2);
+    EXPECT_STREQ(card.entries[0].document, "000001");
+    EXPECT_STREQ(read_item("ITEM2").layers[0].quantity, "2");
+    PurchaseRecord po = read_po("000001");
+    EXPECT_STREQ(po.lines[0].received, "5.00");
+    EXPECT_STREQ(po.lines[1].received, "2.00");
+}
+
+// An R/R posted before the last End of period cannot be deleted nor
+// changed in what it posts; its tax rate still can.
+TEST(ReceivingLinks, AReportOfAClosedPeriodStays) {
+    start_company();
+    ASSERT_EQ(create_file(&file_specs[FS_SUMMARY]), 0);
+    put_po(make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}}), 1);
+    append_against_po();
+    headless_keys({KEY_F10, 'E'});
+    receiving_report();
+    ASSERT_EQ(close_period(), 0);
+    std::string before = dump("PRODUCT.MST")[0];
+
+    headless_keys({'D'});
+    expect_box("Do you really want to erase current record?");
+    expect_box("This document belongs to a closed period.");
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_RIGHT, KEY_RIGHT});
+    type_field("4");
+    headless_keys({KEY_F10});
+    expect_box("This document belongs to a closed period.");
+    headless_keys({KEY_ESC});
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_PGDN});
+    type_field("8.00");  // the tax rate posts nothing
+    headless_keys({KEY_F10, 'E'});
+    receiving_report();
+
+    ReceiveRecord rr = read_rr("000001");
+    EXPECT_STREQ(rr.lines[0].qty, "5.00");
+    EXPECT_STREQ(rr.h.tax_rate, "8.00");
+    EXPECT_EQ(dump("PRODUCT.MST")[0], before);
+    EXPECT_STREQ(read_po("000001").lines[0].received, "5.00");
 }

@@ -24,11 +24,9 @@ void open_all() {
     struct {
         DbFile* f;
         const char* name;
-    } files[] = {{&product_file, "PRODUCT.MST"},
-                 {&stock_file, "STKCARD.MST"},
-                 {&customer_file, "CUSTOMER.MST"},
-                 {&order_file, "ORDER.TRN"},
-                 {&invoice_file, "INVOICE.TRN"}};
+    } files[] = {{&product_file, "PRODUCT.MST"},   {&stock_file, "STKCARD.MST"},
+                 {&customer_file, "CUSTOMER.MST"}, {&order_file, "ORDER.TRN"},
+                 {&invoice_file, "INVOICE.TRN"},   {&shipped_file, "SHIPPED.TRN"}};
     for (auto& f : files) {
         std::memset(f.f->key_buf, 0, KEY_BUF_SIZE);
         std::strcpy(static_cast<char*>(f.f->key_buf), f.name);

@@ -4,6 +4,7 @@
 #include "documents/documents.h"
 #include "records/data_screen.h"
 #include "sales_fixture.h"
+#include "stock/closing.h"
 
 using namespace st;
 
@@ -135,4 +136,164 @@ TEST(SellLinks, ADeliveryOrderNumberIsNeverBlank) {
     headless_keys({KEY_ESC, 'E'});
     EXPECT_EQ(commercial_invoice(), 0);
     EXPECT_STREQ(invoices()[0].h.do_no, "000001");
+}
+
+// Bookings know what each D/O shipped: deleting one takes back exactly what
+// it shipped, never what another D/O on file shipped.
+TEST(SellLinks, ADeleteTakesBackOnlyWhatThatOrderShipped) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    put_booking("26/12/01", "000001", {{"ITEMA", "4.00", ""}});
+    type_do_head();
+    type_do_line("ITEMA", "10");  // ships 4 to 000001
+    headless_keys({KEY_F10});
+    headless_then([] { put_booking("26/12/02", "000002", {{"ITEMA", "5.00", ""}}); });
+    type_do_head();
+    type_do_line("ITEMA", "3");  // ships 3 to 000002
+    headless_keys({KEY_F10});
+    headless_keys({'P', 'D', 'D', 'E'});  // D/O 000001 goes
+    EXPECT_EQ(commercial_invoice(), 0);
+
+    ASSERT_EQ(invoices().size(), 1u);
+    std::vector<OrderRecord> b = bookings();
+    EXPECT_STREQ(b[0].lines[0].shipped, "");
+    EXPECT_EQ(b[0].h.due_in, 1);
+    EXPECT_STREQ(b[1].lines[0].shipped, "3.00") << "D/O 000002 is still on file";
+    EXPECT_EQ(b[1].h.due_in, 1);
+    Probe s("SHIPPED.TRN");
+    EXPECT_NE(s.find("000001", 7), 0);
+    ASSERT_EQ(s.find("000002", 7), 0);
+    ASSERT_EQ(shipped_entry_count(s.len), 1);
+    EXPECT_STREQ(reinterpret_cast<const ShippedRecord*>(s.buf)->entries[0].qty, "3.00");
+}
+
+// F2 on the P/O No. takes booking 000002: the save ships 000002, not the
+// customer's older booking.
+TEST(SellLinks, TheBookingTakenWithF2IsShippedFirst) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    put_booking("26/12/01", "000001", {{"ITEMA", "4.00", ""}});
+    put_booking("26/12/02", "000002", {{"ITEMA", "5.00", ""}});
+    headless_keys({'A', KEY_ENTER, KEY_ENTER});
+    type_field("C1");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_F2, KEY_DOWN, KEY_ENTER});  // booking 000002
+    headless_then([] { EXPECT_STREQ(invoice_rec.h.cust_po_no, "000002"); });
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    std::vector<OrderRecord> b = bookings();
+    EXPECT_STREQ(b[0].lines[0].shipped, "");
+    EXPECT_STREQ(b[1].lines[0].shipped, "5.00");
+    EXPECT_EQ(b[1].h.due_in, 0);
+}
+
+// Both copies took booking 000002 with F2; the other saved first. This
+// copy's sale stands, and the user is told it shipped nothing against it.
+TEST(SellLinks, ABookingShippedMeanwhileIsNamed) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    put_booking("26/12/01", "000001", {{"ITEMA", "4.00", ""}});
+    put_booking("26/12/02", "000002", {{"ITEMA", "5.00", ""}});
+    headless_keys({'A', KEY_ENTER, KEY_ENTER});
+    type_field("C1");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_F2, KEY_DOWN, KEY_ENTER});
+    headless_then([] {
+        // As the other copy's D/O leaves booking 000002: shipped in full.
+        Probe p("ORDER.TRN", OK_CUSTOMER_PO);
+        char key[21] = {};
+        std::memcpy(key, "C1          ", 12);
+        std::memcpy(key + 13, "000002", 6);
+        std::memcpy(p.key, key, sizeof key);
+        ASSERT_EQ(p.call(B_GET_EQUAL), 0);
+        OrderRecord* r = reinterpret_cast<OrderRecord*>(p.buf);
+        std::strcpy(r->lines[0].shipped, "5.00");
+        r->h.due_in = 0;
+        ASSERT_EQ(p.call(B_UPDATE), 0);
+    });
+    headless_keys({KEY_F10});
+    expect_box("Booking 000002 was already shipped; this D/O shipped nothing against it.");
+    headless_keys({'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    ASSERT_EQ(invoices().size(), 1u);
+    EXPECT_DOUBLE_EQ(onhand("ITEMA"), 15);
+    std::vector<OrderRecord> b = bookings();
+    EXPECT_STREQ(b[0].lines[0].shipped, "4.00") << "the customer's other open booking";
+    EXPECT_STREQ(b[1].lines[0].shipped, "5.00");
+}
+
+// Re-saving a D/O after changing one line leaves the others as they were:
+// the untouched PAP line keeps its 3.0000 cost, though the older lot it
+// took from is gone by now.
+TEST(SellLinks, AnUpdateLeavesUntouchedLinesAsPosted) {
+    start_sales();
+    put_stock("PAP", {{"2.00", "3.0000", CL_PURCHASE}, {"10.00", "3.5000", CL_PURCHASE}});
+    put_stock("SOAP", {{"10.00", "1.0000", CL_PURCHASE}});
+    type_do_head();
+    type_do_line("PAP", "2");
+    next_row();
+    type_do_line("SOAP", "1");
+    headless_keys({KEY_F10});
+    type_do_head();
+    type_do_line("PAP", "1");  // takes 3.50
+    headless_keys({KEY_F10});
+    static std::string card_before;
+    headless_then([] {
+        int entries = 0;
+        StockCard c = card_of("PAP", &entries);
+        card_before.assign(reinterpret_cast<const char*>(&c),
+                           size_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries));
+        EXPECT_STREQ(stored_item("PAP").cogs, "9.50");
+    });
+    headless_keys({'P', 'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_ENTER, KEY_RIGHT, KEY_RIGHT, KEY_DOWN});
+    type_field("2");  // SOAP 1 -> 2
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+
+    std::vector<InvoiceRecord> all = invoices();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_STREQ(all[0].lines[0].unit_cost, "3.0000");
+    EXPECT_STREQ(all[0].lines[1].qty, "2");
+    EXPECT_STREQ(stored_item("PAP").cogs, "9.50");
+    EXPECT_DOUBLE_EQ(onhand("PAP"), 9);
+    EXPECT_DOUBLE_EQ(onhand("SOAP"), 8);
+    int entries = 0;
+    StockCard c = card_of("PAP", &entries);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&c),
+                          size_t(SC_HEADER_LEN + SC_ENTRY_LEN * entries)),
+              card_before);
+}
+
+// A D/O posted before the last End of period: it cannot be deleted nor
+// changed in what it posts; its pay terms still can.
+TEST(SellLinks, ADeliveryOrderOfAClosedPeriodStays) {
+    start_sales();
+    ASSERT_EQ(create_file(&file_specs[FS_SUMMARY]), 0);
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    type_do_head();
+    type_do_line("ITEMA", "6");
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    ASSERT_EQ(close_period(), 0);
+
+    headless_keys({'D', 'D'});
+    expect_box("This document belongs to a closed period.");
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    type_field("NET 30");
+    headless_keys({KEY_F10});  // posts nothing: saved
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_RIGHT, KEY_RIGHT});
+    type_field("5");
+    headless_keys({KEY_F10});
+    expect_box("This document belongs to a closed period.");
+    headless_keys({KEY_ESC, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+
+    std::vector<InvoiceRecord> all = invoices();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_STREQ(all[0].lines[0].qty, "6");
+    EXPECT_STREQ(all[0].h.pay_terms, "NET 30");
+    EXPECT_DOUBLE_EQ(onhand("ITEMA"), 14);
+    ProductRecord item = stored_item("ITEMA");
+    EXPECT_STREQ(item.totals[MV_SALES].quantity, "") << "the closed period's sales stay closed";
+    EXPECT_STREQ(item.cogs, "");
 }

@@ -47,7 +47,7 @@ TEST(Copy, TheSampleCompanyRoundTripsThroughPostgreSQL) {
             &out),
         0)
         << out;
-    EXPECT_EQ(out, "15 data files copied into schema " + schema + ".\n");
+    EXPECT_EQ(out, "16 data files copied into schema " + schema + ".\n");
     std::string on_server = "VANTOR_DATABASE=" + sq(dsn) + " VANTOR_SCHEMA=" + schema + " ";
     for (const char* f : FILES) {
         EXPECT_EQ(run("cd " + back + " && " + on_server + BIN + "/recutil check " + f, &out), 0)
@@ -64,7 +64,7 @@ TEST(Copy, TheSampleCompanyRoundTripsThroughPostgreSQL) {
             &out),
         0)
         << out;
-    EXPECT_EQ(out, "15 data files copied from schema " + schema + ".\n");
+    EXPECT_EQ(out, "16 data files copied from schema " + schema + ".\n");
     for (const char* f : FILES) {
         SCOPED_TRACE(f);
         std::string a, b;

@@ -44,7 +44,7 @@ TEST(EndToEnd, InventoryScreenOnPostgreSQL) {
     PGresult* r = PQexec(c, ("SELECT count(*) FROM " + schema + ".vantor_files").c_str());
     EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
-        EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), "15");
+        EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), "16");
     }
     PQclear(r);
     PQclear(PQexec(c, ("DROP SCHEMA " + schema + " CASCADE").c_str()));

@@ -388,7 +388,7 @@ TEST(Csv, ReturnsAndCountsExportLineByLine) {
 TEST(Csv, EveryDataFileExports) {
     start();
     for (int f : {FS_COMPANY, FS_SUMMARY, FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE, FS_VENDRET,
-                  FS_CUSTRET, FS_STKCOUNT})
+                  FS_CUSTRET, FS_STKCOUNT, FS_SHIPPED})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     csv_register_masters();
     csv_register_documents();

@@ -46,6 +46,7 @@ const ExpectedFile CATALOGUE[FS_COUNT] = {
     {"VENDRET.TRN", 102, 1, 4, "1/7 M | 8/9 DM | 17/13 DM | 30/7 DM"},
     {"CUSTRET.TRN", 102, 1, 4, "1/7 M | 8/9 DM | 17/13 DM | 30/7 DM"},
     {"STKCOUNT.TRN", 84, 1, 3, "1/7 M | 8/9 DM | 17/11 DM"},
+    {"SHIPPED.TRN", 20, 1, 1, "1/7 M"},
 };
 
 std::string render(const KeySegment* seg, int count) {

@@ -55,8 +55,8 @@ const char* const export_help =
     "telephone numbers as typed. Documents and stock cards give one row per line, the record's\n"
     "own columns repeated.\n"
     "FILE is one of PRODUCT.MST GROUP.MST CUSTOMER.MST VENDOR.MST STKCARD.MST PURCHASE.TRN\n"
-    "RECEIVE.TRN ORDER.TRN INVOICE.TRN VENDRET.TRN CUSTRET.TRN STKCOUNT.TRN MEMO.DAT COMPANY.DAT\n"
-    "SUMMARY.DAT.\n"
+    "RECEIVE.TRN ORDER.TRN INVOICE.TRN SHIPPED.TRN VENDRET.TRN CUSTRET.TRN STKCOUNT.TRN MEMO.DAT\n"
+    "COMPANY.DAT SUMMARY.DAT.\n"
     "\n"
     "  --bom  start with a UTF-8 byte-order mark, so that a spreadsheet opening the file shows\n"
     "         accented letters and box characters right; leave it out for other programs\n";
