@@ -1,15 +1,17 @@
-// VANTOR.EXE: checks that this is a terminal Vantor can run in, then starts
-// VANMAIN.EXE from its own directory; the current directory stays the data
-// directory.
-#include <curses.h>
+// VANTOR.EXE: checks that VANMAIN.EXE finds its libraries and that this is a
+// terminal Vantor can run in, then starts VANMAIN.EXE from its own directory;
+// the current directory stays the data directory. It needs the C library
+// only, so that it can say what is missing where VANMAIN.EXE could not start.
 #include <limits.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "tools/launcher/libraries.h"
+#include "tools/launcher/terminfo.h"
 
 namespace {
 
@@ -42,15 +44,11 @@ std::string terminal_problem() {
     const char* term = std::getenv("TERM");
     if (!term || !*term) return "TERM is not set: the terminal type is unknown";
     if (std::strcmp(term, "dumb") == 0) return "the terminal (TERM=dumb) cannot place the cursor";
-    int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK)
+    int cup = terminfo_can_place_cursor(term);
+    if (cup < 0)
         return std::string("the terminal type '") + term +
                "' is not known here (try TERM=xterm-256color)";
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    bool places_cursor = cup && cup != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
-    if (!places_cursor)
-        return std::string("the terminal type '") + term + "' cannot place the cursor";
+    if (cup == 0) return std::string("the terminal type '") + term + "' cannot place the cursor";
     return "";
 }
 
@@ -69,14 +67,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VANTOR.EXE: unknown argument '%s' (try --help)\n", argv[1]);
         return 2;
     }
+    std::string dir = own_directory();
+    std::string program = dir + "/VANMAIN.EXE";
+    if (access(program.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "VANTOR.EXE: %s is missing\n", program.c_str());
+        return 2;
+    }
+    // The loader's own message names one library at a time, among lines of
+    // its own: the whole list, and the packages that hold them, in one line.
+    std::string missing = missing_libraries(program, dir + "/REQUIRES.TXT");
+    if (!missing.empty()) {
+        std::fprintf(stderr, "VANTOR.EXE: VANMAIN.EXE cannot start: %s\n", missing.c_str());
+        return 2;
+    }
     std::string problem = terminal_problem();
     if (!problem.empty()) {
         std::fprintf(stderr, "VANTOR.EXE: %s\n", problem.c_str());
-        return 2;
-    }
-    std::string program = own_directory() + "/VANMAIN.EXE";
-    if (access(program.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "VANTOR.EXE: %s is missing\n", program.c_str());
         return 2;
     }
     char name[] = "VANMAIN.EXE";
