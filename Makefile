@@ -15,10 +15,12 @@ build: deps
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build -j $(JOBS)
 
-# The distribution folder build/dist/: run build/dist/installer from there.
-dist: build
-	@cmake --build build -j $(JOBS) --target dist
-	@echo "build/dist/ is ready: run build/dist/installer"
+# The distribution folder build-dist/dist/, built as Release and stripped,
+# with REQUIRES.TXT: run build-dist/dist/installer from there.
+dist: deps
+	@cmake -S . -B build-dist -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-dist -j $(JOBS) --target dist
+	@echo "build-dist/dist/ is ready: run build-dist/dist/installer"
 
 # A fresh demo/ gets the sample company first.
 run: build
@@ -67,4 +69,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf build build-test build-bench build-fuzz
+	rm -rf build build-test build-bench build-fuzz build-dist

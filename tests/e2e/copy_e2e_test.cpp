@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,18 @@ TEST(Copy, TheSampleCompanyRoundTripsThroughPostgreSQL) {
     PGconn* c = PQconnectdb(dsn.c_str());
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
+    // The README names PRODUCT.MST's table as vanaux copy makes it.
+    PGresult* r = PQexec(
+        c, ("SELECT tbl FROM " + schema + ".vantor_files WHERE name = 'PRODUCT.MST'").c_str());
+    ASSERT_EQ(PQntuples(r), 1);
+    std::string table = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    std::ifstream readme(VANTOR_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    EXPECT_NE(text.str().find("(`" + table + "` for PRODUCT.MST after `vanaux copy`"),
+              std::string::npos)
+        << table;
     PQclear(PQexec(c, ("DROP SCHEMA " + schema + " CASCADE").c_str()));
     PQfinish(c);
     std::error_code ec;

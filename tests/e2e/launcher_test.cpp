@@ -58,6 +58,12 @@ TEST(Launcher, MissingLibrariesAreOneLineWithTheirPackages) {
     f.library(false);
     Outcome r = run("'" + f.dir + "/VANTOR.EXE' </dev/null");
     EXPECT_EQ(r.status, 2);
+    // Installed, without REQUIRES.TXT: the manual has the list.
+    EXPECT_EQ(r.out,
+              "VANTOR.EXE: VANMAIN.EXE cannot start: libvantor_gone.so is missing (VANTOR.DOC, "
+              "section 2, names the packages Vantor needs)\n");
+    std::ofstream(f.dir + "/REQUIRES.TXT") << "Package            Libraries\n";
+    r = run("'" + f.dir + "/VANTOR.EXE' </dev/null");
     EXPECT_EQ(r.out,
               "VANTOR.EXE: VANMAIN.EXE cannot start: libvantor_gone.so is missing (REQUIRES.TXT "
               "lists the packages Vantor needs)\n");

@@ -24,9 +24,13 @@ const char HELP[] =
     "directory. VANMAIN.EXE is taken from the directory VANTOR.EXE is in.\n"
     "\n"
     "Environment: VANTOR_PRINTER names the printer (a file or device, '|command',\n"
-    "or 'pdf:DIR'; by default PRINTER.PRN in the data directory); COMSPEC, else\n"
-    "SHELL, is the OS shell. Keys: F12 toggles Scroll Lock; Shift+arrow moves the\n"
-    "active window. The manual is VANTOR.DOC.\n";
+    "or 'pdf:DIR'; by default PRINTER.PRN in the data directory); VANTOR_PAPER the\n"
+    "paper of the PDFs (letter or a4); VANTOR_DATABASE and VANTOR_SCHEMA a\n"
+    "PostgreSQL server and schema that hold the company instead of the data\n"
+    "directory, for several machines (SQLite files on a network share are not safe\n"
+    "to write from several machines); COMSPEC, else SHELL, is the OS shell.\n"
+    "VANMAIN.EXE --help lists them all. Keys: F12 toggles Scroll Lock; Shift+arrow\n"
+    "moves the active window. The manual is VANTOR.DOC.\n";
 
 std::string own_directory() {
     char path[PATH_MAX];

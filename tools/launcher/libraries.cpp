@@ -128,5 +128,8 @@ std::string missing_libraries(const std::string& program, const std::string& req
     std::string line = names + (missing.size() == 1 ? " is missing" : " are missing");
     if (!packages.empty())
         return line + " (apt-get install " + packages + "; REQUIRES.TXT lists all Vantor needs)";
+    // Installed, the programs are without REQUIRES.TXT; the manual has the list.
+    if (access(requires_path.c_str(), R_OK) != 0)
+        return line + " (VANTOR.DOC, section 2, names the packages Vantor needs)";
     return line + " (REQUIRES.TXT lists the packages Vantor needs)";
 }

@@ -8,5 +8,7 @@
 // itself). Otherwise one line for the user: the missing libraries, and the
 // Debian packages that hold them as the file `requires` lists them (lines
 // "PACKAGE LIBRARY...", as make dist writes REQUIRES.TXT), e.g.
-// "libcairo.so.2 and libpq.so.5 are missing (apt-get install libcairo2 libpq5; see REQUIRES.TXT)".
+// "libcairo.so.2 and libpq.so.5 are missing (apt-get install libcairo2
+// libpq5; REQUIRES.TXT lists all Vantor needs)"; without the file, the
+// manual is named instead.
 std::string missing_libraries(const std::string& program, const std::string& requires_path);
