@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "documents/documents.h"
+#include "documents/returns.h"
 #include "masters/inventory.h"
 #include "reports/document_print.h"
 #include "reports/stock_ledger.h"
