@@ -2,6 +2,7 @@
 // code check, the credit days, the query grid's title, the add-new forms.
 #include "masters_fixture.h"
 #include "records/memo_file.h"
+#include "tests/support/screen_picture.h"
 
 using namespace mt;
 
@@ -35,10 +36,17 @@ void put_two(const Master& m) {
 TEST(PartyGroup, ScreensWithTheirTitlesAndLabels) {
     start();
     headless_then([] {
-        EXPECT_EQ(headless_row(8, 24, 30), "Group/Categories Database File");
-        EXPECT_EQ(headless_row(11, 14, 11), "Group Code:");
-        EXPECT_EQ(headless_row(12, 14, 11), "Group Name:");
-        EXPECT_EQ(headless_row(13, 20, 10), "Note: memo");
+        EXPECT_EQ(screen_picture(10, 7, 59, 9), R"(
+╔╤════════════════════════════════════════════════════════╗
+╟┘            Group/Categories Database File              ║
+╟─────────────────────────────────────────────────────────╢
+║                                                         ║
+║   Group Code:                                           ║
+║   Group Name:                                           ║
+║         Note: memo                                      ║
+║                                                         ║
+╚═════════════════════════════════════════════════════════╝
+)");
         EXPECT_EQ(headless_attr(10, 7), 0x17);
         EXPECT_EQ(headless_row(23, 0, 64),
                   "F1:Help F10:Confirm Esc:Cancel Alt-C:Calculator Alt-M:Memorandum");
@@ -46,23 +54,46 @@ TEST(PartyGroup, ScreensWithTheirTitlesAndLabels) {
     headless_keys({'E'});
     group_master();
     headless_then([] {
-        EXPECT_EQ(headless_row(5, 29, 22), "Customer Database File");
-        EXPECT_EQ(headless_row(8, 13, 14), "Customer Code:");
-        EXPECT_EQ(headless_row(9, 13, 14), "Customer Name:");
-        EXPECT_EQ(headless_row(10, 19, 8), "Address:");
-        EXPECT_EQ(headless_row(13, 18, 9), "Tel. No.:");
-        EXPECT_EQ(headless_row(14, 18, 9), "Fax. No.:");
-        EXPECT_EQ(headless_row(15, 12, 15), "Contact Person:");
-        EXPECT_EQ(headless_row(16, 20, 16), "Credit:   0 days");
-        EXPECT_EQ(headless_row(17, 22, 10), "Note: memo");
+        EXPECT_EQ(screen_picture(9, 4, 62, 16), R"(
+╔╤═══════════════════════════════════════════════════════════╗
+╟┘                  Customer Database File                   ║
+╟────────────────────────────────────────────────────────────╢
+║                                                            ║
+║   Customer Code:                                           ║
+║   Customer Name:                                           ║
+║         Address:                                           ║
+║                                                            ║
+║                                                            ║
+║        Tel. No.: (   )    -    -  ,    -    -              ║
+║        Fax. No.: (   )    -                                ║
+║  Contact Person:                                           ║
+║          Credit:   0 days                                  ║
+║            Note: memo                                      ║
+║                                                            ║
+╚════════════════════════════════════════════════════════════╝
+)");
     });
     headless_keys({'E'});
     customer_master();
     headless_then([] {
-        EXPECT_EQ(headless_row(5, 24, 30), "Vendor/Suppliers Database File");
-        EXPECT_EQ(headless_row(8, 15, 12), "Vendor Code:");
-        EXPECT_EQ(headless_row(9, 15, 12), "Vendor Name:");
-        EXPECT_EQ(headless_row(16, 20, 16), "Credit:   0 days");
+        EXPECT_EQ(screen_picture(9, 4, 62, 16), R"(
+╔╤═══════════════════════════════════════════════════════════╗
+╟┘             Vendor/Suppliers Database File                ║
+╟────────────────────────────────────────────────────────────╢
+║                                                            ║
+║     Vendor Code:                                           ║
+║     Vendor Name:                                           ║
+║         Address:                                           ║
+║                                                            ║
+║                                                            ║
+║        Tel. No.: (   )    -    -  ,    -    -              ║
+║        Fax. No.: (   )    -                                ║
+║  Contact Person:                                           ║
+║          Credit:   0 days                                  ║
+║            Note: memo                                      ║
+║                                                            ║
+╚════════════════════════════════════════════════════════════╝
+)");
     });
     headless_keys({'E'});
     vendor_master();
@@ -173,12 +204,13 @@ TEST(PartyGroup, GroupViewGrid) {
     put_group("FOOD", "Foodstuff");
     headless_keys({'V', KEY_ENTER});
     headless_then([] {
-        EXPECT_EQ(headless_row(5, 10, 1), "\u250C");  // 57 wide, columns of 13 and 43
-        EXPECT_EQ(headless_row(5, 23, 1), "\u252C");
-        EXPECT_EQ(headless_row(5, 66, 1), "\u2510");
-        EXPECT_EQ(headless_row(6, 10, 57),
-                  "\u2502 Group Code \u2502                Group Name                \u2502");
-        EXPECT_EQ(headless_row(8, 10, 27), "\u2502 FOOD       \u2502 Foodstuff   ");
+        // 57 wide, columns of 13 and 43
+        EXPECT_EQ(screen_picture(10, 5, 57, 4), R"(
+┌────────────┬──────────────────────────────────────────┐
+│ Group Code │                Group Name                │
+├────────────┼──────────────────────────────────────────┤
+│ FOOD       │ Foodstuff                                │
+)");
     });
     headless_keys({KEY_ESC, 'E'});
     group_master();
