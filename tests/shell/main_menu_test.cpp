@@ -190,14 +190,27 @@ TEST_F(MainMenu, HotLetterChoosesReportItemAtOnce) {
     headless_keys({'r'});
     headless_then([] {
         EXPECT_EQ(menu_state[0], 4);
-        EXPECT_EQ(headless_row(9, 46, 19), "Inventory valuation");
         EXPECT_EQ(headless_char(56, 9), 'v');
         EXPECT_EQ(headless_attr(56, 9), 0x34);  // the v of valuation in red
         EXPECT_EQ(headless_attr(46, 9), 0x30);
         EXPECT_EQ(headless_attr(47, 8), 0x34);  // the h of Physical
-        EXPECT_EQ(headless_row(7, 44, 1), "\u251C");
-        EXPECT_EQ(headless_row(11, 44, 1), "\u251C");
-        EXPECT_EQ(headless_row(15, 44, 23).substr(0, 3), "\u2514");
+        EXPECT_EQ(screen_picture(44, 1, 23, 15), R"(
+┌─────────────────────┐
+│ Inventory listing   │
+│ Dead-stock listing  │
+│ Reorder listing     │
+│ Overstock listing   │
+│ Price list          │
+├─────────────────────┤
+│ Physical inventory  │
+│ Inventory valuation │
+│ Yearly summary      │
+├─────────────────────┤
+│ Receiving           │
+│ Sales/Distribution  │
+│ Outstanding order   │
+└─────────────────────┘
+)");
     });
     // The action ran: the valuation finds no data files in this directory.
     auto ran = [] {
@@ -249,10 +262,15 @@ TEST_F(MainMenu, PullDownMovedWithScrollLockReopensThere) {
     headless_keys({KEY_LEFT});
     headless_then([] {
         EXPECT_EQ(menu_state[0], 1);
-        EXPECT_EQ(headless_row(3, 9, 20).substr(0, 3), "\u250C");
-        EXPECT_EQ(headless_row(4, 9, 20), "\u2502 Inventory        \u2502");
-        EXPECT_EQ(headless_row(7, 9, 20), "\u2502 Customer         \u2502");
-        EXPECT_EQ(headless_row(6, 9, 1), "\u251C");
+        EXPECT_EQ(screen_picture(9, 3, 20, 7), R"(
+┌──────────────────┐
+│ Inventory        │
+│ Group/Categories │
+├──────────────────┤
+│ Customer         │
+│ Vendor/Supplier  │
+└──────────────────┘
+)");
         EXPECT_EQ(attr_row(10, 9, 22), "7070" + attrs(0x07, 20));  // the shadow under it
     });
     headless_keys({KEY_DOWN, KEY_DOWN});  // the items follow the moved rows
@@ -394,10 +412,20 @@ TEST_F(MainMenu, TransactionItemsLeaveTheMenuAsBefore) {
         EXPECT_EQ(menu_state[1], 7);
         EXPECT_EQ(headless_row(24, 0, 46), "Enter a stock count and post the differences  ");
         // The three after a separator of their own.
-        EXPECT_EQ(headless_row(8, 18, 22), "├────────────────────┤");
-        EXPECT_EQ(headless_row(9, 20, 16), "Back to supplier");
-        EXPECT_EQ(headless_row(10, 20, 15), "Customer return");
-        EXPECT_EQ(headless_row(11, 20, 15), "Inventory count");
+        EXPECT_EQ(screen_picture(18, 1, 22, 12), R"(
+┌────────────────────┐
+│ Purchase order     │
+│ Receiving report   │
+├────────────────────┤
+│ Order entries      │
+│ Commercial invoice │
+│ Shipment analysis  │
+├────────────────────┤
+│ Back to supplier   │
+│ Customer return    │
+│ Inventory count    │
+└────────────────────┘
+)");
     });
     headless_keys({KEY_UP, KEY_UP});
     headless_then([] {
@@ -415,12 +443,19 @@ TEST_F(MainMenu, MenuHelpBoxAndOtherKeys) {
     headless_keys({KEY_UP, KEY_F1});  // Up at the bar is ignored
     headless_then([] {
         EXPECT_EQ(headless_bells(), bells);
-        EXPECT_EQ(headless_row(7, 32, 13), "Help Messages");
-        EXPECT_EQ(headless_row(10, 14, 48),
-                  "\u25CB Hit the highlight character of each keyword or");
-        EXPECT_EQ(headless_row(11, 14, 45),
-                  "  use arrow key <\u2190\u2191\u2192\u2193> to hightlight item and");
-        EXPECT_EQ(headless_row(12, 14, 26), "  hit <\u2190\u2518/Enter> to select");
+        EXPECT_EQ(screen_picture(12, 6, 54, 11), R"(
+┌┬───────────────────────────────────────────────────┐
+├┘                  Help Messages                    │
+├────────────────────────────────────────────────────┤
+│                                                    │
+│ ○ Hit the highlight character of each keyword or   │
+│   use arrow key <←↑→↓> to hightlight item and      │
+│   hit <←┘/Enter> to select                         │
+│ ○ Hit <Esc> to travel back one step from each menu │
+│ ○ See bottom left corner for command explanation   │
+│                                                    │
+└────────────────────────────────────────────────────┘
+)");
         EXPECT_EQ(headless_attr(14, 10), 0x40);
     });
     headless_keys({'a', KEY_F12, KEY_DOWN, KEY_RIGHT, KEY_F12});
