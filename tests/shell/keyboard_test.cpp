@@ -10,6 +10,7 @@
 #include "shell/message_box.h"
 #include "shell/printer.h"
 #include "shell/screen.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
@@ -123,17 +124,19 @@ TEST_F(Keys, VerifyBoxLayoutAndHotLetters) {
         bool checked = false;
         headless_then([&] {
             // "DELETE" + 33 = 39 wide, centred: x = 20.
-            EXPECT_EQ(headless_char(20, 8), 0xC9);
-            EXPECT_EQ(headless_char(58, 8), 0xBB);
-            EXPECT_EQ(headless_char(59, 8), ' ');
-            EXPECT_EQ(trimmed(9, 22, 36), std::string(15, ' ') + "Verify");
-            EXPECT_EQ(trimmed(11, 22, 30), "Delete it?");
             // Buttons at x + 2, then + label length + 6.
-            EXPECT_EQ(headless_row(14, 22, 35),
-                      "\u2502 DELETE \u2551  \u2502 CONTINUE \u2551  \u2502 ABORT \u2551");
-            EXPECT_EQ(headless_char(22, 13), 0xDA);
-            EXPECT_EQ(headless_char(34, 13), 0xDA);
-            EXPECT_EQ(headless_char(48, 13), 0xDA);
+            EXPECT_EQ(screen_picture(20, 8, 39, 9), R"(
+╔╤════════════════════════════════════╗
+╟┘               Verify               ║
+╟─────────────────────────────────────╢
+║ Delete it?                          ║
+║                                     ║
+║ ┌────────╖  ┌──────────╖  ┌───────╖ ║
+║ │ DELETE ║  │ CONTINUE ║  │ ABORT ║ ║
+║ ╘════════╝  ╘══════════╝  ╘═══════╝ ║
+╚═════════════════════════════════════╝
+)");
+            EXPECT_EQ(headless_char(59, 8), ' ');
             EXPECT_EQ(headless_attr(24, 14), 0x4F);  // hot D
             EXPECT_EQ(headless_attr(25, 14), 0x47);  // current button
             EXPECT_EQ(headless_attr(37, 14), 0x40);
@@ -189,13 +192,17 @@ TEST_F(Keys, NoHotkeyAndNoQueuedKeyInsideAMessageBox) {
 TEST_F(Keys, ErrorBoxLayout) {
     headless_then([] {
         // "File not found" + 4 = 18 = the minimum width; x = 31.
-        EXPECT_EQ(headless_char(31, 8), 0xC9);
-        EXPECT_EQ(headless_char(32, 8), 0xD1);  // top-left tick
-        EXPECT_EQ(headless_char(48, 8), 0xBB);
-        EXPECT_EQ(headless_char(31, 10), 0xC7);  // rule
-        EXPECT_EQ(trimmed(9, 33, 15), " Error Message");
-        EXPECT_EQ(trimmed(11, 33, 15), "File not found");
-        EXPECT_EQ(headless_row(14, 33, 8), "\u2502 EXIT \u2551");
+        EXPECT_EQ(screen_picture(31, 8, 18, 9), R"(
+╔╤═══════════════╗
+╟┘ Error Message ║
+╟────────────────╢
+║ File not found ║
+║                ║
+║ ┌──────╖       ║
+║ │ EXIT ║       ║
+║ ╘══════╝       ║
+╚════════════════╝
+)");
         EXPECT_EQ(headless_attr(36, 14), 0x4F);  // hot X
     });
     headless_keys({KEY_ENTER});
@@ -233,8 +240,15 @@ TEST_F(Keys, WaitBox) {
     for (int y = 0; y < 25; ++y)
         for (int x = 0; x < 80; ++x) put_cell(x, y, 0x70, 0xB0);
     wait_box_open();
-    EXPECT_EQ(headless_row(10, 36, 8), "Messages");
-    EXPECT_EQ(headless_row(13, 23, 34), "Processing...Please wait a moment.");
+    EXPECT_EQ(screen_picture(18, 9, 43, 7), R"(
+╔╤═════════════════════════════════════════
+╟┘                Messages                 
+╟──────────────────────────────────────────
+║                                          
+║    Processing...Please wait a moment.    
+║                                          
+╚══════════════════════════════════════════
+)");
     EXPECT_EQ(headless_attr(23, 13), 0xDF);
     EXPECT_EQ(headless_attr(20, 11), 0x57);
     EXPECT_EQ(headless_attr(62, 12), 0x07);  // shadow
