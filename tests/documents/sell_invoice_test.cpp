@@ -140,6 +140,49 @@ TEST(CommercialInvoice, UpdateCountsItsOwnGoodsAsStock) {
     EXPECT_DOUBLE_EQ(text_value(card.entries[0].quantity), 3);
 }
 
+// A receipt lot dated on the D/O's own date stands before the goods the
+// Update gives back (they go after every lot dated on or before the D/O):
+// raising 4 to 6 takes the 5 at 3.0000 first and 1 of its own at 1.0000,
+// 16.00 for 6, in the check and in the save alike.
+TEST(CommercialInvoice, UpdateGivesItsGoodsBackAfterALotOfItsOwnDate) {
+    start_sales();
+    put_stock("ITEM1", {{"4.00", "1.0000", CL_PURCHASE}});
+    type_do_head();
+    type_do_line("ITEM1", "4");  // every unit, at 1.0000
+    headless_keys({KEY_F10});
+    headless_then([] {
+        // Meanwhile a receipt of 5 at 3.0000, dated as the D/O.
+        std::string date = invoices()[0].h.date;
+        Probe p("PRODUCT.MST");
+        ASSERT_EQ(p.find(padded("ITEM1", 16).c_str(), 16), 0);
+        ProductRecord r{};
+        std::memcpy(&r, p.buf, p.len);
+        ASSERT_EQ(product_layer_count(p.len), 0);
+        put_text_field(r.layers[0].date, date);
+        put_text_field(r.layers[0].document, "000001");
+        put_text_field(r.layers[0].quantity, "5.00");
+        put_text_field(r.layers[0].unit_cost, "3.0000");
+        r.layers[0].kind = CL_PURCHASE;
+        std::memcpy(p.buf, &r, sizeof r);
+        p.len = PR_FIXED_LEN + PR_LAYER_LEN;
+        ASSERT_EQ(p.call(B_UPDATE), 0);
+    });
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_RIGHT, KEY_RIGHT});
+    type_field("6");
+    headless_then([] { EXPECT_STREQ(invoice_rec.lines[0].unit_cost, "2.6667"); });
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+
+    EXPECT_STREQ(invoices()[0].lines[0].unit_cost, "2.6667");
+    int layers = 0;
+    ProductRecord item = stored_item("ITEM1", &layers);
+    ASSERT_EQ(layers, 1);  // what is left of the goods given back
+    EXPECT_STREQ(item.layers[0].document, "UPDATE");
+    EXPECT_STREQ(item.layers[0].quantity, "3.00");
+    EXPECT_STREQ(item.cogs, "16.00");
+}
+
 TEST(CommercialInvoice, FreeLineCarriesItsPriceOnly) {
     start_sales();
     put_stock("ITEM1", {{"4.00", "1.5000", CL_PURCHASE}});
