@@ -32,6 +32,8 @@ bool busy_up = false;
 bool in_call = false;
 bool call_drew = false;
 
+DbConflict conflict{nullptr, 0};
+
 // A call that waits for another process's lock shows the indicator at once.
 void show_waiting() {
     if (in_call && !call_drew) {
@@ -114,12 +116,20 @@ int db_call(int op, DbFile* file) {
     int status = btrieve_call(op, file->pos_block, file->data_buf, file->data_len, file->key_buf,
                               file->key_num);
     in_call = false;
+    if (!conflict.status && recman_in_transaction() &&
+        (status == BS_RECORD_IN_USE ||
+         (status == BS_RECORD_CHANGED && (op == B_UPDATE || op == B_DELETE))))
+        conflict = {file, status};
     if (call_drew) {
         busy_hide();
         call_drew = false;
     }
     return status;
 }
+
+DbConflict db_conflict() { return conflict; }
+
+void db_conflict_clear() { conflict = {nullptr, 0}; }
 
 int db_call_err(int op, DbFile* file) {
     int status = db_call(op, file);

@@ -37,6 +37,19 @@ int db_call(int op, DbFile* file);
 // "BTRIEVE error on status %d."; returns the status.
 int db_call_err(int op, DbFile* file);
 
+// The first call inside the current transaction that met another process's
+// work: 84 (the server gave up a lock wait, or ended the transaction as a
+// deadlock or a serialization failure) on any call, or 80 (the record was
+// changed since it was read) on an Update or Delete; with the DbFile it was
+// made on. Status 0 when none. Cleared by db_conflict_clear; the transaction
+// helper asks it after a failed save.
+struct DbConflict {
+    const DbFile* file;
+    int status;
+};
+DbConflict db_conflict();
+void db_conflict_clear();
+
 // The busy indicator at the top right of the screen: busy_show saves the 16x4
 // cells at column 62, row 2 and draws the box; busy_hide puts them back. Each
 // busy_show is followed by one busy_hide.

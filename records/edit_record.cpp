@@ -116,7 +116,10 @@ int save_record(Editing& e, int mode) {
     }
     clean_fields(e.vd->fields, f->data_buf, *f->data_len);
     Save s{&e, mode};
-    int st = save_in_transaction ? run_in_transaction(write_record, &s) : write_record(&s);
+    // Run again whole when another workstation's save got in the way.
+    SaveRetry again{f, f->data_buf, size_t(e.vf->record_length), f->data_len};
+    int st =
+        save_in_transaction ? run_save_in_transaction(write_record, &s, again) : write_record(&s);
     if (st == 0 && e.vd->after_command) e.vd->after_command(e.vd->context, mode);
     return st;
 }

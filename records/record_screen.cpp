@@ -106,8 +106,9 @@ bool delete_in_transaction(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* 
     DbFile* f = vf->file;
     uint32_t pos = rs_position(f);
     Deletion d{vf, vd, memo};
-    int st = run_in_transaction(
-        [](void* c) { return delete_body(*static_cast<Deletion*>(c), true); }, &d);
+    SaveRetry again{f, f->data_buf, size_t(vf->record_length), f->data_len};
+    int st = run_save_in_transaction(
+        [](void* c) { return delete_body(*static_cast<Deletion*>(c), true); }, &d, again);
     if (!d.ran || d.refused) return false;
     if (st == 0) {
         after_delete(vf, vd, gl);

@@ -77,7 +77,7 @@ int transaction_clearance() {
     bool memo_open = open_named(&memo_file, "MEMO.DAT") == 0;
     while (memo_open && opened < FILES && open_named(&files[opened], CLEARED[opened].name) == 0)
         opened++;
-    if (opened == FILES) run_in_transaction(clear_body, nullptr);
+    if (opened == FILES) run_alone_in_transaction(clear_body, nullptr);
     while (opened > 0) db_call(B_CLOSE, &files[--opened]);
     if (memo_open) db_call(B_CLOSE, &memo_file);
     wait_box_close();

@@ -58,9 +58,10 @@ start)
     dir=$real
     as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 ||
         { cat "$dir/initdb.log" >&2; exit 1; }
-    # Enough connections for every test running at once, each with its children.
+    # Enough connections for every test running at once, each with its children; a
+    # deadlock between two saves found in a tenth of a second.
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=200 -c fsync=on" \
+        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c max_connections=200 -c fsync=on -c deadlock_timeout=100ms" \
         start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
     echo "host=$link dbname=postgres user=postgres"
     ;;

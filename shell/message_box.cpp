@@ -140,6 +140,8 @@ int error_box(const char* fmt, ...) {
     return show_error(text);
 }
 
+void message_drop_held() { held.clear(); }
+
 void message_release() {
     if (held.empty()) return;
     std::vector<std::string> texts;

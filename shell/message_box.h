@@ -31,6 +31,9 @@ int error_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // were asked for. Called by the transaction helper after End or Abort, and
 // by every key wait outside a transaction; nothing when none is held.
 void message_release();
+// Forgets the boxes held so far: a save that is run again from the start
+// (records/transaction.h) says only what its last run met.
+void message_drop_held();
 // "Verify" with the buttons action, "CONTINUE", "ABORT": 0 action, 1 CONTINUE,
 // 2 ABORT, 27 Esc.
 int verify_box(const char* action, int hot_pos, const char* fmt, ...)

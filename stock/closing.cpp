@@ -167,7 +167,7 @@ int close_period() {
             product_file.key_num = 2;
             stock_file.key_num = 0;
             Run run = {0, count_records(&stock_file) + count_records(&product_file)};
-            status = run_in_transaction(close_period_body, &run);
+            status = run_alone_in_transaction(close_period_body, &run);
             db_call(B_CLOSE, &summary_file);
         }
         db_call(B_CLOSE, &stock_file);
@@ -189,7 +189,7 @@ int year_end_closing() {
     if (!confirm_process("Year-end Process")) return 0;
     wait_box_open();
     if (open_named(&summary_file, "SUMMARY.DAT") == 0) {
-        run_in_transaction(delete_summary_body, nullptr);
+        run_alone_in_transaction(delete_summary_body, nullptr);
         db_call(B_CLOSE, &summary_file);
     }
     wait_box_close();

@@ -168,7 +168,7 @@ int recman_copy_to_server(const std::string& dsn, const std::string& schema, std
     use_server(dsn, schema);
     if (pg_connect() != BS_SUCCESS)
         return close_all(src), *error = "cannot connect to the server", 1;
-    if (pg_begin_tran() != BS_SUCCESS)
+    if (pg_begin_tran(true) != BS_SUCCESS)
         return close_all(src), *error = server_error("cannot begin"), 1;
     int result = 0;
     for (SqliteFile& s : src) {

@@ -40,6 +40,7 @@ uint32_t next_gen = 1;
 RmEngineOps* engine = nullptr;
 void (*wait_hook)() = nullptr;
 bool waited = false;  // the current call has called wait_hook
+bool alone = false;   // recman_tran_alone
 
 // The process's engine, chosen at its first call.
 RmEngineOps* chosen() {
@@ -191,6 +192,10 @@ void recman_idle() {
 int recman_in_transaction() { return engine && engine->in_transaction(); }
 
 void recman_wait_hook(void (*hook)()) { wait_hook = hook; }
+
+void recman_tran_alone(int on) { alone = on != 0; }
+
+bool rm_tran_alone() { return alone; }
 
 void rm_waiting() {
     if (!wait_hook || waited) return;

@@ -190,6 +190,9 @@ RmEngineOps* rm_postgresql_engine();
 
 // ---- What the dispatcher offers the engines (dispatch.cpp) -------------------------------
 
+// Whether the Begin being done must run alone (recman_tran_alone).
+bool rm_tran_alone();
+
 // c has now read or written the record rec (n bytes; null: nothing), at row version ver.
 void rm_see(RmCursor* c, const uint8_t* rec, int n, int64_t ver, bool in_tran);
 // c has seen nothing it could compare.

@@ -235,18 +235,25 @@ int pg_write_begin() {
     return pg_connect();
 }
 
-int pg_begin_tran() {
+int pg_begin_tran(bool alone) {
     if (pg.tran == PG_EXPLICIT) return BS_TRANSACTION_ERROR;
     pg_read_end();
     int status = pg_connect();
     if (status) return status;
     status = pg_exec("BEGIN");
     if (status) return status;
-    // The schema's writer lock, Begin to End: transactions run one at a time,
-    // so two that lock the same records in opposite orders never deadlock.
-    // Reads, and writes on their own, go on beside it.
-    PGresult* r = pg_run("writer", "SELECT pg_advisory_xact_lock(7405932, hashtext($1))",
-                         {PgArg::text(pg.schema_name)});
+    // The schema's lock, Begin to End: shared by every transaction, so that
+    // saves run side by side (the rows they write are locked by the
+    // statements that write them; a deadlock or a serialization failure
+    // comes back as 84, and the program runs the save again); held alone by
+    // a transaction over whole files (End of period, a copy), which waits for
+    // the others to end and makes them wait. Reads, and writes on their own,
+    // go on beside it.
+    PGresult* r =
+        alone ? pg_run("alone", "SELECT pg_advisory_xact_lock(7405932, hashtext($1))",
+                       {PgArg::text(pg.schema_name)})
+              : pg_run("shared", "SELECT pg_advisory_xact_lock_shared(7405932, hashtext($1))",
+                       {PgArg::text(pg.schema_name)});
     status = pg_status(r);
     if (r) PQclear(r);
     if (status) {

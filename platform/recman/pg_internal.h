@@ -120,7 +120,8 @@ int64_t pg_int8(const PGresult* res, int row, int col);
 int pg_read_begin();  // the read snapshot, unless Begin/End runs
 void pg_read_end();
 int pg_write_begin();  // ends the snapshot; 36 after a failed Begin/End
-int pg_begin_tran();
+// Begin; alone: no other session's transaction runs beside this one.
+int pg_begin_tran(bool alone);
 int pg_end_tran();
 int pg_abort_tran();
 

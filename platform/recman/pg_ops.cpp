@@ -453,7 +453,7 @@ class Postgres : public RmEngineOps {
         pc(c)->ahead.clear();
         pc(c)->ahead_op = -1;
     }
-    int begin_tran() override { return pg_begin_tran(); }
+    int begin_tran() override { return pg_begin_tran(rm_tran_alone()); }
     int end_tran() override { return pg_end_tran(); }
     int abort_tran() override { return pg_abort_tran(); }
     void idle() override { pg_read_end(); }

@@ -119,6 +119,13 @@ void recman_idle();
 // ended or aborted; its write locks keep every other process waiting.
 int recman_in_transaction();
 
+// While on, every Begin Transaction runs alone: no transaction of another
+// process runs beside it (it waits for those open, and they and later ones
+// wait for it). For the operations over whole files (End of period, the
+// clearance); the saves of documents run side by side. One process's writers
+// in a data directory run one at a time anyway.
+void recman_tran_alone(int on);
+
 // Called once by a call that has begun to wait for another process's lock
 // (the program shows its busy indicator then); nullptr for none.
 void recman_wait_hook(void (*hook)());

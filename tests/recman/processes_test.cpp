@@ -318,19 +318,29 @@ TEST_P(Processes, OneProcessNeverMeetsItsOwnChanges) {
 namespace {
 
 // Transactions that read two files and then write both, in the opposite
-// order from the other writer's, with writes on their own in between.
+// order from the other writer's, with writes on their own in between. On a
+// server the two can meet in a deadlock: the server ends one of them with 84,
+// and it is run again whole, as the program's transaction helper does.
 int crossing_writer(const char* first, const char* second, char id) {
     Handle a, b;
     if (a.open(first) || b.open(second)) return 1;
     const std::string counter("COUNTER\0", 8);
     for (int i = 0; i < 60; i++) {
-        if (tran(B_BEGIN_TRAN)) return 2;
-        if (a.get(B_GET_EQUAL, 0, counter) || b.get(B_GET_EQUAL, 0, counter)) return 3;
-        int n = counter_of(b.data());
-        if (b.write(B_UPDATE, rec16(counter, "cc", std::to_string(n + 1)))) return 4;
-        if (a.write(B_UPDATE, rec16(counter, "cc", std::to_string(counter_of(a.data()) + 1))))
-            return 5;
-        if (tran(B_END_TRAN)) return 6;
+        for (int tries = 0;; tries++) {
+            if (tran(B_BEGIN_TRAN)) return 2;
+            int st = a.get(B_GET_EQUAL, 0, counter);
+            if (st == 0) st = b.get(B_GET_EQUAL, 0, counter);
+            if (st == 0)
+                st = b.write(B_UPDATE,
+                             rec16(counter, "cc", std::to_string(counter_of(b.data()) + 1)));
+            if (st == 0)
+                st = a.write(B_UPDATE,
+                             rec16(counter, "cc", std::to_string(counter_of(a.data()) + 1)));
+            if (st == 0) st = tran(B_END_TRAN);
+            if (st == 0) break;
+            tran(B_ABORT_TRAN);
+            if (st != BS_RECORD_IN_USE || tries == 100) return 3;
+        }
         char key[9];
         snprintf(key, sizeof key, "%c%07d", id, i);
         if (a.write(B_INSERT, rec16(key, "ll", "lone"))) return 7;
@@ -341,7 +351,7 @@ int crossing_writer(const char* first, const char* second, char id) {
 
 }  // namespace
 
-TEST_P(Processes, TwoWritersCrossingTwoFilesNeitherDeadlockNorLoseACount) {
+TEST_P(Processes, TwoWritersCrossingTwoFilesLoseNoCount) {
     enter_temp_dir();
     Child a = spawn(
         [](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
