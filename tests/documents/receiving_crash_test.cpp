@@ -1,8 +1,9 @@
 // A child process saves receiving reports through the real screen, one after
-// another, and is killed (SIGKILL) at random moments; after every kill the
-// files hold whole saves only: as many R/Rs as the P/O counts received, every
-// item's purchase total, cost layers and stock card agreeing with them, and
-// every file passing recutil check.
+// another, now and then changing one line of the last or deleting it, and is
+// killed (SIGKILL) at random moments; after every kill the files hold whole
+// saves only: the P/O counts received exactly what the R/Rs on file hold,
+// every item's purchase total, cost layers and stock card agree with them,
+// and every file passes recutil check.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "docs_fixture.h"
 #include "documents/purchase.h"
 #include "documents/receive.h"
+#include "links_invariant.h"
 
 using namespace dt;
 
@@ -32,27 +34,43 @@ constexpr int SAVES = 400;  // more than the child can do before it is killed
         headless_keys({KEY_CTRL_HOME, KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
         type_field("3");
         headless_keys({KEY_F10});
+        if (i % 3 == 1) {  // the R/R just saved: its ITEM2 line 3 -> 2
+            headless_keys(
+                {'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
+            type_field("2");
+            headless_keys({KEY_F10});
+        } else if (i % 4 == 3) {
+            headless_keys({'D', KEY_ENTER});
+        }
     }
     headless_keys({'E'});
     receiving_report();
     _exit(0);
 }
 
-// The number of whole saves on file; every figure must agree with it.
+// The number of whole saves on file; every figure must agree with what the
+// R/Rs on file hold.
 int check_whole_saves() {
     int n = int(dump("RECEIVE.TRN").size());
-    PurchaseRecord po = read_po("000001");
-    EXPECT_DOUBLE_EQ(text_value(po.lines[0].received), 5.0 * n);
-    EXPECT_DOUBLE_EQ(text_value(po.lines[1].received), 3.0 * n);
-    for (auto [code, qty] : {std::pair{"ITEM1", 5.0}, std::pair{"ITEM2", 3.0}}) {
+    links::expect_pos_match_receipts();
+    double held[2] = {0, 0};
+    {
+        Probe r("RECEIVE.TRN");
+        for (int st = r.call(B_GET_FIRST); st == 0; st = r.call(B_GET_NEXT)) {
+            const auto* rr = reinterpret_cast<const ReceiveRecord*>(r.buf);
+            held[0] += text_value(rr->lines[0].qty);
+            held[1] += text_value(rr->lines[1].qty);
+        }
+    }
+    for (auto [code, qty] : {std::pair{"ITEM1", held[0]}, std::pair{"ITEM2", held[1]}}) {
         int layers = 0, entries = 0;
         ProductRecord item = read_item(code, &layers);
-        EXPECT_NEAR(text_value(item.totals[MV_PURCHASE].quantity), qty * n, 1e-6) << code;
-        EXPECT_NEAR(product_onhand_qty(item, layers), qty * n, 1e-6) << code;
+        EXPECT_NEAR(text_value(item.totals[MV_PURCHASE].quantity), qty, 1e-6) << code;
+        EXPECT_NEAR(product_onhand_qty(item, layers), qty, 1e-6) << code;
         StockCard card = read_card(code, &entries);
         double balance = text_value(card.balance);
         for (int e = 0; e < entries; ++e) balance += text_value(card.entries[e].quantity);
-        EXPECT_NEAR(balance, qty * n, 1e-6) << code;
+        EXPECT_NEAR(balance, qty, 1e-6) << code;
     }
     return n;
 }

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "documents/documents.h"
+#include "links_invariant.h"
 #include "records/record_screen.h"
 #include "records/transaction.h"
 #include "sales_fixture.h"
@@ -67,6 +68,26 @@ int delete_body(void* c) {
     return db_call(B_DELETE, &invoice_file);
 }
 
+// Changes the D/O numbered t when it is on file: its second line's quantity
+// (its first line stays as posted).
+int update_body(void* c) {
+    int t = *static_cast<int*>(c);
+    char* key = static_cast<char*>(invoice_file.key_buf);
+    std::memset(key, 0, KEY_BUF_SIZE);
+    std::snprintf(key, 7, "%06d", t);
+    invoice_len = IV_MAX_LEN;
+    if (db_call(B_GET_EQUAL, &invoice_file) != 0) return 0;
+    static InvoiceRecord before;
+    before = invoice_rec;
+    int n = invoice_line_count(invoice_len);
+    InvoiceLine& l = invoice_rec.lines[1];
+    std::snprintf(l.qty, sizeof l.qty, "%d", 1 + (std::atoi(l.qty) + 1) % 4);
+    uint16_t len = invoice_len;
+    if (db_call(B_UPDATE, &invoice_file) != 0) return 1;
+    invoice_len = len;
+    return do_post(&before, n) ? 0 : 1;
+}
+
 [[noreturn]] void child(int fd, int first) {
     open_all();
     for (int t = first;; ++t) {
@@ -75,6 +96,10 @@ int delete_body(void* c) {
         if (t % 4 == 0) {
             int gone = t - 2;
             if (run_in_transaction(delete_body, &gone) != 0) _exit(12);
+        }
+        if (t % 3 == 0) {
+            int changed = t - 1;
+            if (run_in_transaction(update_body, &changed) != 0) _exit(14);
         }
         if (write(fd, &t, sizeof t) != sizeof t) _exit(13);
     }
@@ -116,9 +141,12 @@ TEST(SalesCrash, KilledSavesLeaveWholeSavesOnly) {
         put_text_field(r.begin_qty, "10000.00");
         put_item(r, 2);
     }
+    // Small bookings first, so that the D/Os ship across several of them;
+    // the last one takes the rest.
     for (int b = 1; b <= 3; ++b)
         put_booking("26/12/0" + std::to_string(b), "00000" + std::to_string(b),
-                    {{"ITEMA", "100000.00", ""}, {"ITEMB", "100000.00", ""}});
+                    {{"ITEMA", std::to_string(7 * b) + ".00", ""}, {"ITEMB", "11.00", ""}});
+    put_booking("26/12/04", "000004", {{"ITEMA", "100000.00", ""}, {"ITEMB", "100000.00", ""}});
 
     std::mt19937 rng(11);
     int last = 0;
@@ -144,7 +172,8 @@ TEST(SalesCrash, KilledSavesLeaveWholeSavesOnly) {
         close(fds[0]);
 
         std::string out;
-        for (const char* f : {"PRODUCT.MST", "STKCARD.MST", "ORDER.TRN", "INVOICE.TRN"})
+        for (const char* f :
+             {"PRODUCT.MST", "STKCARD.MST", "ORDER.TRN", "INVOICE.TRN", "SHIPPED.TRN"})
             ASSERT_EQ(run(std::string(VANTOR_BIN_DIR) + "/recutil check " + f, &out), 0) << out;
 
         double sold[2];
@@ -173,6 +202,7 @@ TEST(SalesCrash, KilledSavesLeaveWholeSavesOnly) {
             for (const OrderRecord& r : b) shipped += text_value(r.lines[k].shipped);
             EXPECT_DOUBLE_EQ(shipped, sold[k]) << ITEMS[k];
         }
+        links::expect_bookings_match_shipments();
         if (HasFailure()) return;
     }
     EXPECT_GE(last, 25);
