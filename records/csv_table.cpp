@@ -6,8 +6,11 @@
 
 void CsvErrors::add(const CsvPlace& at, const std::string& reason) {
     if (++count_ > CSV_MAX_ERRORS) return;
+    // One error a line: a line break of a cell the reason quotes is shown as \n.
+    std::string text;
+    for (char c : reason) text += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
     kept_.push_back(file_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
-                    reason);
+                    text);
 }
 
 std::string CsvErrors::text() const {

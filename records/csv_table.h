@@ -29,7 +29,7 @@ enum : int { CSV_MAX_ERRORS = 100 };
 class CsvErrors {
    public:
     explicit CsvErrors(std::string file) : file_(std::move(file)) {}
-    // Adds "file:line:column: reason".
+    // Adds "file:line:column: reason", a line break in reason shown as \n.
     void add(const CsvPlace& at, const std::string& reason);
     bool empty() const { return count_ == 0; }
     long count() const { return count_; }

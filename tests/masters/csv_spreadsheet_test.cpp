@@ -95,6 +95,15 @@ TEST(CsvSpreadsheet, HeaderNamesInAnyCaseWithBlanks) {
          "onhand_quantity, onhand_value\n"
          "in.csv:1:18: unknown column 'Size'"},
         {"Item Code,ITEM_CODE\r\nB1,B1\r\n", "in.csv:1:11: column 'ITEM_CODE' given twice"},
+        // Found by the fuzz target: a header cell with a line break, the error still one line.
+        {"item_code,\"two\nlines\",Colour\r\n",
+         "in.csv:1:11: unknown column 'two\\nlines'; the columns are item_code, description, "
+         "group_code, unit, cost_per_unit, selling_price, minimum_quantity, maximum_quantity, "
+         "beginning_quantity, beginning_value, warehouse, memo, cost_of_goods_sold, "
+         "purchase_quantity, purchase_value, return_quantity, return_value, sales_quantity, "
+         "sales_value, claim_quantity, claim_value, adjustment_quantity, adjustment_value, "
+         "onhand_quantity, onhand_value\n"
+         "in.csv:2:8: unknown column 'Colour'"},
     };
     for (const Case& c : cases) EXPECT_EQ(import_csv("PRODUCT.MST", c.csv), c.error) << c.csv;
     Probe p("PRODUCT.MST");
