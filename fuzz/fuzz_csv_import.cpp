@@ -1,6 +1,7 @@
 // libFuzzer target for the CSV import (vanaux import): `make fuzz` builds and
 // runs it. The first input byte picks one of the four files that import and
-// the options (bits 0-1 the file, bit 2 --update, bit 3 --create-groups);
+// the options (bits 0-1 the file, bit 2 --update, bit 3 --create-groups, bit 4
+// --decimal-comma, bit 5 --separator ';', bit 6 --separator tab);
 // unless its bit 7 is set, a header row naming every column of that file's
 // table comes first, so that the rest of the input reaches the cells. The
 // import runs as a dry run in a data directory made once, with a group, an
@@ -27,6 +28,10 @@
 namespace {
 
 const char* const FILES[] = {"GROUP.MST", "CUSTOMER.MST", "VENDOR.MST", "PRODUCT.MST"};
+// Every file an import writes: a dry run leaves each with as many records.
+const char* const WRITTEN[] = {"GROUP.MST",   "CUSTOMER.MST", "VENDOR.MST",
+                               "PRODUCT.MST", "STKCARD.MST",  "MEMO.DAT"};
+constexpr int WRITTEN_COUNT = sizeof WRITTEN / sizeof WRITTEN[0];
 
 long records_in(const char* file) {
     uint8_t pos[POS_BLOCK_SIZE] = {};
@@ -113,16 +118,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CsvImportOptions options;
     options.update = data[0] & 4;
     options.create_groups = data[0] & 8;
+    options.decimal_comma = data[0] & 16;
+    options.separator = (data[0] & 32) ? ';' : (data[0] & 64) ? '\t' : 0;
     options.dry_run = true;
-    std::string csv;
+    std::string csv, separator(1, options.separator ? options.separator : ',');
     if (!(data[0] & 0x80)) {
         for (const CsvColumn* c = layout.fields; c->name; ++c)
-            csv += std::string(c == layout.fields ? "" : ",") + c->name;
+            csv += std::string(c == layout.fields ? "" : separator) + c->name;
         csv += "\r\n";
     }
     csv.append(reinterpret_cast<const char*>(data + 1), size - 1);
-    long before[4];
-    for (int i = 0; i < 4; ++i) before[i] = records_in(FILES[i]);
+    long before[WRITTEN_COUNT];
+    for (int i = 0; i < WRITTEN_COUNT; ++i) before[i] = records_in(WRITTEN[i]);
     long rows = -1;
     std::string error;
     if (import(file, csv, options, &rows, &error)) {
@@ -131,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "refusal without its place: %s\n", error.c_str());
         std::abort();
     }
-    for (int i = 0; i < 4; ++i)
-        if (records_in(FILES[i]) != before[i]) std::abort();  // a dry run writes nothing
+    for (int i = 0; i < WRITTEN_COUNT; ++i)
+        if (records_in(WRITTEN[i]) != before[i]) std::abort();  // a dry run writes nothing
     return 0;
 }
