@@ -137,6 +137,70 @@ TEST(EscpLayout, PitchAndWidthModesSetTheCharacterCell) {
     EXPECT_GT(pages[0].width, 200 * 7.2);
 }
 
+// Jobs from elsewhere use the printer's own spacing, master select and
+// absolute position: each command as the printer lays it out.
+TEST(EscpLayout, LineSpacingMasterSelectAndAbsolutePosition) {
+    // ESC 3 n: the line feeds after it advance n/216 inch; the one before it does not.
+    std::vector<EscpPage> pages = layout(
+        "a\n\0333\x36"
+        "b\nc\n\0333\x90"
+        "d\ne\n");
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& r = pages[0].runs;
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_DOUBLE_EQ(r[1].y - r[0].y, 12.0);             // the default 1/6 inch
+    EXPECT_DOUBLE_EQ(r[2].y - r[1].y, 72.0 * 54 / 216);  // 1/4 inch
+    EXPECT_DOUBLE_EQ(r[3].y - r[2].y, 72.0 * 54 / 216);
+    EXPECT_DOUBLE_EQ(r[4].y - r[3].y, 72.0 * 144 / 216);  // 2/3 inch
+
+    // ESC ! n: each bit its mode, all of them set anew by every ESC !.
+    struct {
+        const char* name;
+        int n;
+        double advance;
+        bool bold, underline;
+    } modes[] = {
+        {"none", 0, 7.2, false, false},
+        {"12 cpi", 1, 6.0, false, false},
+        {"condensed", 4, 72.0 / 17.14, false, false},
+        {"emphasized", 8, 7.2, true, false},
+        {"double-strike", 16, 7.2, true, false},
+        {"double width", 32, 14.4, false, false},
+        {"underline", 128, 7.2, false, true},
+        {"12 cpi double width", 33, 12.0, false, false},
+    };
+    for (const auto& m : modes) {
+        // Everything on first, so that ESC ! shows it turns off what it does not set.
+        std::string job =
+            "\033!\xBD"
+            "x\033!"s +
+            char(m.n) + "y\n";
+        pages = layout(job);
+        ASSERT_EQ(pages.size(), 1u) << m.name;
+        ASSERT_EQ(pages[0].runs.size(), 2u) << m.name;
+        const EscpRun& run = pages[0].runs[1];
+        EXPECT_NEAR(run.advance, m.advance, 1e-9) << m.name;
+        EXPECT_EQ(run.bold, m.bold) << m.name;
+        EXPECT_EQ(run.underline, m.underline) << m.name;
+        EXPECT_EQ(run.text, U"y") << m.name;
+    }
+
+    // ESC $ nL nH: the next character at (nL + 256 nH)/60 inch from the left
+    // margin, after text or before it, at any pitch.
+    pages = layout(
+        "NAME\033$\xB4\x00PRICE\n\033g\033$\x2C\x01Z\033$\x0C\x00"
+        "A\n"s);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].runs.size(), 4u);
+    const auto& p = pages[0].runs;
+    EXPECT_DOUBLE_EQ(p[0].x, ESCP_MARGIN);
+    EXPECT_DOUBLE_EQ(p[1].x, ESCP_MARGIN + 72.0 * 180 / 60);  // column 30 at 10 cpi
+    EXPECT_EQ(p[1].text, U"PRICE");
+    EXPECT_DOUBLE_EQ(p[2].x, ESCP_MARGIN + 72.0 * 300 / 60);  // nH counts 256
+    EXPECT_DOUBLE_EQ(p[3].x, ESCP_MARGIN + 72.0 * 12 / 60);   // back to the left
+    EXPECT_EQ(p[3].text, U"A");
+}
+
 TEST(EscpPdf, PagesAndTextReadBackAsPrinted) {
     TempDir dir;
     std::string job =

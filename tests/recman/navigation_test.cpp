@@ -31,11 +31,15 @@ TEST_P(Navigation, TurningRoundInOneSnapshotGivesTheNeighbour) {
 
     const Walk walks[] = {
         {"First Next Next Previous", {B_GET_FIRST, B_GET_NEXT, B_GET_NEXT, B_GET_PREVIOUS}, "0002"},
-        {"Last Previous Previous Next", {B_GET_LAST, B_GET_PREVIOUS, B_GET_PREVIOUS, B_GET_NEXT}, "0004"},
+        {"Last Previous Previous Next",
+         {B_GET_LAST, B_GET_PREVIOUS, B_GET_PREVIOUS, B_GET_NEXT},
+         "0004"},
         {"First Next Next Previous Next",
          {B_GET_FIRST, B_GET_NEXT, B_GET_NEXT, B_GET_PREVIOUS, B_GET_NEXT},
          "0003"},
-        {"First Next Previous Previous", {B_GET_FIRST, B_GET_NEXT, B_GET_PREVIOUS, B_GET_PREVIOUS}, ""},
+        {"First Next Previous Previous",
+         {B_GET_FIRST, B_GET_NEXT, B_GET_PREVIOUS, B_GET_PREVIOUS},
+         ""},
     };
     for (int key = 0; key < 2; ++key) {
         for (const Walk& w : walks) {
