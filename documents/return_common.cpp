@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/returns_internal.h"
 #include "records/layouts/product.h"
@@ -175,16 +176,8 @@ int item_on_file(const char* code) {
 }
 
 int postings_open(const char* item, const char* document, uint8_t direction) {
-    if (stock_card_read(item, 0) == 0) {
-        int n = (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN;
-        for (int i = n - 1; i >= 0; --i) {
-            const StockEntry& e = stock_card.entries[i];
-            if (e.direction == direction &&
-                std::strncmp(e.document, document, sizeof e.document - 1) == 0)
-                return 1;
-        }
-    }
-    error_box("This document belongs to a closed period.");
+    if (!doc_line_closed(item, document, direction)) return 1;
+    error_box("%s", DOC_CLOSED_PERIOD);
     return 0;
 }
 

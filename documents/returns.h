@@ -28,6 +28,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "records/dbfile.h"
 #include "records/layouts/returns.h"
@@ -83,6 +85,29 @@ int lines_cover_returns(DbFile* file, const char* ref_no, const void* first, int
 // import, tests): the document in return_rec or count_rec, inserted and
 // posted in the caller's transaction. Return 0 or the failing status (shown).
 int post_count_document();
+
+// ---- A stock count from CSV --------------------------------------------------------
+
+struct CountImported {
+    int documents = 0;                 // count documents written
+    long lines = 0;                    // counted items (checked, on a dry run)
+    char first[7] = {}, last[7] = {};  // their numbers
+};
+
+// Reads a CSV of counted items -- a header naming item_code and counted in
+// any order and case (blanks around cells dropped, semicolons or a decimal
+// comma as a spreadsheet writes them), then one row per item -- and posts it
+// as count documents dated `date` (stored form) with the note, twenty lines
+// each, numbered on from the last count, in one transaction: each line's
+// difference against the stock on hand then, as the screen posts it. Every
+// bad row (a code not on file, a number refused, an item counted twice, a
+// missing count) is reported as "file:line:column: reason" and nothing is
+// written; so is a failed posting. With dry_run everything is checked and
+// nothing written. PRODUCT.MST and STKCARD.MST of the current directory are
+// opened and closed here; STKCOUNT.TRN is made when missing. Returns true
+// with *result set, or false with *error.
+bool count_import(FILE* in, const char* csv_name, const char* date, const char* note, bool dry_run,
+                  CountImported* result, std::string* error);
 
 // The files each screen opens besides its own; the R/R and D/O screens open
 // the return file that can hold them.

@@ -127,12 +127,18 @@ int message_box(const char* text, const char* title, int min_width, Button* butt
     return result;
 }
 
+void (*error_sink)(const char* text) = nullptr;
+
 int error_box(const char* fmt, ...) {
     char text[MAX_TEXT + 1];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
+    if (error_sink) {
+        error_sink(text);
+        return 0;
+    }
     if (recman_in_transaction()) {
         held.emplace_back(text);
         return 0;

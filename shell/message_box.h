@@ -27,6 +27,10 @@ void last_box_clear();
 // for its locks): the box is then held, its text kept, and 0 returned; it is
 // shown by message_release once the transaction has ended or been aborted.
 int error_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A program without a screen (vanaux) takes the texts instead: when set,
+// error_box hands each text to it at once (inside a transaction too) and
+// shows, holds and waits for nothing.
+extern void (*error_sink)(const char* text);
 // Shows the error boxes held while a transaction was open, in the order they
 // were asked for. Called by the transaction helper after End or Abort, and
 // by every key wait outside a transaction; nothing when none is held.

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "documents/csv_documents.h"
+#include "documents/returns.h"
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
 #include "records/csv.h"
 #include "records/csv_export.h"
 #include "records/csv_import.h"
+#include "records/csv_values.h"
 #include "tools/vanaux/copy.h"
 
 #ifndef VANTOR_VERSION
@@ -64,6 +66,7 @@ const char* const export_help =
 const char* const import_help =
     "Usage: vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run]\n"
     "                    [--separator C] [--decimal-comma]\n"
+    "       vanaux import STKCOUNT.TRN IN.csv --date YYYY-MM-DD [--dry-run]\n"
     "Loads GROUP.MST, CUSTOMER.MST, VENDOR.MST or PRODUCT.MST from CSV whose header row names\n"
     "the columns in any order and any case (\"Item Code\" is item_code; the code column is\n"
     "required, an unknown column is refused). A file `vanaux export` wrote imports as it is:\n"
@@ -74,6 +77,12 @@ const char* const import_help =
     "Every bad value is reported as FILE:LINE:COLUMN: REASON (the first 100) and then nothing\n"
     "is written; a good file is stored in one transaction. A file saved as \"CSV UTF-8\" or\n"
     "separated by semicolons, as spreadsheets write them, is read as it is.\n"
+    "\n"
+    "A stock count (STKCOUNT.TRN) is a file of item_code and counted, one row per item, as a\n"
+    "scanner or a spreadsheet writes it: it becomes count documents of the date given, twenty\n"
+    "lines each, and each item's difference against its stock on hand is posted as the\n"
+    "Inventory count screen posts it, all in one transaction; every bad row is reported and\n"
+    "then nothing is written.\n"
     "\n"
     "  --update         a code already on file is updated instead of refused\n"
     "  --create-groups  an item's missing group is added instead of refused\n"
@@ -175,9 +184,45 @@ int cmd_export(int argc, char** argv) {
     return 0;
 }
 
+// vanaux import STKCOUNT.TRN IN.csv --date YYYY-MM-DD [--dry-run]
+int import_count(const char* csv, const char* date, const CsvImportOptions& options) {
+    if (!date) return usage("a stock count takes --date YYYY-MM-DD");
+    char stored[9] = {};
+    std::string reason;
+    static const CsvColumn date_column = {"date", CT_DATE, 0, 0, 9, 0, nullptr};
+    if (!csv_cell_date(stored, date_column, date, &reason) || stored[0] == '\0')
+        return usage(("--date " + std::string(date) + ": " + reason).c_str());
+    FILE* in = std::fopen(csv, "rb");
+    if (!in) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", csv, std::strerror(errno));
+        return 1;
+    }
+    std::string note = std::string("Imported from ") + csv;
+    if (note.size() > 36) note = note.substr(0, 36);
+    CountImported done;
+    std::string error;
+    bool ok = count_import(in, csv, stored, note.c_str(), options.dry_run, &done, &error);
+    std::fclose(in);
+    if (!ok) {
+        report(error);
+        return 1;
+    }
+    if (options.dry_run)
+        std::printf("%s: %ld item%s checked, nothing written\n", STKCOUNT_NAME, done.lines,
+                    done.lines == 1 ? "" : "s");
+    else if (done.documents == 0)
+        std::printf("%s: no item counted\n", STKCOUNT_NAME);
+    else
+        std::printf("%s: %ld item%s counted on %s%s%s\n", STKCOUNT_NAME, done.lines,
+                    done.lines == 1 ? "" : "s", done.first, done.documents > 1 ? "-" : "",
+                    done.documents > 1 ? done.last : "");
+    return 0;
+}
+
 int cmd_import(int argc, char** argv) {
     if (argc == 3 && is_help(argv[2])) return std::fputs(import_help, stdout), 0;
     CsvImportOptions options;
+    const char* date = nullptr;
     std::vector<const char*> args;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--update") == 0)
@@ -186,6 +231,8 @@ int cmd_import(int argc, char** argv) {
             options.create_groups = true;
         else if (std::strcmp(argv[i], "--dry-run") == 0)
             options.dry_run = true;
+        else if (std::strcmp(argv[i], "--date") == 0 && i + 1 < argc)
+            date = argv[++i];
         else if (std::strcmp(argv[i], "--decimal-comma") == 0)
             options.decimal_comma = true;
         else if (std::strcmp(argv[i], "--separator") == 0 && i + 1 < argc) {
@@ -202,6 +249,8 @@ int cmd_import(int argc, char** argv) {
             args.push_back(argv[i]);
     }
     if (args.size() != 2) return usage("import takes FILE IN.csv");
+    if (std::strcmp(args[0], STKCOUNT_NAME) == 0) return import_count(args[1], date, options);
+    if (date) return usage("--date is for a stock count (STKCOUNT.TRN)");
     const CsvLayout* layout = layout_of(args[0]);
     if (!layout) return 1;
     if (!layout->import) {
