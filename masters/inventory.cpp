@@ -18,7 +18,6 @@
 #include "stock/stock.h"
 
 int inventory_busy = 0;
-char inventory_card_code[17];
 void (*inventory_ledger_hook)() = nullptr;
 
 namespace {
@@ -63,7 +62,7 @@ void clear_totals() { std::memset(reinterpret_cast<char*>(&r) + PR_OFF_COGS, 0, 
 // While nothing has moved on the item since it was opened its opening lot
 // follows the beginning quantity, and so does the balance forward of its
 // stock card, written with the item (inside its save's transaction).
-int card_follows_opening() {
+bool card_follows_opening() {
     if (!inventory_unmoved(r.code, text_value(r.begin_qty))) return 1;
     if (stock_card_read(r.code, 0) != 0) return 1;  // no card: nothing to follow
     if (std::strcmp(stock_card.balance, r.begin_qty) == 0) return 1;
@@ -71,14 +70,15 @@ int card_follows_opening() {
     return db_call_err(B_UPDATE, &stock_file) == 0;
 }
 
-bool before_command(void*, int command) {
+bool before_command(void* context, int command) {
+    char* card_code = inventory_screen(context).card_code;
     switch (command) {
         case RS_APPEND:
         case RS_UPDATE:
             if (command == RS_UPDATE) {
-                std::memcpy(inventory_card_code, r.code, sizeof inventory_card_code);
+                std::memcpy(card_code, r.code, sizeof InventoryScreen::card_code);
             } else {
-                std::memset(inventory_card_code, 0, sizeof inventory_card_code);
+                std::memset(card_code, 0, sizeof InventoryScreen::card_code);
                 product_len = PR_FIXED_LEN;
                 product_layers = 0;
                 clear_totals();
@@ -98,13 +98,14 @@ bool before_command(void*, int command) {
 
 // The item's stock card goes with every save of the item, and with its
 // Delete.
-bool save(void*, int command) {
+bool save(void* context, int command) {
+    const char* card_code = inventory_screen(context).card_code;
     // An item whose card stays stays too.
     if (command == RS_DELETE) return stock_card_delete() == 0;
     if (command == RS_APPEND) return stock_card_create() == 0;
-    if (std::strncmp(inventory_card_code, r.code, sizeof inventory_card_code) != 0) {
+    if (std::strncmp(card_code, r.code, sizeof InventoryScreen::card_code) != 0) {
         // An item without a card has none to rename.
-        int st = stock_card_rename(inventory_card_code, r.code);
+        int st = stock_card_rename(card_code, r.code);
         if (st != 0 && st != BS_KEY_NOT_FOUND) return false;
     }
     return card_follows_opening();
@@ -240,7 +241,8 @@ int inventory_master() {
     inventory_query_lines();
     inventory_busy = 0;
     product_entry_open = 0;
-    data_screen_run(screen);
+    InventoryScreen state;
+    data_screen_run(screen, &state);
     inventory_busy = 0;
     product_entry_open = 0;
     return 0;
@@ -258,7 +260,6 @@ int product_add_new(const char* code, int open_memo, int open_stock_card) {
                 // A new item: no totals, no layers, no card yet, so nothing
                 // on hand.
                 clear_totals();
-                std::memset(inventory_card_code, 0, sizeof inventory_card_code);
                 product_len = PR_FIXED_LEN;
                 product_layers = 0;
                 show_group_name();
@@ -269,7 +270,8 @@ int product_add_new(const char* code, int open_memo, int open_stock_card) {
     bool memo_open = open_memo && db_call_err(B_OPEN, &memo_file) == 0;
     bool stock_open = open_stock_card && open_data_file(&stock_file, "STKCARD.MST");
     bool group_open = open_data_file(&group_file, "GROUP.MST");
-    int added = add_new_form(form, code);
+    InventoryScreen state;  // a new item: no card yet
+    int added = add_new_form(form, code, &state);
     if (group_open) db_call_err(B_CLOSE, &group_file);
     if (stock_open) db_call_err(B_CLOSE, &stock_file);
     if (memo_open) db_call_err(B_CLOSE, &memo_file);

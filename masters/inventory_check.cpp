@@ -63,8 +63,8 @@ int check_group(int* key) {
 // The beginning quantity as the opening cost layer: none for 0; else layer
 // 0 holds it at the cost per unit, a new "Begin" layer of today when there
 // was no beginning quantity before.
-void opening_layer() {
-    if (!inventory_unmoved(inventory_card_code, text_value(prev_value))) return;
+void opening_layer(const InventoryScreen& screen) {
+    if (!inventory_unmoved(screen.card_code, text_value(prev_value))) return;
     double qty = text_value(r.begin_qty);
     if (qty == 0) {
         product_len = PR_FIXED_LEN;
@@ -87,15 +87,15 @@ void opening_layer() {
 // A new cost per unit is the cost of the opening lot too, while that lot is
 // still the item's first layer: else the beginning value and the value on
 // hand would part at once.
-void opening_layer_cost() {
+void opening_layer_cost(const InventoryScreen& screen) {
     if (product_len < PR_FIXED_LEN + PR_LAYER_LEN || text_value(r.begin_qty) == 0) return;
-    if (!inventory_unmoved(inventory_card_code, text_value(r.begin_qty))) return;
+    if (!inventory_unmoved(screen.card_code, text_value(r.begin_qty))) return;
     CostLayer& layer = r.layers[0];
     if (layer.kind != CL_BEGIN || std::strcmp(layer.document, "BEGENT") != 0) return;
     put_value4(layer.unit_cost, text_value(r.cost));
 }
 
-int check_amount(int index) {
+int check_amount(const InventoryScreen& screen, int index) {
     FieldDesc* f = inventory_fields[index];
     if (static_cast<const char*>(f->data)[0] == '-') {
         error_box("Position amount or value only");
@@ -112,9 +112,9 @@ int check_amount(int index) {
     put_value2(r.begin_value, value);
     show(IF_BEGIN_VALUE);
     if (index == IF_BEGIN_QTY)
-        opening_layer();
+        opening_layer(screen);
     else
-        opening_layer_cost();
+        opening_layer_cost(screen);
     return 1;
 }
 
@@ -141,7 +141,7 @@ int inventory_unmoved(const char* card_code, double opening) {
     return 1;
 }
 
-bool inventory_check(void*, int* index, void*, int* key) {
+bool inventory_check(void* context, int* index, void*, int* key) {
     switch (*index) {
         case IF_CODE:
             return field_changed ? check_code() : 1;
@@ -152,7 +152,7 @@ bool inventory_check(void*, int* index, void*, int* key) {
         case IF_MIN_QTY:
         case IF_MAX_QTY:
         case IF_BEGIN_QTY:
-            return field_changed ? check_amount(*index) : 1;
+            return field_changed ? check_amount(inventory_screen(context), *index) : 1;
         default:
             return 1;
     }

@@ -16,12 +16,22 @@ extern int inventory_busy;
 // The window, its title and labels.
 void draw_inventory_screen(void* context);
 
-// The field check of the form (inventory_check.cpp).
-bool inventory_check(void*, int* index, void* value, int* key);
+// The working state of the screen (or of the add-new form), owned by the
+// menu command (or product_add_new) for one run and handed to the callbacks
+// and the field check as their context.
+struct InventoryScreen {
+    // The item code of the record being edited as it stands on file, which
+    // is its stock card's code: taken by an Update, empty for a new item.
+    char card_code[17] = {};
+};
 
-// The item code of the record being edited as it stands on file, which is
-// its stock card's code: taken by an Update, empty for a new item.
-extern char inventory_card_code[17];
+inline InventoryScreen& inventory_screen(void* context) {
+    return *static_cast<InventoryScreen*>(context);
+}
+
+// The field check of the form (inventory_check.cpp); context is the
+// InventoryScreen.
+bool inventory_check(void* context, int* index, void* value, int* key);
 
 // 1 while nothing has moved on the item in product_rec since it was opened:
 // no movement total and no cost of goods sold, no entry on the stock card of

@@ -6,7 +6,7 @@
 #include "records/field_editor.h"
 #include "shell/screen.h"
 
-int add_new_form(const AddNewForm& form, const char* code) {
+int add_new_form(const AddNewForm& form, const char* code, void* context) {
     // Called from another form's field check: that form's previous value and
     // change flag are its own.
     char keep_prev[sizeof prev_value];
@@ -28,7 +28,7 @@ int add_new_form(const AddNewForm& form, const char* code) {
     bool changed = false;
     int key;
     do {
-        key = edit_form(form.fields, form.check);
+        key = edit_form(form.fields, form.check, context);
         if (form_changed) changed = true;
     } while (key != KEY_ESC && key != confirm_key);
     int added = key == confirm_key && changed ? form.insert() : 0;

@@ -154,10 +154,11 @@ struct AddNewForm {
 
 // The form over whatever is on screen, for a new record of the given code:
 // the fields cleared, the code put in (put_code), edited until Esc or
-// confirm_key; confirm_key after a change stores the record. The calling
-// form's state (its previous value, change flag) and the screen are as before
-// afterwards. Returns 1 when the record was stored.
-int add_new_form(const AddNewForm& form, const char* code);
+// confirm_key, the check getting context (the form's working state);
+// confirm_key after a change stores the record. The calling form's state
+// (its previous value, change flag) and the screen are as before afterwards.
+// Returns 1 when the record was stored.
+int add_new_form(const AddNewForm& form, const char* code, void* context = nullptr);
 
 // ---- Texts ----------------------------------------------------------------------------
 

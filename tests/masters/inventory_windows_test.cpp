@@ -179,7 +179,8 @@ TEST(InventoryWindows, NegativeAmountsAreRefused) {
         field_changed = 1;
         int key = KEY_ENTER;
         expect_box("Position amount or value only");
-        EXPECT_EQ(inventory_check(nullptr, &index, value, &key), 0) << index;
+        InventoryScreen screen;
+        EXPECT_EQ(inventory_check(&screen, &index, value, &key), 0) << index;
         EXPECT_STREQ(value, "7") << index;
     }
     // Unchanged, a value is not checked at all.
@@ -187,7 +188,8 @@ TEST(InventoryWindows, NegativeAmountsAreRefused) {
     std::strcpy(product_rec.price, "-1");
     field_changed = 0;
     int key = KEY_ENTER;
-    EXPECT_EQ(inventory_check(nullptr, &index, product_rec.price, &key), 1);
+    InventoryScreen screen;
+    EXPECT_EQ(inventory_check(&screen, &index, product_rec.price, &key), 1);
 }
 
 TEST(InventoryWindows, AddNewFormInsertsTheItemWithItsCard) {
