@@ -49,8 +49,9 @@ TEST(VanauxPdf, SpacingMasterSelectAndAbsolutePositionStandWhereThePrinterPutsTh
         "\033!\x01TWELVE CPI\n\f"s;
     std::ofstream(dir + "/JOB.PRN", std::ios::binary) << job;
     int status = -1;
-    std::string out = run("cd " + dir + " && VANTOR_PAPER=letter " VANTOR_BIN_DIR "/vanaux pdf JOB.PRN -o job.pdf",
-                          &status);
+    std::string out = run(
+        "cd " + dir + " && VANTOR_PAPER=letter " VANTOR_BIN_DIR "/vanaux pdf JOB.PRN -o job.pdf",
+        &status);
     ASSERT_EQ(status, 0) << out;
     std::string boxes = run("pdftotext -bbox " + dir + "/job.pdf -");
     std::filesystem::remove_all(dir);
