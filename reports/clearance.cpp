@@ -9,6 +9,7 @@
 #include "documents/orders.h"
 #include "documents/returns.h"
 #include "records/catalogue.h"
+#include "records/layouts/shipped.h"
 #include "records/memo_file.h"
 #include "records/transaction.h"
 #include "reports/report_frame.h"
@@ -48,6 +49,35 @@ DbFile files[FILES] = {
     make_db_file(record, &record_len, keys[4]), make_db_file(record, &record_len, keys[5]),
     make_db_file(record, &record_len, keys[6])};
 
+// What the D/Os cleared away shipped goes with them: their records in
+// SHIPPED.TRN (the bookings keep their shipped quantities).
+ShippedRecord shipped;
+uint16_t shipped_length;
+char shipped_key[KEY_BUF_SIZE];
+DbFile shipped_scan = make_db_file(&shipped, &shipped_length, shipped_key);
+constexpr int INVOICES = 3;  // CLEARED's INVOICE.TRN
+
+int forget_cleared_shipments() {
+    shipped_length = SH_MAX_LEN;
+    int status = db_call(B_GET_FIRST, &shipped_scan);
+    while (status == 0) {
+        char key[KEY_BUF_SIZE] = {};
+        std::memcpy(key, shipped.h.do_no, sizeof shipped.h.do_no);
+        uint8_t scratch[8];
+        uint16_t len = sizeof scratch;
+        int st = btrieve_call(B_GET_EQUAL + B_KEY_ONLY, files[INVOICES].pos_block, scratch, &len,
+                              key, 0);
+        if (st != 0 && st != BS_KEY_NOT_FOUND) {
+            error_box("BTRIEVE error on status %d.", st);
+            return st;
+        }
+        if (st == BS_KEY_NOT_FOUND && (st = closing_write(B_DELETE, &shipped_scan)) != 0) return st;
+        shipped_length = SH_MAX_LEN;
+        status = db_call(B_GET_NEXT, &shipped_scan);
+    }
+    return status == BS_END_OF_FILE ? 0 : status;
+}
+
 int clear_body(void*) {
     for (int i = 0; i < FILES; i++) {
         const Cleared& c = CLEARED[i];
@@ -56,7 +86,7 @@ int clear_body(void*) {
                                         range_begin, range_end))
             return st;
     }
-    return 0;
+    return forget_cleared_shipments();
 }
 
 int open_named(DbFile* f, const char* name) {
@@ -77,7 +107,9 @@ int transaction_clearance() {
     bool memo_open = open_named(&memo_file, "MEMO.DAT") == 0;
     while (memo_open && opened < FILES && open_named(&files[opened], CLEARED[opened].name) == 0)
         opened++;
-    if (opened == FILES) run_alone_in_transaction(clear_body, nullptr);
+    bool shipped_open = opened == FILES && open_named(&shipped_scan, "SHIPPED.TRN") == 0;
+    if (shipped_open) run_alone_in_transaction(clear_body, nullptr);
+    if (shipped_open) db_call(B_CLOSE, &shipped_scan);
     while (opened > 0) db_call(B_CLOSE, &files[--opened]);
     if (memo_open) db_call(B_CLOSE, &memo_file);
     wait_box_close();

@@ -7,6 +7,7 @@
 #include "documents/orders.h"
 #include "documents/returns.h"
 #include "platform/keys.h"
+#include "records/layouts/shipped.h"
 #include "records/memo_file.h"
 #include "reports/report_frame.h"
 #include "reports/reports.h"
@@ -25,8 +26,8 @@ uint8_t memo_links[N][4];
 
 void put_documents() {
     mt::start();
-    for (int f :
-         {FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE, FS_VENDRET, FS_CUSTRET, FS_STKCOUNT})
+    for (int f : {FS_PURCHASE, FS_RECEIVE, FS_ORDER, FS_INVOICE, FS_VENDRET, FS_CUSTRET,
+                  FS_STKCOUNT, FS_SHIPPED})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     std::strcpy(static_cast<char*>(memo_file.key_buf), "MEMO.DAT");
     ASSERT_EQ(db_call(B_OPEN, &memo_file), 0);
@@ -53,6 +54,9 @@ void put_documents() {
         ASSERT_EQ(Probe("RECEIVE.TRN").insert(&rr, RR_FIXED_LEN), 0);
         ASSERT_EQ(Probe("ORDER.TRN").insert(&order, OR_HEADER_LEN), 0);
         ASSERT_EQ(Probe("INVOICE.TRN").insert(&dor, IV_HEADER_LEN), 0);
+        ShippedHeader shipped{};
+        mt::put_text_field(shipped.do_no, number);
+        ASSERT_EQ(Probe("SHIPPED.TRN").insert(&shipped, SH_HEADER_LEN), 0);
         ReturnHeader ret{};
         mt::put_text_field(ret.date, DATES[i]);
         for (const char* file : {VENDRET_NAME, CUSTRET_NAME}) {
@@ -111,6 +115,12 @@ TEST(TransactionClearance, DeletesThePeriodInEveryTransactionFile) {
     transaction_clearance();
     EXPECT_EQ(headless_pending(), 0);
     expect_kept(KEPT);
+    // What the January D/Os shipped goes with them.
+    Probe shipped("SHIPPED.TRN");
+    std::string left;
+    for (int st = shipped.call(B_GET_FIRST); st == 0; st = shipped.call(B_GET_NEXT))
+        left += std::string(reinterpret_cast<const char*>(shipped.buf)) + " ";
+    EXPECT_EQ(left, "000001 000005 000006 ");
     EXPECT_EQ(memo.count(), memos - 3);  // the three January bookings' notes
     std::memcpy(memo.buf, memo_links[0], 4);
     EXPECT_EQ(memo.call(B_GET_DIRECT), 0);  // December's is kept
