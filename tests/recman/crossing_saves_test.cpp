@@ -44,12 +44,15 @@ int open_named(DbFile* f, const char* name) {
     return db_call(B_OPEN, f);
 }
 
-DbFile* const FILES[] = {&product_file, &stock_file, &customer_file, &order_file, &invoice_file};
-const char* const NAMES[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST", "ORDER.TRN",
-                             "INVOICE.TRN"};
+// The D/O screen's files, SHIPPED.TRN among them (do_post records there
+// what each D/O shipped).
+DbFile* const FILES[] = {&product_file, &stock_file,   &customer_file,
+                         &order_file,   &invoice_file, &shipped_file};
+const char* const NAMES[] = {"PRODUCT.MST", "STKCARD.MST", "CUSTOMER.MST",
+                             "ORDER.TRN",   "INVOICE.TRN", "SHIPPED.TRN"};
 
 bool open_files() {
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 6; ++k)
         if (open_named(FILES[k], NAMES[k]) != 0) return false;
     return true;
 }
@@ -61,7 +64,7 @@ void close_files() {
 
 // The two items, 100 in stock each, with their cards.
 void make_company() {
-    for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE})
+    for (int f : {FS_PRODUCT, FS_STKCARD, FS_CUSTOMER, FS_ORDER, FS_INVOICE, FS_SHIPPED})
         ASSERT_EQ(create_file(&file_specs[f]), 0);
     ASSERT_TRUE(open_files());
     for (const char* code : ITEMS) {
