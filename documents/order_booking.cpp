@@ -49,12 +49,11 @@ int show_booking(const char* customer, const char* po_no) {
 
     int cursor = cursor_get();
     SavedRect saved = save_rect(0, 7, 80, 16);
-    ord_customer_shown = 0;
-    ord_after_command(nullptr, RS_NEXT);
+    OrderScreen over_another{.customer_shown = false};
+    ord_after_command(&over_another, RS_NEXT);
     order_grid.nrows = static_cast<int16_t>(n);
     grid_draw(&order_grid);
     int end = grid_browse(&order_grid, grid_attr, GB_ONCE);
-    ord_customer_shown = 1;
     restore_rect(0, 7, 80, 16, saved);
     free_rect(saved);
     cursor_restore(cursor);

@@ -19,7 +19,6 @@ char ord_description[OR_MAX_LINES][41];
 char ord_unit[OR_MAX_LINES][16];
 char ord_shipped[OR_MAX_LINES][14];
 char ord_balance[OR_MAX_LINES][14];
-int ord_customer_shown = 1;
 
 namespace {
 
@@ -207,10 +206,10 @@ bool ord_before_command(void*, int command) {
     }
 }
 
-void ord_after_command(void*, int command) {
+void ord_after_command(void* context, int command) {
     if (command == RS_APPEND || command == RS_UPDATE) return;
     if (command == RS_SEARCH) f_due_in.editable = 0;
-    if (ord_customer_shown) {
+    if (static_cast<const OrderScreen*>(context)->customer_shown) {
         doc_read_party(&customer_file, h.customer_code);
         ord_show_customer();
     }
@@ -245,7 +244,7 @@ int order_entries() {
         .clear_on_append = 0,
     };
     build_lines();
-    ord_customer_shown = 1;
-    data_screen_run(screen);
+    OrderScreen state;
+    data_screen_run(screen, &state);
     return 0;
 }

@@ -34,9 +34,12 @@ extern char ord_unit[OR_MAX_LINES][16];
 extern char ord_shipped[OR_MAX_LINES][14];
 extern char ord_balance[OR_MAX_LINES][14];
 
-// 0 while show_booking runs: the customer block of the order screen is not
-// on screen then.
-extern int ord_customer_shown;
+// The working state of the order screen's callbacks, handed to them as
+// their context: the order screen's own run, or show_booking's view of a
+// booking over another screen, where the customer block is not on screen.
+struct OrderScreen {
+    bool customer_shown = true;
+};
 
 // Shows the name, telephone, contact and credit days of the customer in
 // customer_rec.

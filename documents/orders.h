@@ -61,7 +61,7 @@ int order_entries();
 // order_check.cpp).
 void ord_draw_screen(void*);
 bool ord_before_command(void*, int command);
-void ord_after_command(void*, int command);
+void ord_after_command(void* context, int command);  // context: an OrderScreen
 bool ord_check_field(void*, int* index, void* value, int* key);
 bool ord_check_row(void*, void* value, int row, int col, int pos, int* key);
 void ord_list_column(int column, char* out);
