@@ -25,7 +25,7 @@ dist: deps
 # A fresh demo/ gets the sample company first.
 run: build
 	@mkdir -p demo
-	@if [ ! -e demo/PRODUCT.MST ] && [ -x build/demoset ]; then cd demo && ../build/demoset; fi
+	@if [ ! -e demo/VANTOR.DB ] && [ ! -e demo/PRODUCT.MST ] && [ -x build/demoset ]; then cd demo && ../build/demoset; fi
 	@cd demo && ../build/vantor
 
 test: deps format-check

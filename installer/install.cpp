@@ -84,9 +84,14 @@ void transfer(const InstallFields& f) {
     }
 }
 
+// A company is there already: its company database, or the data files of
+// an earlier version (PRODUCT.MST among them).
 bool holds_database(const InstallFields& f) {
-    std::string path = dos_host_path((std::string(f.target) + "\\PRODUCT.MST").c_str());
-    return !path.empty() && access(path.c_str(), R_OK) == 0;
+    for (const char* name : {"\\VANTOR.DB", "\\PRODUCT.MST"}) {
+        std::string path = dos_host_path((std::string(f.target) + name).c_str());
+        if (!path.empty() && access(path.c_str(), R_OK) == 0) return true;
+    }
+    return false;
 }
 
 // The sample-data offer; true when DEMOSET.COM is in the target, to be run.

@@ -30,7 +30,7 @@ const char HELP[] =
     "Asks for the drive of the distribution (A:) and the directory to install to\n"
     "(C:\\VANTOR), copies VANAUX.COM, VANTOR.EXE, BTRIEVE.EXE, VANMAIN.EXE and\n"
     "VANTOR.DOC there and offers to unpack the sample company (DEMOSET.COM) when\n"
-    "the directory holds no PRODUCT.MST yet.\n"
+    "the directory holds no company yet (no VANTOR.DB, no PRODUCT.MST).\n"
     "\n"
     "Drives: A: and B: are the folder this program is in, C: is the home directory\n"
     "($HOME), so C:\\VANTOR is $HOME/VANTOR. VANTOR_DRIVE_<letter> names the\n"

@@ -12,6 +12,7 @@
 //   Delete and Get Position give 8) but Next and Previous still go on from
 //   where the deleted record stood.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <vector>
@@ -42,12 +43,31 @@ void (*wait_hook)() = nullptr;
 bool waited = false;  // the current call has called wait_hook
 bool alone = false;   // recman_tran_alone
 
-// The process's engine, chosen at its first call.
+dev_t chosen_dev = 0;
+ino_t chosen_ino = 0;
+int open_blocks = 0;
+
+// The process's engine: PostgreSQL when VANTOR_DATABASE names a server, else
+// SQLite in the layout of the data directory, chosen at the first call there.
+// A process that moves to another data directory (nothing open, no
+// transaction) gets the engine of that one.
 RmEngineOps* chosen() {
-    if (!engine) {
+    static const bool server = [] {
         const char* dsn = getenv("VANTOR_DATABASE");
-        engine = dsn && *dsn ? rm_postgresql_engine() : rm_sqlite_files_engine();
+        return dsn && *dsn;
+    }();
+    if (server) {
+        if (!engine) engine = rm_postgresql_engine();
+        return engine;
     }
+    if (engine && (open_blocks > 0 || engine->in_transaction())) return engine;
+    struct stat sb;
+    if (stat(".", &sb) != 0) sb = {};
+    if (engine && sb.st_dev == chosen_dev && sb.st_ino == chosen_ino) return engine;
+    if (engine) engine->stop();
+    engine = rm_sqlite_engine_here();
+    chosen_dev = sb.st_dev;
+    chosen_ino = sb.st_ino;
     return engine;
 }
 
@@ -67,6 +87,7 @@ void take_slot(uint8_t* pb, RmCursor* c) {
     if (idx == cursors.size()) cursors.emplace_back();
     Slot& s = cursors[idx];
     s.c = c;
+    open_blocks++;
     s.gen = next_gen++;
     memset(pb, 0, POS_BLOCK_SIZE);
     memcpy(pb, PB_MAGIC, 4);
@@ -77,8 +98,9 @@ void take_slot(uint8_t* pb, RmCursor* c) {
 void close_slot(Slot* s, uint8_t* pb) {
     RmCursor* c = s->c;
     s->c = nullptr;
+    open_blocks--;
     memset(pb, 0, POS_BLOCK_SIZE);
-    chosen()->close(c);
+    engine->close(c);
 }
 
 int op_open(uint8_t* pb, const void* key_buf) {

@@ -5,8 +5,13 @@
 //
 //   engine                        chosen when                          private header
 //   ----------------------------  -----------------------------------  -------------------
+//   SQLite, the company database  the data directory holds VANTOR.DB,  sqlite_engine.h
+//                                 or no data file at all (a new one)
 //   SQLite, one file a data file  the data directory holds them        sqlite_engine.h
 //   PostgreSQL                    VANTOR_DATABASE is set               pg_internal.h
+//
+// The two SQLite layouts are one engine on one connection: they differ only
+// in where a data file's tables are and how a transaction takes its locks.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +64,11 @@ int rm_parse_block(const uint8_t* block, int len, RmLayout* layout);
 void rm_key_value(const RmLayout& layout, int key, const uint8_t* rec, uint8_t* out);
 // Every key value, concatenated (layout.keys_len bytes).
 void rm_all_keys(const RmLayout& layout, const uint8_t* rec, uint8_t* out);
+
+// The table of catalogue entry id for data file `name` in a database that
+// holds many (the company database, a PostgreSQL schema): f<id>_<the name
+// folded to [a-z0-9_]>, so that it follows from the id, never from the name alone.
+std::string rm_table_name(int64_t id, const std::string& name);
 
 // A file name from the key buffer: up to its NUL, trailing blanks dropped.
 inline std::string rm_name_of(const void* key_buf) {
@@ -182,10 +192,15 @@ class RmEngineOps {
     virtual int abort_tran() = 0;
     virtual void idle() = 0;
     virtual bool in_transaction() = 0;
+    // No position block is open and no transaction runs: the engine lets go
+    // of its connection (another engine may be chosen next).
+    virtual void stop() {}
 };
 
-// The engines (sqlite_ops.cpp, pg_ops.cpp).
-RmEngineOps* rm_sqlite_files_engine();
+// The engines (sqlite_ops.cpp, pg_ops.cpp): SQLite in the layout of the
+// current directory (one company database, or a database file a data file),
+// and PostgreSQL.
+RmEngineOps* rm_sqlite_engine_here();
 RmEngineOps* rm_postgresql_engine();
 
 // ---- What the dispatcher offers the engines (dispatch.cpp) -------------------------------

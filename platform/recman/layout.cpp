@@ -80,3 +80,17 @@ void rm_key_value(const RmLayout& layout, int key, const uint8_t* rec, uint8_t* 
 void rm_all_keys(const RmLayout& layout, const uint8_t* rec, uint8_t* out) {
     for (int k = 0; k < layout.nkeys; k++) rm_key_value(layout, k, rec, out + layout.key[k].off);
 }
+
+std::string rm_table_name(int64_t id, const std::string& name) {
+    std::string t = "f" + std::to_string(id) + "_";
+    for (char ch : name) {
+        if (t.size() >= 48) break;
+        if (ch >= 'A' && ch <= 'Z')
+            t += char(ch - 'A' + 'a');
+        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
+            t += ch;
+        else
+            t += '_';
+    }
+    return t;
+}

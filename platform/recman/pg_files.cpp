@@ -123,19 +123,7 @@ int create_in(const std::string& name, const RmLayout& layout) {
 
 }  // namespace
 
-std::string pg_table_name(int64_t id, const std::string& name) {
-    std::string t = "f" + std::to_string(id) + "_";
-    for (char ch : name) {
-        if (t.size() >= 48) break;
-        if (ch >= 'A' && ch <= 'Z')
-            t += char(ch - 'A' + 'a');
-        else if ((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))
-            t += ch;
-        else
-            t += '_';
-    }
-    return t;
-}
+std::string pg_table_name(int64_t id, const std::string& name) { return rm_table_name(id, name); }
 
 int pg_open_file(const std::string& name, PgFile** out) {
     int status = pg_connect();

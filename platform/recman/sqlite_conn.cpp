@@ -27,11 +27,15 @@ const int CACHE_KIB = 65536;
 // Inside a read transaction that already holds locks it gives up at once,
 // since the holder may be waiting for those locks; the read then drops its
 // transaction and runs again (rm_read_retry).
-int busy_wait(void*, int count) {
-    if (rm.tran == TR_READ && !rm.read_fresh) return 0;
+}  // namespace
+
+int rm_busy_wait(void*, int count) {
+    if (!rm.company && rm.tran == TR_READ && !rm.read_fresh) return 0;
     rm_wait_a_little(count);
     return 1;
 }
+
+namespace {
 
 std::string alias_of(const RmFile* f) {
     std::string a = "f";
@@ -49,7 +53,9 @@ sqlite3_stmt* prepare(const std::string& sql) {
     return st;
 }
 
-void finalize_file(RmFile* f) {
+}  // namespace
+
+void rm_finalize_file(RmFile* f) {
     f->live = nullptr;
     for (auto& st : f->st) sqlite3_finalize(st), st = nullptr;
     for (auto& key : f->nav)
@@ -59,10 +65,14 @@ void finalize_file(RmFile* f) {
     f->update.clear();
 }
 
+namespace {
+
 void detach(RmFile* f) {
-    finalize_file(f);
-    std::string sql = "DETACH " + alias_of(f);
-    rm_exec(sql.c_str());
+    rm_finalize_file(f);
+    if (!rm.company) {
+        std::string sql = "DETACH " + alias_of(f);
+        rm_exec(sql.c_str());
+    }
     rm.files[f->alias - 1] = nullptr;
     delete f;
 }
@@ -97,6 +107,11 @@ int pragma(RmFile* f, const char* what, std::string* value) {
 // the busy handler instead of meeting a lock upgrade that SQLite refuses.
 int lock_file(RmFile* f) {
     if (f->locked) return SQLITE_OK;
+    if (rm.company) {
+        // The transaction took the database's write lock as it began.
+        f->locked = true;
+        return SQLITE_OK;
+    }
     sqlite3_stmt* st = rm_file_stmt(f, ST_LOCK);
     if (!st) return rm_prepare_rc();
     int rc = step_once(st);
@@ -149,6 +164,11 @@ int finish(bool ok) {
     return rc;
 }
 
+// The files take their write locks as they are first written; the company
+// database is one file, locked for writing as the transaction begins, so
+// that it reads the newest state from its first statement.
+const char* write_begin_sql() { return rm.company ? "BEGIN IMMEDIATE" : "BEGIN"; }
+
 void close_engine() {
     sqlite3_close(rm.db);
     rm.db = nullptr;
@@ -167,7 +187,7 @@ struct Shutdown {
         if (!sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
         for (RmFile*& f : rm.files) {
             if (!f) continue;
-            finalize_file(f);
+            rm_finalize_file(f);
             delete f;
             f = nullptr;
         }
@@ -190,8 +210,9 @@ int rm_prepare_rc() {
     return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_ERROR : rc;
 }
 
-int rm_engine_start() {
+int rm_engine_start(bool create) {
     if (rm.db) return BS_SUCCESS;
+    if (rm.company) return rm_company_start(create);
     sqlite3* db = nullptr;
     // One thread uses the connection: no mutex around every call.
     int rc =
@@ -216,7 +237,7 @@ int rm_engine_start() {
         rm.dir_read_only = true;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_handler(db, busy_wait, nullptr);
+    sqlite3_busy_handler(db, rm_busy_wait, nullptr);
     rm.db = db;
     rm.tran = TR_NONE;
     rm.dir_locked = false;
@@ -262,17 +283,17 @@ void rm_dir_unlock() {
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
     if (f->st[which]) return f->st[which];
     const RmLayout& sp = f->layout;
-    std::string a = alias_of(f);
+    std::string id = std::to_string(f->meta_id);
     std::string sql;
     switch (which) {
         case ST_LOCK:
-            sql = "UPDATE " + a + ".meta SET next_pos = next_pos WHERE id = 0";
+            sql = "UPDATE " + f->meta_table + " SET next_pos = next_pos WHERE id = 0";
             break;
         case ST_COUNTERS_GET:
-            sql = "SELECT next_pos, next_seq FROM " + a + ".meta WHERE id = 1";
+            sql = "SELECT next_pos, next_seq FROM " + f->meta_table + " WHERE id = " + id;
             break;
         case ST_COUNTERS_SET:
-            sql = "UPDATE " + a + ".meta SET next_pos = ?1, next_seq = ?2 WHERE id = 1";
+            sql = "UPDATE " + f->meta_table + " SET next_pos = ?1, next_seq = ?2 WHERE id = " + id;
             break;
         case ST_INSERT: {
             std::string cols = "pos", vals = "?1";
@@ -285,12 +306,12 @@ sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
                     vals += ", ?" + std::to_string(++n);
                 }
             }
-            sql = "INSERT INTO " + a + ".rec(" + cols + ", data) VALUES(" + vals + ", ?" +
+            sql = "INSERT INTO " + f->rec_table + "(" + cols + ", data) VALUES(" + vals + ", ?" +
                   std::to_string(n + 1) + ")";
             break;
         }
         case ST_DELETE:
-            sql = "DELETE FROM " + a + ".rec WHERE pos = ?1";
+            sql = "DELETE FROM " + f->rec_table + " WHERE pos = ?1";
             break;
         case ST_ROW_KEYS:
             sql = "SELECT ";
@@ -298,7 +319,7 @@ sqlite3_stmt* rm_file_stmt(RmFile* f, int which) {
                 std::string n = std::to_string(k);
                 sql += (k ? ", k" : "k") + n + (sp.key[k].dup ? ", s" + n : std::string(", 0"));
             }
-            sql += ", data FROM " + a + ".rec WHERE pos = ?1";
+            sql += ", data FROM " + f->rec_table + " WHERE pos = ?1";
             break;
     }
     f->st[which] = prepare(sql);
@@ -313,7 +334,7 @@ sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only) {
     bool dup = f->layout.key[key].dup;
     std::string s = dup ? "s" + n : "0";
     std::string sql = "SELECT pos, " + s + (key_only ? ", " + k : std::string(", data")) +
-                      " FROM " + alias_of(f) + ".rec";
+                      " FROM " + f->rec_table;
     std::string asc = dup ? " ORDER BY " + k + ", " + s : " ORDER BY " + k;
     std::string desc =
         dup ? " ORDER BY " + k + " DESC, " + s + " DESC" : " ORDER BY " + k + " DESC";
@@ -364,7 +385,7 @@ sqlite3_stmt* rm_update_stmt(RmFile* f, uint32_t mask) {
     if (it != f->update.end()) return it->second;
     const RmLayout& sp = f->layout;
     // Only the changed keys are set, so that SQLite leaves the other indexes alone.
-    std::string sql = "UPDATE " + alias_of(f) + ".rec SET data = ?1";
+    std::string sql = "UPDATE " + f->rec_table + " SET data = ?1";
     int n = 1;
     for (int k = 0; k < sp.nkeys; k++) {
         if (!(mask & (1u << k))) continue;
@@ -395,6 +416,7 @@ void rm_use(RmFile* f, sqlite3_stmt* st) {
 }
 
 int rm_attach(const char* name, RmFile** out) {
+    if (rm.company) return rm_company_attach(name, out);
     struct stat sb;
     if (stat(name, &sb) != 0)
         return errno == ENOENT || errno == ENOTDIR ? BS_FILE_NOT_FOUND : BS_IO_ERROR;
@@ -426,6 +448,8 @@ int rm_attach(const char* name, RmFile** out) {
     f->dev = sb.st_dev;
     f->ino = sb.st_ino;
     std::string a = alias_of(f);
+    f->rec_table = a + ".rec";
+    f->meta_table = a + ".meta";
     std::string path = rm_sql_path(name);
     sqlite3_stmt* st = nullptr;
     std::string sql = "ATTACH ?1 AS " + a;
@@ -507,7 +531,9 @@ int rm_read_begin() {
     if (!rm.db) return BS_INACTIVE;
     if (rm.tran == TR_EXPLICIT || rm.tran == TR_WRITE) return BS_SUCCESS;
     if (rm.tran == TR_READ) {
-        if (rm_now_us() - rm.read_started < READ_TXN_MAX_US) return BS_SUCCESS;
+        // One database in WAL: a reader blocks no writer, so the snapshot
+        // lasts until the next key wait.
+        if (rm.company || rm_now_us() - rm.read_started < READ_TXN_MAX_US) return BS_SUCCESS;
         rm_read_end();
     }
     int rc = rm_exec("BEGIN");
@@ -523,9 +549,12 @@ void rm_read_end() {
     rm_drop_all_live();
     if (rm_exec("COMMIT") != SQLITE_OK && !sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
     rm.tran = TR_NONE;
+    if (rm.company) rm_company_reader_gone();
 }
 
 bool rm_read_retry(int rc) {
+    if (rm.company && (rc & 0xFF) == SQLITE_READONLY && rm.tran == TR_READ)
+        return rm_company_reopen_read_only() && rm_read_begin() == BS_SUCCESS;
     if ((rc & 0xFF) != SQLITE_BUSY || rm.tran != TR_READ || rm.read_fresh) return false;
     rm_read_end();
     return rm_read_begin() == BS_SUCCESS;
@@ -542,7 +571,7 @@ int rm_write_begin(RmFile* f) {
     rm_read_end();
     int status = rm_dir_lock();
     if (status) return status;
-    int rc = rm_exec("BEGIN");
+    int rc = rm_exec(write_begin_sql());
     if (rc != SQLITE_OK) {
         rm_dir_unlock();
         return rm_status(rc);
@@ -589,14 +618,14 @@ int rm_counters(RmFile* f) {
 
 int rm_begin_tran() {
     if (rm.tran == TR_EXPLICIT) return BS_TRANSACTION_ERROR;
-    int status = rm_engine_start();
+    int status = rm_engine_start(true);
     if (status) return status;
     rm_read_end();
     // The writer lock for the whole transaction; the files take theirs as
     // they are first written.
     status = rm_dir_lock();
     if (status) return status;
-    int rc = rm_exec("BEGIN");
+    int rc = rm_exec(write_begin_sql());
     if (rc != SQLITE_OK) {
         rm_dir_unlock();
         return rm_status(rc);

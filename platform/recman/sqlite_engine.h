@@ -46,6 +46,8 @@
 #include "platform/recman/engine.h"
 
 inline constexpr const char* RM_MAIN_FILE = "./.recman";
+inline constexpr const char* RM_COMPANY_FILE = "./VANTOR.DB";
+inline constexpr const char* RM_CATALOGUE = "vantor_files";
 
 // ---- SQLite helpers (sqlite_layout.cpp) ----------------------------------------------
 
@@ -82,8 +84,13 @@ struct SqCursor;
 struct RmFile {
     int alias = 0;  // schema fN
     std::string name;
-    dev_t dev = 0;
+    dev_t dev = 0;  // the file's identity; in the company database, its catalogue id in ino
     ino_t ino = 0;
+    // Where its records and its counters (next_pos, next_seq) are: fN.rec and
+    // fN.meta row 1, or the company database's table and catalogue row.
+    std::string rec_table;
+    std::string meta_table;
+    int64_t meta_id = 1;
     RmLayout layout{};
     int refs = 0;            // open position blocks
     bool closing = false;    // detach when the transaction ends
@@ -122,11 +129,18 @@ struct RmEngine {
     // .recman opened for the directory's writer lock (flock), -1 for none.
     int lock_fd = -1;
     bool dir_locked = false;  // this process holds the writer lock
+    // The layout of the data directory: one company database (VANTOR.DB)
+    // rather than a database file a data file; set while no connection is open.
+    bool company = false;
 };
 
 extern RmEngine rm;
 
-int rm_engine_start();  // 0 or BS_INACTIVE
+// Opens the connection (the company database: creating it when `create`);
+// 0, BS_INACTIVE, or 12 for a company database that is not there.
+int rm_engine_start(bool create = false);
+// The busy handler: waits for another process's lock (rm_wait_a_little).
+int rm_busy_wait(void*, int count);
 // The directory's writer lock: one writer at a time in a data directory (a
 // write on its own, a Create, or a whole Begin/End). A writer takes it before
 // any lock of SQLite's and holds no read lock while it waits, so two writers
@@ -144,6 +158,8 @@ int rm_exec(const char* sql);  // SQLite rc
 // (a lock on the schema, a schema another process changed, ...).
 int rm_prepare_rc();
 
+// Finalizes the file's statements (they are made again on next use).
+void rm_finalize_file(RmFile* f);
 // Prepared statements of a file, made on first use; nullptr on failure.
 sqlite3_stmt* rm_file_stmt(RmFile* f, int which);
 sqlite3_stmt* rm_nav_stmt(RmFile* f, int key, int nav, bool key_only);
@@ -175,6 +191,30 @@ int rm_abort_tran();
 // Removes the super-journals in the current directory that a process killed
 // while committing left behind (sqlite_cleanup.cpp).
 void rm_clean_super_journals();
+
+// ---- The company database (sqlite_company.cpp) ---------------------------------------
+
+// rm_engine_start, rm_attach and Create in the company layout.
+int rm_company_start(bool create);
+int rm_company_attach(const char* name, RmFile** out);
+int rm_company_create(const char* name, const RmLayout& layout);
+// A connection opened for writing met a directory that has become
+// read-only: it is opened again for reading only (the files stay open, their
+// writes are 46). True when that was done.
+bool rm_company_reopen_read_only();
+// This process has ended its read transaction: a write-ahead log grown long
+// while snapshots held it is checkpointed and cut back.
+void rm_company_reader_gone();
+// The statements that make data file table `table` of the company database,
+// and the catalogue's.
+std::string rm_company_table_sql(const std::string& table, const RmLayout& layout);
+extern const char* const RM_CATALOGUE_SQL;
+// The first data of a company in directory dir: "VANTOR.DB", or the name of a
+// database file there; "" for none.
+std::string rm_data_in(const std::string& dir);
+// Whether the current directory is laid out as one company database: it
+// holds VANTOR.DB, or neither .recman nor any database file of its own.
+bool rm_company_layout_here();
 
 // ---- Create (sqlite_create.cpp) -------------------------------------------------------------
 

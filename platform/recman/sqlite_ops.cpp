@@ -459,7 +459,8 @@ void op_close(SqCursor* c) {
 }
 
 int op_create(const std::string& name, const RmLayout& layout) {
-    int status = rm_engine_start();
+    if (rm.company) return rm_company_create(name.c_str(), layout);
+    int status = rm_engine_start(true);
     if (status) return status;
     struct stat sb;
     if (stat(name.c_str(), &sb) == 0)
@@ -503,11 +504,19 @@ int write_call(int op, SqCursor* c, const void* data, uint16_t* len, int key_num
     }
 }
 
-class SqliteFiles : public RmEngineOps {
+// Both layouts, on the process's one connection: the engine that last
+// opened it decides which layout it is (the dispatcher changes engine only
+// once the connection is closed).
+class Sqlite : public RmEngineOps {
    public:
-    int open(const std::string& name, RmCursor** out) override { return op_open(name, out); }
+    explicit Sqlite(bool company) : company_(company) {}
+    int open(const std::string& name, RmCursor** out) override {
+        use();
+        return op_open(name, out);
+    }
     void close(RmCursor* c) override { op_close(sq(c)); }
     int create(const std::string& name, const RmLayout& layout) override {
+        use();
         return op_create(name, layout);
     }
     int insert(RmCursor* c, const void* data, uint16_t* len, int key_num) override {
@@ -531,21 +540,33 @@ class SqliteFiles : public RmEngineOps {
              int key_num) override {
         return op_step(sq(c), after, data, len, key_buf, key_num);
     }
-    int begin_tran() override { return rm_begin_tran(); }
+    int begin_tran() override {
+        use();
+        return rm_begin_tran();
+    }
     int end_tran() override { return rm_end_tran(); }
     int abort_tran() override { return rm_abort_tran(); }
     void idle() override {
         if (rm.db) rm_read_end();
     }
     bool in_transaction() override { return rm.tran == TR_EXPLICIT; }
+    void stop() override {
+        if (!rm.db) return;
+        rm_read_end();
+        rm_engine_stop_if_unused();
+    }
 
    private:
+    bool company_;
+    void use() const {
+        if (!rm.db) rm.company = company_;
+    }
     static SqCursor* sq(RmCursor* c) { return static_cast<SqCursor*>(c); }
 };
 
 }  // namespace
 
-RmEngineOps* rm_sqlite_files_engine() {
-    static SqliteFiles engine;
-    return &engine;
+RmEngineOps* rm_sqlite_engine_here() {
+    static Sqlite files(false), company(true);
+    return rm_company_layout_here() ? &company : &files;
 }

@@ -24,7 +24,7 @@ TEST(EndToEnd, InstallFromTheDistributionFolderAndStart) {
     EXPECT_NE(pane.screen().find("Vantor is installed in " + home + "/VANTOR."), std::string::npos)
         << pane.screen();
     for (const char* name :
-         {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANAUX.COM", "VANTOR.DOC", "PRODUCT.MST"})
+         {"VANTOR.EXE", "VANMAIN.EXE", "BTRIEVE.EXE", "VANAUX.COM", "VANTOR.DOC", "VANTOR.DB"})
         EXPECT_TRUE(std::filesystem::exists(home + "/VANTOR/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(home + "/VANTOR/DEMOSET.COM"));
 

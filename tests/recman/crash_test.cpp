@@ -106,7 +106,7 @@ void read_file(const char* name, std::vector<std::string>* recs, int* count) {
 class Crash : public EngineTest {};
 
 TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
-    enter_temp_dir();
+    enter_data_dir();
     if (on_pg()) child_session = "vantor_crash_" + std::to_string(getpid());
     Block blk = make_block(8, RF_VARIABLE, 1, {{1, 8, RK_MODIFIABLE}});
     for (const char* name : {"A.DAT", "B.DAT"}) {
@@ -188,4 +188,4 @@ TEST_P(Crash, KilledTransactionsAreAllOrNothing) {
     EXPECT_EQ(out.find("-journal"), std::string::npos) << out;
 }
 
-ON_BOTH_ENGINES(Crash);
+ON_EVERY_ENGINE(Crash);

@@ -141,7 +141,7 @@ int workstation(const char* number, int first, int to, int from) {
 class CrossingSaves : public EngineTest {};
 
 TEST_P(CrossingSaves, BothAreSavedOnce) {
-    enter_temp_dir();
+    enter_data_dir();
     make_company();
     int ab[2], ba[2];
     ASSERT_EQ(pipe(ab), 0);
@@ -189,4 +189,4 @@ TEST_P(CrossingSaves, BothAreSavedOnce) {
 
 }  // namespace
 
-ON_BOTH_ENGINES(CrossingSaves);
+ON_EVERY_ENGINE(CrossingSaves);

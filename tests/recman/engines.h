@@ -1,16 +1,19 @@
-// The record manager tests that run on both engines: SQLite files in a fresh
-// directory, and a fresh schema on the private PostgreSQL server that the
-// test run starts (ctest's pg_server_start; VANTOR_TEST_DATABASE names another).
+// The record manager tests that run on every engine: SQLite in a fresh
+// directory as one company database and as a database file a data file, and
+// a fresh schema on the private PostgreSQL server that the test run starts
+// (ctest's pg_server_start; VANTOR_TEST_DATABASE names another).
 #pragma once
 
 #include <libpq-fe.h>
 
 #include "tests/recman/helpers.h"
 
-enum Engine { ENGINE_SQLITE, ENGINE_POSTGRESQL };
+enum Engine { ENGINE_SQLITE, ENGINE_COMPANY, ENGINE_POSTGRESQL };
 
 inline std::string engine_label(const testing::TestParamInfo<Engine>& info) {
-    return info.param == ENGINE_SQLITE ? "SQLite" : "PostgreSQL";
+    return info.param == ENGINE_SQLITE    ? "SQLite"
+           : info.param == ENGINE_COMPANY ? "CompanyDatabase"
+                                          : "PostgreSQL";
 }
 
 // Each TEST runs in a process of its own: the engine is chosen by the
@@ -18,6 +21,14 @@ inline std::string engine_label(const testing::TestParamInfo<Engine>& info) {
 class EngineTest : public testing::TestWithParam<Engine> {
    protected:
     bool on_pg() const { return GetParam() == ENGINE_POSTGRESQL; }
+    bool on_company() const { return GetParam() == ENGINE_COMPANY; }
+
+    // A fresh data directory, made the current one, laid out for the engine.
+    std::string enter_data_dir() {
+        std::string dir = enter_temp_dir();
+        if (GetParam() == ENGINE_SQLITE) use_file_per_data_file_layout();
+        return dir;
+    }
 
     void SetUp() override {
         if (!on_pg()) return;
@@ -52,6 +63,7 @@ class EngineTest : public testing::TestWithParam<Engine> {
     std::string dsn_, schema_;
 };
 
-#define ON_BOTH_ENGINES(Suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::Values(ENGINE_SQLITE, ENGINE_POSTGRESQL), \
+#define ON_EVERY_ENGINE(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                    \
+                             testing::Values(ENGINE_SQLITE, ENGINE_COMPANY, ENGINE_POSTGRESQL), \
                              engine_label)

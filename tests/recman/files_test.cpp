@@ -9,6 +9,12 @@
 
 namespace {
 
+// These cases are about a data directory of a database file a data file.
+void enter_files_dir() {
+    enter_temp_dir();
+    use_file_per_data_file_layout();
+}
+
 // A file of 20-byte records: key 0 bytes 1-4 unique, modifiable; key 1
 // bytes 5-8 duplicates, modifiable; key 2 bytes 9-10, unique, not modifiable.
 Block three_keys() {
@@ -41,7 +47,7 @@ int tran(int op) { return recman_call(op, nullptr, nullptr, &no_len, nullptr, 0)
 }  // namespace
 
 TEST(Files, DamagedOrForeignFilesAreRefusedOnOpen) {
-    enter_temp_dir();
+    enter_files_dir();
     // A real data file, cut to half its size.
     ASSERT_EQ(create_file("FULL.DAT", three_keys()), 0);
     {
@@ -97,7 +103,7 @@ TEST(Files, DamagedOrForeignFilesAreRefusedOnOpen) {
 }
 
 TEST(Files, CreateReplacesAFileWithAnEmptyOne) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("R.DAT", three_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("R.DAT"), 0);
@@ -128,7 +134,7 @@ TEST(Files, CreateReplacesAFileWithAnEmptyOne) {
 }
 
 TEST(Files, CreationBlocksAreChecked) {
-    enter_temp_dir();
+    enter_files_dir();
     struct Case {
         const char* what;
         Block block;
@@ -155,7 +161,7 @@ TEST(Files, CreationBlocksAreChecked) {
 }
 
 TEST(Files, MemorandumLengthsFromOneLineToFifty) {
-    enter_temp_dir();
+    enter_files_dir();
     // MEMO.DAT: fixed part 162, variable, key 0 at 1/1 with duplicates.
     ASSERT_EQ(create_file("MEMO.DAT",
                           make_block(162, RF_VARIABLE, 1, {{1, 1, RK_DUPLICATES | RK_MODIFIABLE}})),
@@ -193,7 +199,7 @@ TEST(Files, MemorandumLengthsFromOneLineToFifty) {
 }
 
 TEST(Files, FixedLengthsAndShortBuffers) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("F.DAT", three_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("F.DAT"), 0);
@@ -221,7 +227,7 @@ TEST(Files, FixedLengthsAndShortBuffers) {
 }
 
 TEST(Files, StatusesOfMisuse) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("S.DAT", three_keys()), 0);
     Handle h;
     EXPECT_EQ(h.get(B_GET_FIRST, 0), BS_FILE_NOT_OPEN);
@@ -257,7 +263,7 @@ TEST(Files, StatusesOfMisuse) {
 }
 
 TEST(Files, PositionsAndGetDirect) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("P.DAT", three_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("P.DAT"), 0);
@@ -312,7 +318,7 @@ TEST(Files, PositionsAndGetDirect) {
 }
 
 TEST(Files, KeyOnlyGetsAndDuplicateOrder) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("K.DAT", three_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("K.DAT"), 0);
@@ -355,7 +361,7 @@ TEST(Files, KeyOnlyGetsAndDuplicateOrder) {
 }
 
 TEST(Files, TransactionsOverTwoFiles) {
-    enter_temp_dir();
+    enter_files_dir();
     ASSERT_EQ(create_file("T1.DAT", three_keys()), 0);
     ASSERT_EQ(create_file("T2.DAT", three_keys()), 0);
     Handle a, b;

@@ -444,7 +444,7 @@ struct Runner {
 class RecmanModel : public EngineTest {};
 
 TEST_P(RecmanModel, RandomRunsMatchTheModel) {
-    enter_temp_dir();
+    enter_data_dir();
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Runner runner(seed, on_pg());
@@ -453,4 +453,4 @@ TEST_P(RecmanModel, RandomRunsMatchTheModel) {
     }
 }
 
-ON_BOTH_ENGINES(RecmanModel);
+ON_EVERY_ENGINE(RecmanModel);

@@ -21,7 +21,7 @@ struct Walk {
 class Navigation : public EngineTest {};
 
 TEST_P(Navigation, TurningRoundInOneSnapshotGivesTheNeighbour) {
-    enter_temp_dir();
+    enter_data_dir();
     ASSERT_EQ(create_file("N.DAT", two_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("N.DAT"), 0);
@@ -59,4 +59,4 @@ TEST_P(Navigation, TurningRoundInOneSnapshotGivesTheNeighbour) {
 
 }  // namespace
 
-ON_BOTH_ENGINES(Navigation);
+ON_EVERY_ENGINE(Navigation);

@@ -118,7 +118,7 @@ int worker(char id) {
 class Processes : public EngineTest {};
 
 TEST_P(Processes, TwoWritersLoseNothing) {
-    enter_temp_dir();
+    enter_data_dir();
     Child a = spawn([](int in, int) { return hear(in) == 'g' ? worker('A') : 50; });
     Child b = spawn([](int in, int) { return hear(in) == 'g' ? worker('B') : 50; });
     ASSERT_EQ(create_file("SHARED.DAT", spec16()), 0);
@@ -154,7 +154,7 @@ TEST_P(Processes, TwoWritersLoseNothing) {
 // the child inserts the key the parent's transaction has just inserted, and
 // once that commits finds it taken.
 TEST_P(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
-    enter_temp_dir();
+    enter_data_dir();
     static bool row_locks = on_pg();
     Child c = spawn([](int in, int out) {
         if (hear(in) != 'g') return 50;
@@ -184,10 +184,11 @@ TEST_P(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
     ASSERT_EQ(h.close(), 0);
 }
 
-// SQLite's readers hold writers back until the idle; PostgreSQL lets the
-// write through at once, and the reads go on in their snapshot until the idle.
+// In a database file a data file, readers hold writers back until the idle;
+// the company database and PostgreSQL let the write through at once, and the
+// reads go on in their snapshot until the idle.
 TEST_P(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
-    enter_temp_dir();
+    enter_data_dir();
     Child c = spawn([](int in, int out) {
         if (hear(in) != 'g') return 50;
         Handle h;
@@ -206,7 +207,7 @@ TEST_P(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
         << "never in the way of our own writes";
     ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
     say(c.to_child, 'g');
-    if (on_pg()) {
+    if (on_pg() || on_company()) {
         EXPECT_EQ(hear(c.from_child), 'D') << "the child's commit goes through";
         EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), BS_KEY_NOT_FOUND) << "unseen in our snapshot";
         recman_idle();
@@ -274,7 +275,7 @@ TEST_P(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            std::string dir = enter_temp_dir();
+            std::string dir = enter_data_dir();
             int code = changed_elsewhere(k.theirs, k.mine);
             std::error_code ec;
             std::filesystem::remove_all(dir, ec);
@@ -290,7 +291,7 @@ TEST_P(Processes, AWriteOfARecordChangedElsewhereIsRefused) {
 // Within one process nothing changes: another position block's write, and a
 // write of this block that an Abort took back, do not make the record "changed".
 TEST_P(Processes, OneProcessNeverMeetsItsOwnChanges) {
-    enter_temp_dir();
+    enter_data_dir();
     ASSERT_EQ(create_file("SAME.DAT", spec16()), 0);
     Handle a, b;
     ASSERT_EQ(a.open("SAME.DAT"), 0);
@@ -352,7 +353,7 @@ int crossing_writer(const char* first, const char* second, char id) {
 }  // namespace
 
 TEST_P(Processes, TwoWritersCrossingTwoFilesLoseNoCount) {
-    enter_temp_dir();
+    enter_data_dir();
     Child a = spawn(
         [](int in, int) { return hear(in) == 'g' ? crossing_writer("X.DAT", "Y.DAT", 'A') : 50; });
     Child b = spawn(
@@ -377,4 +378,4 @@ TEST_P(Processes, TwoWritersCrossingTwoFilesLoseNoCount) {
     }
 }
 
-ON_BOTH_ENGINES(Processes);
+ON_EVERY_ENGINE(Processes);

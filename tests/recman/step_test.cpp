@@ -21,7 +21,7 @@ int step(Handle& h, int op, int key_num, int room = 65535) {
 class Step : public EngineTest {};
 
 TEST_P(Step, VisitsEveryRecordOnceInStorageOrder) {
-    enter_temp_dir();
+    enter_data_dir();
     ASSERT_EQ(create_file("S.DAT", two_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("S.DAT"), 0);
@@ -64,7 +64,7 @@ TEST_P(Step, VisitsEveryRecordOnceInStorageOrder) {
 }
 
 TEST_P(Step, UpdatesInsideATransactionAreSeenAndUndoneByAbort) {
-    enter_temp_dir();
+    enter_data_dir();
     ASSERT_EQ(create_file("T.DAT", two_keys()), 0);
     Handle h;
     ASSERT_EQ(h.open("T.DAT"), 0);
@@ -86,4 +86,4 @@ TEST_P(Step, UpdatesInsideATransactionAreSeenAndUndoneByAbort) {
 
 }  // namespace
 
-ON_BOTH_ENGINES(Step);
+ON_EVERY_ENGINE(Step);

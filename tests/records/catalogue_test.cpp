@@ -127,10 +127,7 @@ void start() {
     fill_rect(0, 0, 80, 25, 0x70);
 }
 
-bool exists(const char* name) {
-    struct stat sb;
-    return stat(name, &sb) == 0;
-}
+bool exists(const char* name) { return data_file_exists(name); }
 
 std::string recutil_stat(const char* name) {
     std::string cmd = std::string(VANTOR_BIN_DIR) + "/recutil stat " + name + " 2>&1";
@@ -249,6 +246,24 @@ TEST(CreateDatabase, AFileMissingFromAnOlderCompanyIsMadeOnFirstUse) {
     EXPECT_EQ(headless_pending(), 0);
 }
 
+// A new company (an empty directory) becomes one company database; a
+// directory of an earlier version, a file a data file, gets its files again.
+TEST(CreateDatabase, ANewCompanyIsOneDatabaseAnEarlierDirectoryKeepsItsFiles) {
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "earlier directory" : "new company");
+        start();
+        if (earlier) use_file_per_data_file_layout();
+        confirm_twice();
+        EXPECT_EQ(create_database_files(), 0);
+        struct stat sb;
+        EXPECT_EQ(stat("VANTOR.DB", &sb) == 0, !earlier);
+        for (const ExpectedFile& f : CATALOGUE) {
+            EXPECT_EQ(stat(f.name, &sb) == 0, earlier) << f.name;
+            EXPECT_EQ(recutil_stat(f.name), expected_stat(f));
+        }
+    }
+}
+
 TEST(CreateDatabase, EveryOtherAnswerCreatesNothing) {
     start();
     std::string before = headless_screen();
@@ -267,8 +282,11 @@ TEST(CreateDatabase, EveryOtherAnswerCreatesNothing) {
     for (const FileSpecEntry& e : file_specs) EXPECT_FALSE(exists(e.name)) << e.name;
 }
 
+// A directory of a database file a data file, where a name can be taken by
+// something that is no file.
 TEST(CreateDatabase, StopsAtTheFirstFailure) {
     start();
+    use_file_per_data_file_layout();
     ASSERT_EQ(create_file(&file_specs[FS_GROUP]), 0);
     insert_raw("GROUP.MST", 56, 'g');
     ASSERT_EQ(mkdir("PRODUCT.MST", 0755), 0);  // nothing can be created under this name

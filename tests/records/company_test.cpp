@@ -317,7 +317,10 @@ namespace {
 // GROUP.MST copied over COMPANY.DAT: the screen says the file is not one of
 // its own, and F10 writes nothing into it.
 TEST(Company, AFileOfAnotherKindIsRefusedAndNeverWritten) {
-    start();
+    start(false);
+    use_file_per_data_file_layout();  // a file copied over another is of this layout
+    ASSERT_EQ(create_file(&file_specs[FS_COMPANY]), 0);
+    ASSERT_EQ(create_file(&file_specs[FS_MEMO]), 0);
     ASSERT_EQ(create_file(&file_specs[FS_GROUP]), 0);
     ASSERT_EQ(rename("GROUP.MST", "COMPANY.DAT"), 0);
     std::string before = file_bytes("COMPANY.DAT");

@@ -513,12 +513,12 @@ TEST_F(MainMenu, SetupItemsReachTheirOperations) {
     headless_keys({'a'});
     headless_then([] {
         EXPECT_EQ(menu_state[0], 5);
-        EXPECT_EQ(access("COMPANY.DAT", F_OK), -1);
+        EXPECT_FALSE(data_file_exists("COMPANY.DAT"));
     });
     headless_keys({'c', 'c', 'c'});  // this time confirmed twice
     headless_then([] {
-        EXPECT_EQ(access("COMPANY.DAT", F_OK), 0);
-        EXPECT_EQ(access("PRODUCT.MST", F_OK), 0);
+        EXPECT_TRUE(data_file_exists("COMPANY.DAT"));
+        EXPECT_TRUE(data_file_exists("PRODUCT.MST"));
         EXPECT_EQ(headless_row(2, 56, 15), "Create database");  // back in the pull-down
         EXPECT_EQ(headless_row(24, 0, 32), "Create all system database files");
     });

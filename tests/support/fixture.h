@@ -51,6 +51,27 @@ inline std::string make_temp_dir(const char* tag = "test") {
     return buf.data();
 }
 
+// Makes the current (empty) directory one of a database file a data file, as
+// a directory made by an earlier version is (it holds the record manager's
+// .recman): a new directory otherwise gets one company database.
+inline void use_file_per_data_file_layout() {
+    FILE* f = std::fopen(".recman", "w");
+    ASSERT_TRUE(f != nullptr);
+    std::fclose(f);
+}
+
+// Whether the current directory's data holds data file `name`, in either layout.
+inline bool data_file_exists(const char* name) {
+    uint8_t pb[POS_BLOCK_SIZE] = {};
+    uint8_t buf[16];
+    uint16_t len = 0;
+    char key[KEY_BUF_SIZE] = {};
+    std::strncpy(key, name, sizeof key - 1);
+    if (btrieve_call(B_OPEN, pb, buf, &len, key, 0) != 0) return false;
+    btrieve_call(B_CLOSE, pb, buf, &len, key, 0);
+    return true;
+}
+
 // make_temp_dir, made the current directory: data files live in the current
 // one.
 inline std::string enter_temp_dir(const char* tag = "test") {

@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "records/catalogue.h"
+#include "records/dbfile.h"
 #include "shell/message_box.h"
 #include "shell/screen.h"
 #include "tools/demoset/demoset_internal.h"
@@ -58,7 +59,14 @@ bool create_files() {
 
 int demoset_run(const DosDateTime& today) {
     for (const FileSpecEntry& entry : file_specs) {
-        if (access(entry.name, F_OK) == 0) {
+        // A file of its name, or a data file of that name in the company database.
+        uint8_t pb[POS_BLOCK_SIZE] = {};
+        char key[KEY_BUF_SIZE] = {};
+        std::snprintf(key, sizeof key, "%s", entry.name);
+        uint16_t len = 0;
+        bool in_database = btrieve_call(B_OPEN, pb, nullptr, &len, key, 0) == 0;
+        if (in_database) btrieve_call(B_CLOSE, pb, nullptr, &len, key, 0);
+        if (in_database || access(entry.name, F_OK) == 0) {
             std::fprintf(
                 stderr,
                 "DEMOSET.COM: this directory holds Vantor data already (%s); nothing was written\n",

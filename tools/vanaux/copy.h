@@ -1,4 +1,4 @@
-// vanaux copy: the data files between the current directory and a PostgreSQL schema.
+// vanaux copy: a company between directories, layouts and a PostgreSQL schema.
 #pragma once
 
 extern const char* const vanaux_copy_help;

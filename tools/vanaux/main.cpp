@@ -4,7 +4,8 @@
 //   vanaux export FILE [-o OUT.csv] [--bom]   a data file as CSV (standard output by default)
 //   vanaux import FILE IN.csv [--update] [--create-groups] [--dry-run] [--separator C]
 //                 [--decimal-comma]
-//   vanaux copy --to|--from CONNECTION [--schema S]   data files to or from PostgreSQL
+//   vanaux copy --into DIR [--separate-files]         the company into another directory
+//   vanaux copy --to|--from CONNECTION [--schema S]   the company to or from PostgreSQL
 //
 // Exit status 0 on success, 1 on bad data or a failing file (the messages on
 // standard error, one a line), 2 on a wrong command line.
@@ -37,7 +38,9 @@ const char* const main_help =
     "  pdf PRINTFILE -o OUT.pdf   render a captured printer file (e.g. PRINTER.PRN) as PDF\n"
     "  export FILE [-o OUT.csv]   write a data file (PRODUCT.MST, GROUP.MST, ...) as CSV\n"
     "  import FILE IN.csv [...]   load groups, customers, vendors or inventory items from CSV\n"
-    "  copy --to|--from CONNECTION [--schema S]  the data files to or from a PostgreSQL schema\n"
+    "  copy --into DIR [--separate-files]        the company into another directory, as one\n"
+    "                             company database or as a file a data file (converts)\n"
+    "  copy --to|--from CONNECTION [--schema S]  the company to or from a PostgreSQL schema\n"
     "\n"
     "  vanaux COMMAND --help      what a command takes\n"
     "  vanaux --version           the version\n";
