@@ -213,6 +213,8 @@ int rm_company_start(bool create) {
     rm.tran = TR_NONE;
     rm.dir_locked = false;
     rm.lock_fd = -1;
+    struct stat here;
+    if (stat(".", &here) == 0) rm.company_dev = here.st_dev, rm.company_ino = here.st_ino;
     if (writable) {
         // The log survives the last connection (no file made and removed at
         // every start), is written with full durability, and is cut back to
@@ -245,7 +247,16 @@ int rm_company_start(bool create) {
     return BS_SUCCESS;
 }
 
+bool rm_company_elsewhere() {
+    if (!rm.db || !rm.company) return false;
+    struct stat here;
+    return stat(".", &here) != 0 || here.st_dev != rm.company_dev || here.st_ino != rm.company_ino;
+}
+
 int rm_company_attach(const char* name, RmFile** out) {
+    // Still at work on another directory's company: never a file of that one
+    // under this directory's name.
+    if (rm_company_elsewhere()) return BS_FILE_IN_USE;
     for (RmFile* f : rm.files) {
         if (f && f->name == name) {
             f->refs++;
@@ -297,6 +308,7 @@ int rm_company_attach(const char* name, RmFile** out) {
 }
 
 int rm_company_create(const char* name, const RmLayout& layout) {
+    if (rm_company_elsewhere()) return BS_FILE_IN_USE;
     for (RmFile* f : rm.files)
         if (f && f->name == name) return BS_FILE_IN_USE;
     int status = rm_engine_start(true);

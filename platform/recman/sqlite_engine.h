@@ -132,6 +132,9 @@ struct RmEngine {
     // The layout of the data directory: one company database (VANTOR.DB)
     // rather than a database file a data file; set while no connection is open.
     bool company = false;
+    // The directory the company database was opened in.
+    dev_t company_dev = 0;
+    ino_t company_ino = 0;
 };
 
 extern RmEngine rm;
@@ -198,6 +201,9 @@ void rm_clean_super_journals();
 int rm_company_start(bool create);
 int rm_company_attach(const char* name, RmFile** out);
 int rm_company_create(const char* name, const RmLayout& layout);
+// The connection is open on the company database of another directory than
+// the current one (the process moved while it had files open there).
+bool rm_company_elsewhere();
 // A connection opened for writing met a directory that has become
 // read-only: it is opened again for reading only (the files stay open, their
 // writes are 46). True when that was done.

@@ -308,12 +308,14 @@ TEST(CsvSpreadsheet, TelephoneNumbersAsTyped) {
     put_text_field(c.name, "Alpha");
     put_text_field(c.telephone, "(555) 123-5566-  ,    -    -  ");
     put_text_field(c.fax, "(   )    -    ");
-    Probe p("CUSTOMER.MST");
-    ASSERT_EQ(p.insert(&c, CU_LEN), 0);
-    put_text_field(c.code, padded("C2", 12));
-    put_text_field(c.telephone, "(555) 123-5566-12, 777-8888-99");
-    put_text_field(c.fax, "(02 ) 555-1234");
-    ASSERT_EQ(p.insert(&c, CU_LEN), 0);
+    {
+        Probe p("CUSTOMER.MST");
+        ASSERT_EQ(p.insert(&c, CU_LEN), 0);
+        put_text_field(c.code, padded("C2", 12));
+        put_text_field(c.telephone, "(555) 123-5566-12, 777-8888-99");
+        put_text_field(c.fax, "(02 ) 555-1234");
+        ASSERT_EQ(p.insert(&c, CU_LEN), 0);
+    }  // closed before another data directory is used
     std::string csv = export_csv("CUSTOMER.MST");
     EXPECT_EQ(csv,
               "customer_code,name,address1,address2,address3,telephone,fax,contact,credit_days,"
