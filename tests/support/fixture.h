@@ -67,8 +67,8 @@ inline bool data_file_exists(const char* name) {
     uint16_t len = 0;
     char key[KEY_BUF_SIZE] = {};
     std::strncpy(key, name, sizeof key - 1);
-    if (btrieve_call(B_OPEN, pb, buf, &len, key, 0) != 0) return false;
-    btrieve_call(B_CLOSE, pb, buf, &len, key, 0);
+    if (recman_call(B_OPEN, pb, buf, &len, key, 0) != 0) return false;
+    recman_call(B_CLOSE, pb, buf, &len, key, 0);
     return true;
 }
 

@@ -64,8 +64,8 @@ int demoset_run(const DosDateTime& today) {
         char key[KEY_BUF_SIZE] = {};
         std::snprintf(key, sizeof key, "%s", entry.name);
         uint16_t len = 0;
-        bool in_database = btrieve_call(B_OPEN, pb, nullptr, &len, key, 0) == 0;
-        if (in_database) btrieve_call(B_CLOSE, pb, nullptr, &len, key, 0);
+        bool in_database = recman_call(B_OPEN, pb, nullptr, &len, key, 0) == 0;
+        if (in_database) recman_call(B_CLOSE, pb, nullptr, &len, key, 0);
         if (in_database || access(entry.name, F_OK) == 0) {
             std::fprintf(
                 stderr,
