@@ -71,3 +71,29 @@ TEST(PrintEndToEnd, ASlowCommandFinishesOnItsOwnWhileTheProgramGoesOn) {
     EXPECT_EQ(spooled(spool), 0);
     EXPECT_EQ(pane.screen().find("Printer Error"), std::string::npos);
 }
+
+// pdf:DIR from the real program: the ledger as a PDF named after the item,
+// on the locale's paper, and the status line saying where it went.
+TEST(PrintEndToEnd, APdfIsNamedAfterItsJobAndTheStatusLineSaysWhere) {
+    Pane pane;
+    std::string prints = pane.dir() + "/prints";
+    print_ledger(pane, "pdf:" + prints);
+    ASSERT_TRUE(pane.wait_for("Printed to ")) << pane.screen();
+    std::string pdf;
+    for (int i = 0; i < 100 && pdf.empty(); ++i) {
+        if (std::filesystem::exists(prints))
+            for (const auto& e : std::filesystem::directory_iterator(prints)) pdf = e.path();
+        if (pdf.empty()) usleep(50000);
+    }
+    ASSERT_FALSE(pdf.empty());
+    std::string name = pdf.substr(pdf.rfind('/') + 1);
+    // Stock-ledger-ARCH-BOX-YYYYMMDD-HHMM.pdf
+    EXPECT_EQ(name.rfind("Stock-ledger-ARCH-BOX-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("Stock-ledger-ARCH-BOX-20261221-1442.pdf").size()) << name;
+    // The line shows the path's end where the whole does not fit.
+    std::string shown = pdf.size() > 45 ? "..." + pdf.substr(pdf.size() - 42) : pdf;
+    EXPECT_NE(pane.screen().find("Printed to " + shown), std::string::npos) << pane.screen();
+    std::string info = output_of("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Creator:         Vantor " VANTOR_VERSION), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           Stock ledger ARCH-BOX "), std::string::npos) << info;
+}
