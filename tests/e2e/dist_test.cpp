@@ -104,3 +104,22 @@ TEST(Dist, RequiresTxtAndTheManualNameTheRuntimePackages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The installed manual tells several users how to share a company: one
+// machine, one data directory; several machines, a PostgreSQL server, never
+// SQLite files on a network share.
+TEST(Dist, TheManualHasASectionOnSeveralUsers) {
+    std::string manual = read_file(DIST + "/VANTOR.DOC");
+    EXPECT_NE(manual.find("  13. Several users\n"), std::string::npos);  // in the contents
+    size_t at = manual.find("\n13. SEVERAL USERS\n"), end = manual.find("\n14. ", at);
+    ASSERT_NE(at, std::string::npos);
+    std::string section = manual.substr(at, end - at);
+    for (const char* s : {"same data", "network", "not safe to write from several machines",
+                          "PostgreSQL", "export VANTOR_DATABASE=", "export VANTOR_SCHEMA=",
+                          "~/.pgpass", "VANAUX.COM copy --to", "CREATE SCHEMA"})
+        EXPECT_NE(section.find(s), std::string::npos) << s << " in" << section;
+}
+
+}  // namespace
