@@ -8,6 +8,7 @@
 
 #include "documents/documents.h"
 #include "records/dbfile.h"
+#include "records/field_editor.h"
 #include "records/layouts/product.h"
 #include "shell/message_box.h"
 #include "stock/stock.h"
@@ -95,6 +96,11 @@ bool doc_number_before_insert(DocNumber& n) {
     copy_field_text(n.number, size_t(n.size), next);
     n.renumbered = true;
     return true;
+}
+
+void doc_number_saved(DocNumber& n, FieldDesc* shown) {
+    if (n.renumbered && shown) show_field(shown->col, shown->row, show_attr, shown);
+    doc_number_saved(n);
 }
 
 void doc_number_saved(DocNumber& n) {

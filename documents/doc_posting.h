@@ -62,6 +62,9 @@ bool doc_number_before_insert(DocNumber& n);
 // After the save was committed: "Saved as P/O No. 000015." when the number
 // changed.
 void doc_number_saved(DocNumber& n);
+// The same, the number field (on screen at its place) shown first.
+struct FieldDesc;
+void doc_number_saved(DocNumber& n, FieldDesc* shown);
 
 // ---- What a failed write of a document means ----------------------------------
 

@@ -202,7 +202,7 @@ bool do_before_command(void* context, int command) {
 }
 
 void do_after_command(void* context, int command) {
-    if (command == RS_APPEND) doc_number_saved(do_number);
+    if (command == RS_APPEND) doc_number_saved(do_number, &f_do_no);
     if (command == RS_APPEND || command == RS_UPDATE) do_post_saved();
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved D/O stays as shown
     doc_read_party(&customer_file, h.customer_code);

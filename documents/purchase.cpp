@@ -143,7 +143,7 @@ bool before_command(void*, int command) {
 }
 
 void after_command(void* context, int command) {
-    if (command == RS_APPEND) doc_number_saved(po_number);
+    if (command == RS_APPEND) doc_number_saved(po_number, &f_po_no);
     if (command == RS_APPEND || command == RS_UPDATE) return;
     doc_read_party(&vendor_file, h.vendor_code);
     po_show_vendor();

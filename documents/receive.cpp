@@ -216,7 +216,7 @@ bool save(void* context, int command) {
 }
 
 void after_command(void* context, int command) {
-    if (command == RS_APPEND) doc_number_saved(rr_number);
+    if (command == RS_APPEND) doc_number_saved(rr_number, &f_rr_no);
     if (command == RS_APPEND || command == RS_UPDATE) return;  // the saved R/R stays as shown
     doc_read_party(&vendor_file, h.vendor_code);
     rr_show_vendor();

@@ -216,3 +216,27 @@ TEST(ReceivingLinks, AReportOfAClosedPeriodStays) {
     EXPECT_EQ(dump("PRODUCT.MST")[0], before);
     EXPECT_STREQ(read_po("000001").lines[0].received, "5.00");
 }
+
+// The deleted item's row stays as it was: an Update of the other row goes
+// through without touching it.
+TEST(ReceivingLinks, AnUpdateKeepingTheDeletedItemsRowGoesThrough) {
+    start_company();
+    put_po(
+        make_po("000001", {{"ITEM1", "5.00", "10.00", "", ""}, {"ITEM2", "3.00", "10.00", "", ""}}),
+        2);
+    append_against_po();
+    headless_keys({KEY_F10});
+    headless_then([] { item_deleted("ITEM2"); });
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_RIGHT, KEY_RIGHT});
+    type_field("4");  // ITEM1 5 -> 4
+    headless_keys({KEY_F10, 'E'});
+    receiving_report();
+
+    ReceiveRecord rr = read_rr("000001");
+    EXPECT_STREQ(rr.lines[0].qty, "4");
+    EXPECT_STREQ(rr.lines[1].item_code, padded("ITEM2", 16).c_str());
+    EXPECT_STREQ(read_item("ITEM1").layers[0].quantity, "4");
+    PurchaseRecord po = read_po("000001");
+    EXPECT_STREQ(po.lines[0].received, "4.00");
+    EXPECT_STREQ(po.lines[1].received, "3.00");
+}

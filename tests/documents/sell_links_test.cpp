@@ -297,3 +297,25 @@ TEST(SellLinks, ADeliveryOrderOfAClosedPeriodStays) {
     EXPECT_STREQ(item.totals[MV_SALES].quantity, "") << "the closed period's sales stay closed";
     EXPECT_STREQ(item.cogs, "");
 }
+
+TEST(SellLinks, AnUpdateKeepingTheDeletedItemsRowGoesThrough) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    put_stock("ITEMB", {{"5.00", "1.0000", CL_PURCHASE}});
+    type_do_head();
+    type_do_line("ITEMA", "6");
+    next_row();
+    type_do_line("ITEMB", "2");
+    headless_keys({KEY_F10});
+    headless_then([] { item_deleted("ITEMB"); });
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_RIGHT, KEY_RIGHT});
+    type_field("4");  // ITEMA 6 -> 4
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    std::vector<InvoiceRecord> all = invoices();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_STREQ(all[0].lines[0].qty, "4");
+    EXPECT_STREQ(all[0].lines[1].qty, "2");
+    EXPECT_DOUBLE_EQ(onhand("ITEMA"), 16);
+}

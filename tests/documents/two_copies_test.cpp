@@ -40,6 +40,8 @@ TEST(TwoCopies, AProposedNumberTakenMeanwhileBecomesTheNextFreeOne) {
     type_po_line();
     headless_then([&other] { EXPECT_EQ(other.go(), 'D'); });
     headless_keys({KEY_F10});
+    headless_then(
+        [] { EXPECT_EQ(headless_row(2, 66, 6), "000002") << "the number beside the box"; });
     expect_box("Saved as P/O No. 000002.");
     headless_keys({KEY_ESC, 'E'});
     purchase_order();
