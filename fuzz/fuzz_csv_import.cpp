@@ -9,6 +9,7 @@
 // to the next. Any refusal is fine; a crash, a sanitizer report, a refusal
 // without its place ("in.csv:LINE:COLUMN: ...") and reason on each of its
 // lines, or a record left behind is not.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -82,11 +83,24 @@ bool all_placed(const std::string& errors) {
     }
 }
 
+// The data directory is the current one while an input runs, and only then:
+// the fuzzer's own paths (corpus, artifacts) may be relative to where it started.
+char data_dir[] = "/tmp/fuzz_csv_import.XXXXXX";
+int start_dir = -1;
+
+void enter() {
+    if (chdir(data_dir) != 0) std::abort();
+}
+void leave() {
+    if (fchdir(start_dir) != 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char dir[] = "/tmp/fuzz_csv_import.XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    start_dir = open(".", O_RDONLY | O_DIRECTORY);
+    if (start_dir < 0 || !mkdtemp(data_dir)) std::abort();
+    enter();
     for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
         if (create_file(&file_specs[f]) != 0) std::abort();
     csv_register_masters();
@@ -108,6 +122,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             std::fprintf(stderr, "%s: %s\n", r.file, error.c_str());
             std::abort();
         }
+    leave();
     return 0;
 }
 
@@ -128,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         csv += "\r\n";
     }
     csv.append(reinterpret_cast<const char*>(data + 1), size - 1);
+    enter();
     long before[WRITTEN_COUNT];
     for (int i = 0; i < WRITTEN_COUNT; ++i) before[i] = records_in(WRITTEN[i]);
     long rows = -1;
@@ -140,5 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int i = 0; i < WRITTEN_COUNT; ++i)
         if (records_in(WRITTEN[i]) != before[i]) std::abort();  // a dry run writes nothing
+    leave();
     return 0;
 }
