@@ -58,6 +58,14 @@ void on_record(int, void* context) {
 
 bool blank(unsigned char c, char separator) { return c == ' ' || (c == '\t' && separator != '\t'); }
 
+// What the parser met, as the person who wrote the file can mend it.
+std::string reason_of(int error) {
+    if (error == CSV_EPARSE)
+        return "a quote inside a cell: quote the whole cell and double the quotes in it "
+               "(\"5\"\" nails\")";
+    return csv_strerror(error);
+}
+
 int space_only(unsigned char c) { return c == ' '; }
 int space_or_tab(unsigned char c) { return c == ' ' || c == '\t'; }
 
@@ -108,7 +116,7 @@ int csv_read(FILE* in, char* separator,
         }
         size_t fields_before = r.fields.size();
         if (csv_parse(&parser, &ch, 1, on_field, on_record, &r) != 1) {
-            *error = csv_strerror(csv_error(&parser));
+            *error = reason_of(csv_error(&parser));
             *where = r.here;
             csv_free(&parser);
             return 0;
@@ -130,7 +138,7 @@ int csv_read(FILE* in, char* separator,
         }
     }
     if (!r.stopped && csv_fini(&parser, on_field, on_record, &r) != 0) {
-        *error = in_quotes ? "quoted field not closed" : csv_strerror(csv_error(&parser));
+        *error = in_quotes ? "quoted field not closed" : reason_of(csv_error(&parser));
         *where = in_quotes ? r.quote_start : r.here;
         csv_free(&parser);
         return 0;

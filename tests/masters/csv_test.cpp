@@ -133,6 +133,12 @@ TEST(Csv, EveryRefusalNamesItsPlaceAndWritesNothing) {
         {",FOOD,1,1\r\n", "in.csv:2:1: item_code is empty"},
         {"ITEM2,FOOD,1\r\n", "in.csv:2:1: expected 4 fields, found 3"},
         {"\"ITEM2,FOOD,1,1\r\n", "in.csv:2:1: quoted field not closed"},
+        {"ITEM2,5\" nails,1,1\r\n",
+         "in.csv:2:8: a quote inside a cell: quote the whole cell and "
+         "double the quotes in it (\"5\"\" nails\")"},
+        {"ITEM2,\"5\" nails,1,1\r\n",
+         "in.csv:2:11: a quote inside a cell: quote the whole cell "
+         "and double the quotes in it (\"5\"\" nails\")"},
     };
     std::string before = all_dumps();
     for (const Case& c : cases) {
