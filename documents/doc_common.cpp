@@ -77,7 +77,7 @@ bool doc_check_rate_shipping(const DocTotals& totals, FieldDesc* f, const char* 
         return refuse(f, "Position amount or value only");
     show_rate_and_shipping(totals, h);
     show_totals(totals, h);
-    return 1;
+    return true;
 }
 
 bool doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
@@ -89,14 +89,14 @@ bool doc_check_party(FieldDesc* f, int* key, const PartyLookup& p) {
         show_field(f->col, f->row, show_attr, f);
         field_changed = 1;
         *key = KEY_ENTER;
-        return 1;
+        return true;
     }
-    if (doc_read_party(p.file, code) == 0) return 1;
+    if (doc_read_party(p.file, code) == 0) return true;
     if (verify_box("INSERT", 0, "New or non-existing code. Add new one?") != 0 ||
         !p.add_new(code, 1))
         return refuse(f, nullptr);
     field_changed = 1;
-    return 1;
+    return true;
 }
 
 bool doc_check_item_code(FieldDesc* f, int* key, int open_stock_card) {
@@ -108,15 +108,15 @@ bool doc_check_item_code(FieldDesc* f, int* key, int open_stock_card) {
         product_layers = product_layer_count(product_len);
         field_changed = 1;
         *key = KEY_RIGHT;
-        return 1;
+        return true;
     }
-    if (doc_read_item(code) == 0) return 1;
+    if (doc_read_item(code) == 0) return true;
     if (verify_box("INSERT", 0, "New or non-existing code. Add new one?") != 0 ||
         !product_add_new(code, 1, open_stock_card))
         return refuse(f, nullptr);
     product_layers = product_layer_count(product_len);
     field_changed = 1;
-    return 1;
+    return true;
 }
 
 int doc_item_elsewhere(const char* code, int row, int nrows, const void* first, int line_len) {
@@ -150,7 +150,7 @@ bool doc_check_row_value(FieldDesc* f, const char* item_code, int need_item) {
         return refuse(f, "Position amount or value only");
     if (need_item && doc_blank_code(item_code))
         return refuse(f, "Please enter item code number first");
-    return 1;
+    return true;
 }
 
 bool doc_set_row_amount(DocTotals& totals, int row, double amount) {

@@ -186,7 +186,7 @@ StockWalk do_stock_walk(const char* item, double need, const InvoiceRecord* befo
 
 bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b) {
     double balance = text_value(b.qty) - text_value(b.shipped);
-    if (balance <= 0) return 0;
+    if (balance <= 0) return false;
     StockWalk w = walk(screen, b.item_code, balance);
     if (in_cents(w.found) < in_cents(balance)) {
         char code[sizeof b.item_code], bal[32], onhand[32];
@@ -195,12 +195,13 @@ bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b) {
         shown_number(bal, sizeof bal, balance);
         shown_number(onhand, sizeof onhand, w.found);
         error_box("Item Code#: %s Balance: %s Onhand: %s", code, bal, onhand);
-        if (w.found <= 0) return 0;
+        if (w.found <= 0) return false;
     }
     double take = in_cents(w.found) < in_cents(balance) ? w.found : balance;
     char qty[sizeof b.qty];
     put_value2(qty, take);
-    if (!doc_set_row_amount(screen.totals, row, compute_line_amount(qty, b.price, ""))) return 0;
+    if (!doc_set_row_amount(screen.totals, row, compute_line_amount(qty, b.price, "")))
+        return false;
 
     InvoiceLine& l = invoice_rec.lines[row];
     std::memcpy(l.qty, qty, sizeof l.qty);
@@ -210,7 +211,7 @@ bool do_take_booking_line(DoScreen& screen, int row, const OrderLine& b) {
     std::memcpy(l.price, b.price, sizeof l.price);
     put_value4(l.unit_cost, w.cost / take);
     std::memset(l.discount, 0, sizeof l.discount);
-    return 1;
+    return true;
 }
 
 bool do_check_field(void* context, int* index, void* value, int* key) {
@@ -218,12 +219,12 @@ bool do_check_field(void* context, int* index, void* value, int* key) {
     DoScreen& screen = do_screen(context);
     FieldDesc* const* list = do_fields;
     if (in_after_grid) {
-        if (!field_changed) return 1;
+        if (!field_changed) return true;
         return doc_check_rate_shipping(screen.totals, list[DO_SPLIT + *index], h.tax_rate);
     }
     int i = *index;
     bool f2 = *key == KEY_F2 && (i == DF_CUSTOMER || i == DF_PO_NO);
-    if (!field_changed && !f2) return 1;
+    if (!field_changed && !f2) return true;
     FieldDesc* f = list[i];
     switch (i) {
         case DF_DO_NO:
@@ -232,15 +233,15 @@ bool do_check_field(void* context, int* index, void* value, int* key) {
                                     "Duplicated document number"))
                 return refuse_with(f, nullptr);
             doc_number_typed(do_number);
-            return 1;
+            return true;
         case DF_PO_NO:
             return *key == KEY_F2 ? take_booking(screen, list, key) : 1;
         case DF_CUSTOMER:
-            if (!doc_check_party(f, key, customer_lookup)) return 0;
+            if (!doc_check_party(f, key, customer_lookup)) return false;
             customer_chosen(list[DF_DUE_DATE]);
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }
 
@@ -253,18 +254,18 @@ bool do_check_row(void* context, void* value, int row, int col, int pos, int* ke
         case KEY_CTRL_Y:
             screen.totals.total -= text_value(doc_amount[row]);
             show_totals(screen.totals, h.tax_rate);
-            return 1;
+            return true;
         case KEY_CTRL_N:
-            return 1;
+            return true;
         case KEY_F3:
             return take_booking_line(screen, row);
         case KEY_F4:
             shipment_window(l.item_code);
-            return 1;
+            return true;
         default:
             break;
     }
-    if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return 1;
+    if (!field_changed && !(*key == KEY_F2 && col == DC_ITEM)) return true;
     FieldDesc* f = do_grid.columns[col];
     switch (col) {
         case DC_ITEM:
@@ -274,6 +275,6 @@ bool do_check_row(void* context, void* value, int row, int col, int pos, int* ke
         case DC_DISCOUNT:
             return check_value(screen, f, row, col);
         default:
-            return 1;
+            return true;
     }
 }

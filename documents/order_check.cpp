@@ -70,7 +70,7 @@ int check_amount(FieldDesc* f, int row, int col) {
 bool ord_check_field(void*, int* index, void* value, int* key) {
     (void)value;
     bool f2 = *key == KEY_F2 && *index == OF_CUSTOMER;
-    if ((*index != OF_CUSTOMER && *index != OF_PO_NO) || (!field_changed && !f2)) return 1;
+    if ((*index != OF_CUSTOMER && *index != OF_PO_NO) || (!field_changed && !f2)) return true;
     FieldDesc* f = order_fields[*index];
     // Delivery orders shipped against the booking name its customer and
     // P/O No.: once goods are shipped, both stay.
@@ -79,12 +79,12 @@ bool ord_check_field(void*, int* index, void* value, int* key) {
             error_box("Already shipped as booking");
             prev_value_restore(f);
             show_field(f->col, f->row, show_attr, f);
-            return 0;
+            return false;
         }
-    if (*index == OF_PO_NO) return 1;
-    if (!doc_check_party(f, key, customer_lookup)) return 0;
+    if (*index == OF_PO_NO) return true;
+    if (!doc_check_party(f, key, customer_lookup)) return false;
     ord_show_customer();
-    return 1;
+    return true;
 }
 
 bool ord_check_row(void*, void* value, int row, int col, int pos, int* key) {
@@ -93,14 +93,14 @@ bool ord_check_row(void*, void* value, int row, int col, int pos, int* key) {
     if (*key == KEY_CTRL_Y) {
         if (text_value(order_rec.lines[row].shipped) > 0) {
             error_box("Goods has already been shipped to customer");
-            return 0;
+            return false;
         }
-        return 1;
+        return true;
     }
-    if (*key == KEY_CTRL_N) return 1;
-    if (!field_changed && !(*key == KEY_F2 && col == OG_ITEM)) return 1;
+    if (*key == KEY_CTRL_N) return true;
+    if (!field_changed && !(*key == KEY_F2 && col == OG_ITEM)) return true;
     FieldDesc* f = order_grid.columns[col];
     if (col == OG_ITEM) return check_item(f, row, key);
     if (col == OG_QTY || col == OG_PRICE) return check_amount(f, row, col);
-    return 1;
+    return true;
 }

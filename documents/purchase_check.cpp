@@ -53,11 +53,11 @@ int has_receipts() {
 
 bool po_check_field(void* context, int* index, void*, int* key) {
     if (in_after_grid) {
-        if (!field_changed) return 1;
+        if (!field_changed) return true;
         return doc_check_rate_shipping(po_totals(context), po_fields[PF_TAX_RATE + *index],
                                        h.tax_rate);
     }
-    if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return 1;
+    if (!field_changed && !(*key == KEY_F2 && *index == PF_VENDOR)) return true;
     switch (*index) {
         case PF_PO_NO:
             if (doc_blank_code(h.po_no)) return refuse(po_fields[PF_PO_NO], DOC_NUMBER_BLANK);
@@ -65,22 +65,22 @@ bool po_check_field(void* context, int* index, void*, int* key) {
             if (check_duplicate_key(&purchase_file, h.po_no, 0, PO_MAX_LEN,
                                     "Duplicated document number")) {
                 prev_value_restore(po_fields[PF_PO_NO]);
-                return 0;
+                return false;
             }
             doc_number_typed(po_number);
-            return 1;
+            return true;
         case PF_VENDOR:
             if (has_receipts())
                 return refuse(po_fields[PF_VENDOR], "This P/O has already received");
-            if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return 0;
+            if (!doc_check_party(po_fields[PF_VENDOR], key, vendor_lookup)) return false;
             po_show_vendor();
             due_from_credit();
-            return 1;
+            return true;
         case PF_DELIVERY:
             due_from_credit();
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }
 
@@ -93,31 +93,31 @@ bool po_check_row(void* context, void* value, int row, int col, int, int* key) {
     if (*key == KEY_CTRL_Y) {
         if (received > 0) {
             error_box("This item already received");
-            return 0;
+            return false;
         }
         totals.total -= text_value(doc_amount[row]);
         show_totals(totals, h.tax_rate);
-        return 1;
+        return true;
     }
-    if (*key == KEY_CTRL_N) return 1;
-    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return 1;
+    if (*key == KEY_CTRL_N) return true;
+    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return true;
 
     if (col == DG_ITEM) {
         if (received > 0) return refuse(f, "This item already received");
-        if (!doc_check_item_code(f, key, 1)) return 0;
+        if (!doc_check_item_code(f, key, 1)) return false;
         if (doc_item_elsewhere(line.item_code, row, po_grid.nrows, lines, PO_LINE_LEN))
             return refuse(f, "Duplicate item code number");
         doc_row_item_chosen(totals, row, reinterpret_cast<ReceiveLine*>(&line), h.tax_rate);
-        return 1;
+        return true;
     }
-    if (!doc_check_row_value(f, line.item_code, 1)) return 0;
+    if (!doc_check_row_value(f, line.item_code, 1)) return false;
     if (col == DG_QTY && received > text_value(line.qty))
         return refuse(f, "Purchasing quantity less than actual received");
     if (!doc_set_row_amount(totals, row,
                             compute_line_amount(line.qty, line.price, line.discount))) {
         prev_value_restore(f);
-        return 0;
+        return false;
     }
     show_totals(totals, h.tax_rate);
-    return 1;
+    return true;
 }

@@ -83,11 +83,11 @@ void take_po(DocTotals& totals) {
 bool rr_check_field(void* context, int* index, void*, int* key) {
     RrScreen& screen = rr_screen(context);
     if (in_after_grid) {
-        if (!field_changed) return 1;
+        if (!field_changed) return true;
         return doc_check_rate_shipping(screen.totals, rr_fields[RF_TAX_RATE + *index], h.tax_rate);
     }
     bool f2_field = *index == RF_VENDOR || *index == RF_PO_NO;
-    if (!field_changed && !(*key == KEY_F2 && f2_field)) return 1;
+    if (!field_changed && !(*key == KEY_F2 && f2_field)) return true;
     FieldDesc* f = rr_fields[*index];
     switch (*index) {
         case RF_RR_NO:
@@ -96,18 +96,18 @@ bool rr_check_field(void* context, int* index, void*, int* key) {
                                     "Duplicated document number"))
                 return refuse(f, nullptr);
             doc_number_typed(rr_number);
-            return 1;
+            return true;
         case RF_PO_NO:
-            if (!find_po(f, *key) || !po_vendor_on_file(f)) return 0;
+            if (!find_po(f, *key) || !po_vendor_on_file(f)) return false;
             take_po(screen.totals);
             *key = KEY_PGDN;  // on to the rows that came over
-            return 1;
+            return true;
         case RF_VENDOR:
-            if (!doc_check_party(f, key, vendor_lookup)) return 0;
+            if (!doc_check_party(f, key, vendor_lookup)) return false;
             rr_show_vendor();
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }
 
@@ -118,22 +118,22 @@ bool rr_check_row(void* context, void*, int row, int col, int, int* key) {
     if (*key == KEY_CTRL_Y) {
         totals.total -= text_value(doc_amount[row]);
         show_totals(totals, h.tax_rate);
-        return 1;
+        return true;
     }
-    if (*key == KEY_CTRL_N) return 1;
-    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return 1;
+    if (*key == KEY_CTRL_N) return true;
+    if (!field_changed && !(*key == KEY_F2 && col == DG_ITEM)) return true;
 
     if (col == DG_ITEM) {
         // STKCARD.MST is open already: the add-new form opens MEMO.DAT only.
-        if (!doc_check_item_code(f, key, 0)) return 0;
+        if (!doc_check_item_code(f, key, 0)) return false;
         if (doc_item_elsewhere(line.item_code, row, rr_grid.nrows, lines, RR_LINE_LEN))
             return refuse(f, "Duplicate item code number");
         doc_row_item_chosen(totals, row, &line, h.tax_rate);
-        return 1;
+        return true;
     }
-    if (!doc_check_row_value(f, line.item_code, 1)) return 0;
+    if (!doc_check_row_value(f, line.item_code, 1)) return false;
     if (!doc_set_row_amount(totals, row, compute_line_amount(line.qty, line.price, line.discount)))
         return refuse(f, nullptr);
     show_totals(totals, h.tax_rate);
-    return 1;
+    return true;
 }

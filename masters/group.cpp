@@ -63,7 +63,7 @@ void draw_group_screen(void*) {
 }
 
 bool field_check(void*, int* index, void*, int*) {
-    if (!field_changed || *index != 0) return 1;
+    if (!field_changed || *index != 0) return true;
     return unique_code(&group_file, &f_code, GR_LEN, "Duplicate group/categories code");
 }
 

@@ -154,6 +154,6 @@ bool inventory_check(void* context, int* index, void*, int* key) {
         case IF_BEGIN_QTY:
             return field_changed ? check_amount(inventory_screen(context), *index) : 1;
         default:
-            return 1;
+            return true;
     }
 }

@@ -166,14 +166,14 @@ void draw_party_screen(void*) {
 }
 
 bool field_check(void*, int* index, void*, int*) {
-    if (!field_changed) return 1;
+    if (!field_changed) return true;
     if (*index == PF_CODE) return unique_code(party->file, &f_code, CU_LEN, party->duplicate);
     if (*index == PF_CREDIT && party->rec->credit[0] == '-') {
         error_box("Position amount or value only");
         prev_value_restore(&f_credit);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 ViewDesc view = {draw_party_screen, nullptr, nullptr, field_check, 0, fields};

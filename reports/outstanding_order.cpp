@@ -46,7 +46,7 @@ FieldDesc* const* const ranges[] = {date_range, customer_range};
 
 // F2 in a customer code: the customer pick list from the typed text.
 bool range_check(void*, int* index, void* value, int* key) {
-    if (*key != KEY_F2 || report_order != ORDER_BY_CUSTOMER) return 1;
+    if (*key != KEY_F2 || report_order != ORDER_BY_CUSTOMER) return true;
     const FieldDesc* f = customer_range[*index];
     customer_file.key_num = 0;
     if (pick_list(&customer_pick, static_cast<const char*>(value))) {
@@ -57,7 +57,7 @@ bool range_check(void*, int* index, void* value, int* key) {
         field_changed = 1;
         *key = KEY_ENTER;
     }
-    return 1;
+    return true;
 }
 
 ReportScope order_scope = {&order_list, 1, ranges, range_check};

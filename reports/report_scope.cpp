@@ -52,7 +52,7 @@ FieldDesc* const* const inventory_ranges[] = {code_range, name_range, group_rang
 // F2 in Begin or End: the item pick list in the chosen order, from the typed
 // text; the chosen item's key value goes into the field.
 bool inventory_range_check(void*, int* index, void* value, int* key) {
-    if (*key != KEY_F2) return 1;
+    if (*key != KEY_F2) return true;
     const FieldDesc* f = inventory_ranges[report_order][*index];
     product_file.key_num = static_cast<int16_t>(report_order);
     if (pick_list(&product_pick, static_cast<const char*>(value))) {
@@ -64,7 +64,7 @@ bool inventory_range_check(void*, int* index, void* value, int* key) {
         field_changed = 1;
         *key = KEY_ENTER;
     }
-    return 1;
+    return true;
 }
 
 PopupList inventory_order_list = {2, 2, 24, 6, inventory_orders, inventory_order_enabled};
