@@ -184,6 +184,53 @@ TEST_P(Processes, ALockedCallWaitsUntilTheLockIsGiven) {
     ASSERT_EQ(h.close(), 0);
 }
 
+// A transaction of the child's, alone (as End of period runs) or not, while
+// the parent holds one open: on a server two transactions run side by side,
+// one alone waits for the other and is let through when it ends; in a data
+// directory every transaction waits for the writer before it.
+TEST_P(Processes, ATransactionAloneWaitsForTheOthersAndSavesRunSideBySide) {
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "alone" : "side by side");
+        enter_data_dir();
+        static bool child_alone;
+        child_alone = alone;
+        Child c = spawn([](int in, int out) {
+            if (hear(in) != 'g') return 50;
+            wait_fd = out;
+            recman_wait_hook(tell_waiting);
+            Handle h;
+            if (h.open("ALONE.DAT")) return 51;
+            recman_tran_alone(child_alone);
+            if (tran(B_BEGIN_TRAN)) return 52;
+            recman_tran_alone(0);
+            if (h.write(B_INSERT, rec16("CHILD", "cc", "x")) || tran(B_END_TRAN)) return 53;
+            char done = 'D';
+            if (write(out, &done, 1) != 1) return 54;
+            return h.close();
+        });
+        ASSERT_EQ(create_file("ALONE.DAT", spec16()), 0);
+        Handle h;
+        ASSERT_EQ(h.open("ALONE.DAT"), 0);
+        ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
+        ASSERT_EQ(h.write(B_INSERT, rec16("PARENT", "pp", "x")), 0);
+        say(c.to_child, 'g');
+        if (on_pg() && !alone) {
+            EXPECT_EQ(hear(c.from_child), 'D') << "saved while the parent's transaction is open";
+        } else {
+            EXPECT_EQ(hear(c.from_child), 'W') << "the child waits";
+            EXPECT_EQ(heard_within(c.from_child, 300), "") << "while the transaction is open";
+        }
+        ASSERT_EQ(tran(B_END_TRAN), 0);
+        if (!on_pg() || alone) {
+            EXPECT_EQ(hear(c.from_child), 'D') << "and goes on when it ends";
+        }
+        EXPECT_EQ(finish(c), 0);
+        EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CHILD"), 0);
+        ASSERT_EQ(h.close(), 0);
+        recman_idle();
+    }
+}
+
 // In a database file a data file, readers hold writers back until the idle;
 // the company database and PostgreSQL let the write through at once, and the
 // reads go on in their snapshot until the idle.
