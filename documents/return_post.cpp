@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "documents/doc_posting.h"
 #include "documents/documents.h"
 #include "documents/receive.h"
 #include "documents/returns_internal.h"
@@ -21,12 +22,13 @@ int line_posted(const ReturnLine& l) {
 }
 
 // The posting unit of an image's lines, each posted or reversed.
-int post(const ReturnRecord& r, int n, uint8_t op) {
+// With `moves`, only the lines it marks.
+int post(const ReturnRecord& r, int n, uint8_t op, const bool* moves = nullptr) {
     PostingLine post[RT_MAX_LINES];
     int count = 0;
     for (int i = 0; i < n; ++i) {
         const ReturnLine& l = r.lines[i];
-        if (!line_posted(l)) continue;
+        if (!line_posted(l) || (moves && !moves[i])) continue;
         PostingLine& p = post[count++];
         p.op = op;
         p.kind = kind().movement;
@@ -102,12 +104,18 @@ int within_ref(const ReturnRecord& r, int n) {
     return 1;
 }
 
+int same_line(const ReturnLine& a, const ReturnLine& b) {
+    return doc_same_text(a.item_code, b.item_code, sizeof a.item_code) &&
+           doc_same_value(a.qty, b.qty) && doc_same_value(a.price, b.price) &&
+           doc_same_text(a.discount, b.discount, sizeof a.discount);
+}
+
 }  // namespace
 
-int rt_can_take_back(const ReturnRecord& r, int n) {
+int rt_can_take_back(const ReturnRecord& r, int n, const bool* moves) {
     for (int i = 0; i < n; ++i) {
         const ReturnLine& l = r.lines[i];
-        if (!line_posted(l)) continue;
+        if (!line_posted(l) || (moves && !moves[i])) continue;
         if (!postings_open(l.item_code, r.h.ret_no, kind().direction)) return 0;
         // A lot a customer's goods made must still hold them.
         if (kind().customer && !rr_layer_intact(l.item_code, r.h.ret_no, l.qty)) return 0;
@@ -120,15 +128,25 @@ int rt_post_saved(int command) {
     ReturnRecord& r = return_rec;
     int n = return_line_count(return_len);
     int ok = 1;
-    if (command == RS_UPDATE) {
-        const ReturnRecord& old = return_screen.before;
-        ok = rt_can_take_back(old, return_screen.before_lines) &&
-             post(old, return_screen.before_lines, PL_REVERSE) == 0;
-    }
+    // A line whose row, item, quantity, price and discount stay keeps its
+    // posting (its cost, lot and card entry), while the return's number,
+    // date, party and R/R or D/O stay too; the others come off and go on.
+    const ReturnRecord& old = return_screen.before;
+    bool update = command == RS_UPDATE;
+    int on = update ? return_screen.before_lines : 0;
+    const ReturnHeader& was = old.h;
+    bool header = update && doc_same_text(was.ret_no, r.h.ret_no, sizeof was.ret_no) &&
+                  doc_same_text(was.date, r.h.date, sizeof was.date) &&
+                  doc_same_text(was.party_code, r.h.party_code, sizeof was.party_code) &&
+                  doc_same_text(was.ref_no, r.h.ref_no, sizeof was.ref_no);
+    bool moves[RT_MAX_LINES];
+    for (int i = 0; i < RT_MAX_LINES; ++i)
+        moves[i] = !(header && i < n && i < on && same_line(old.lines[i], r.lines[i]));
+    if (update) ok = rt_can_take_back(old, on, moves) && post(old, on, PL_REVERSE, moves) == 0;
     bool changed = false;
     for (int i = 0; i < n && ok; ++i) {
         ReturnLine& l = r.lines[i];
-        if (!line_posted(l)) continue;
+        if (!line_posted(l) || !moves[i]) continue;
         if (!item_on_file(l.item_code)) {
             ok = 0;
             break;
@@ -151,7 +169,7 @@ int rt_post_saved(int command) {
         ok = db_call_err(B_UPDATE, kind().file) == 0;
         return_len = len;
     }
-    if (ok) ok = post(r, n, PL_POST) == 0;
+    if (ok) ok = post(r, n, PL_POST, moves) == 0;
     wait_box_close();
     return ok;
 }

@@ -176,7 +176,8 @@ bool before_command(void*, int command) {
             return 1;
         }
         case RS_UPDATE:
-            if (!rt_can_take_back(return_rec, rt_lines())) return 0;
+            // What may change is checked at the save: edits that post
+            // nothing (the reason, the memo) always go through.
             remember_position(kind().file);
             return_screen.before = return_rec;
             return_screen.before_lines = rt_lines();
@@ -223,6 +224,8 @@ void list_column(int column, char* out) {
 
 // Inside the save's transaction: a new return takes its number.
 bool before_write(void*, int command) {
+    // No R/R or D/O named: the field is stored empty, not as blanks.
+    if (doc_blank_code(h.ref_no)) std::memset(h.ref_no, 0, sizeof h.ref_no);
     return command != RS_APPEND || doc_number_before_insert(rt_number);
 }
 

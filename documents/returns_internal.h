@@ -92,6 +92,6 @@ double rt_available(const char* item);
 // cost set, posted. Return 1 on success, 0 having shown why.
 int rt_post_saved(int command);
 int rt_reverse_for_delete();
-// Before an Update or Delete is allowed (outside the transaction): the old
-// image can be taken back.
-int rt_can_take_back(const ReturnRecord& r, int lines);
+// The old image (only the lines `moves` marks, when given) can be taken back:
+// its postings are not closed and, for a customer return, its lots unused.
+int rt_can_take_back(const ReturnRecord& r, int lines, const bool* moves = nullptr);

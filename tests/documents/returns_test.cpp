@@ -5,6 +5,7 @@
 // the R/R or D/O a return names is held; Update and Delete take the old
 // image back, refused once a returned lot was used.
 #include "documents/purchase.h"
+#include "reports/stock_ledger.h"
 #include "returns_fixture.h"
 
 using namespace rt;
@@ -190,6 +191,22 @@ TEST(CustomerReturn, GoodsComeBackAtTheCostTheyLeftAtAndLeaveTheCostOfGoodsSold)
     EXPECT_EQ(entries("ITEM1"),
               "000001 in 10.00; 000002 in 10.00; 000001 out 15.00; U00001 in 5.00");
     expect_books_agree();
+
+    // F5: each entry under its document, in the column of its direction.
+    start_files_for_posting();
+    ASSERT_EQ(stock_card_read(padded("ITEM1", 16).c_str(), 0), 0);
+    ledger_build_rows();
+    stop_files_for_posting();
+    ASSERT_EQ(ledger_row_count, 4);
+    const LedgerRow& sale = ledger_rows[2];
+    EXPECT_STREQ(sale.document, "000001");
+    EXPECT_STREQ(sale.issued, "15.00");
+    EXPECT_STREQ(sale.received, "");
+    const LedgerRow& back = ledger_rows[3];
+    EXPECT_STREQ(back.document, "U00001");
+    EXPECT_STREQ(back.received, "5.00");
+    EXPECT_STREQ(back.issued, "");
+    EXPECT_STREQ(back.balance, "10.00");
 }
 
 TEST(CustomerReturn, NoMoreThanTheDoDeliveredLessEarlierReturns) {
@@ -221,8 +238,14 @@ TEST(CustomerReturn, ALotSoldAgainFreezesTheReturnAndTheDoIsHeld) {
     post_line(PL_POST, MV_SALES, SC_OUT, "ITEM1", "27/12/31", "000002", "7.00", "30.00", 210.0);
     std::string before = dump_books();
 
-    headless_keys({'U'});
+    // A new quantity would take the lot back: refused at the save, nothing
+    // written; Delete the same.
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    headless_keys({KEY_RIGHT, KEY_RIGHT});
+    type_field("4");
+    headless_keys({KEY_F10});
     expect_box("Can not change an already posted document");
+    headless_keys({KEY_ESC});
     headless_keys({'D'});
     expect_box("Do you really want to erase current record?");
     expect_box("Can not change an already posted document");
@@ -230,12 +253,22 @@ TEST(CustomerReturn, ALotSoldAgainFreezesTheReturnAndTheDoIsHeld) {
     customer_return();
     EXPECT_EQ(dump_books(), before);
 
+    // The reason posts nothing: that edit goes through, the books stay.
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    type_field("Wrong size");
+    headless_keys({KEY_F10, 'E'});
+    customer_return();
+    EXPECT_STREQ(read_return("CUSTRET.TRN", "U00001").h.reason, "Wrong size");
+    std::string after = dump_books();
+    EXPECT_EQ(after.substr(0, after.find("CUSTRET.TRN")),
+              before.substr(0, before.find("CUSTRET.TRN")));
+
     headless_keys({'D'});
     expect_box("Do you really want to erase current record?");
     expect_box("This document is held by return U00001");
     headless_keys({'E'});
     commercial_invoice();
-    EXPECT_EQ(dump_books(), before);
+    EXPECT_EQ(dump_books(), after);
 }
 
 TEST(CustomerReturn, WithoutADoTheGoodsComeBackAtTheAverageCostOnHand) {
@@ -252,5 +285,40 @@ TEST(CustomerReturn, WithoutADoTheGoodsComeBackAtTheAverageCostOnHand) {
     ProductRecord item = read_item("ITEM1");
     EXPECT_STREQ(item.cogs, "160.00");
     EXPECT_STREQ(item.totals[MV_CLAIM].value, "40.00");
+    expect_books_agree();
+}
+
+// A changed return posts again only the lines that changed: the line kept
+// keeps its lot, its cost and its card entry where they were.
+TEST(BackToSupplier, AnUnchangedLineIsNotPostedAgain) {
+    received_from_vendor();
+    receive("ITEM2", "000003", "10.00", "5.0000", "26/01/07");
+    headless_keys({'A', KEY_ENTER});
+    type_field("V1");
+    headless_keys({KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    type_field("ITEM1");
+    headless_keys({KEY_ENTER});
+    type_field("4");
+    headless_keys({KEY_CTRL_HOME, KEY_DOWN});
+    type_field("ITEM2");
+    headless_keys({KEY_ENTER});
+    type_field("1");
+    headless_keys({KEY_F10});
+    static std::string item1_lots, item1_entries;
+    headless_then([] {
+        item1_lots = lots("ITEM1");
+        item1_entries = entries("ITEM1");
+    });
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN});
+    headless_keys({KEY_RIGHT, KEY_RIGHT});
+    type_field("2");
+    headless_keys({KEY_F10, 'E'});
+    back_to_supplier();
+    EXPECT_EQ(lots("ITEM1"), item1_lots);  // no UPDATE lot: ITEM1 was not taken back
+    EXPECT_EQ(entries("ITEM1"), item1_entries);
+    // ITEM2's 1 came back as an UPDATE lot, then 2 left the oldest lot.
+    EXPECT_EQ(lots("ITEM2"), "7.00@5.0000 000003; 1.00@5.0000 UPDATE");
+    EXPECT_EQ(item1_entries, "000001 in 10.00; 000002 in 10.00; B00001 out 4.00");
+    EXPECT_STREQ(read_item("ITEM2").totals[MV_RETURN].quantity, "2.00");
     expect_books_agree();
 }
