@@ -178,6 +178,8 @@ int bios_key_read() {
     }
     end_shift_scroll();
     printer_port_end_job();
+    // A report's snapshot lasts through its own Printer Error box, not past it.
+    if (!printer_port_job_held()) recman_hold_snapshot(0);
     recman_idle();  // another process may write while the user thinks
     for (;;) {
         // A print command still running is looked at now and then; one that

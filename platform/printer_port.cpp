@@ -184,6 +184,8 @@ PrinterPort* real_printer_port() { return &port; }
 
 void printer_port_hold_job(bool hold) { held = hold; }
 
+bool printer_port_job_held() { return held; }
+
 void printer_port_end_job() {
     if (ending || held) return;
     ending = true;

@@ -12,6 +12,7 @@ void printer_port_end_job();
 // While the "Printer Error" box of a job in progress is up (hold true), the
 // box's own waits for a key do not end the job: RETRY goes on with it.
 void printer_port_hold_job(bool hold);
+bool printer_port_job_held();
 
 // Looks at jobs whose command was still running when their job ended; asks
 // RETRY or ABORT for one that failed. True while any still runs: the keyboard

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
+#include "platform/recman/recman.h"
 #include "records/company.h"
 #include "records/dates.h"
 #include "shell/printer.h"
@@ -34,6 +35,9 @@ int print_text(ReportFrame* f, const char* fmt, va_list ap) {
 
 int report_start(ReportFrame* f, const char* job) {
     printer_job_title(job);
+    // Every line of the report from one state of the company, even across a
+    // Printer Error box: the snapshot goes when the print job has ended.
+    recman_hold_snapshot(1);
     f->page = 0;
     f->lines = 0;
     f->open = 0;

@@ -207,9 +207,14 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
     }
 }
 
+bool snapshot_held = false;
+
 void recman_idle() {
-    if (engine) engine->idle();
+    if (!engine || (snapshot_held && engine->snapshots_wait())) return;
+    engine->idle();
 }
+
+void recman_hold_snapshot(int on) { snapshot_held = on != 0; }
 
 int recman_in_transaction() { return engine && engine->in_transaction(); }
 

@@ -191,6 +191,8 @@ class RmEngineOps {
     virtual int end_tran() = 0;
     virtual int abort_tran() = 0;
     virtual void idle() = 0;
+    // Whether a read snapshot may outlive a key wait (it holds no writer back).
+    virtual bool snapshots_wait() { return true; }
     virtual bool in_transaction() = 0;
     // No position block is open and no transaction runs: the engine lets go
     // of its connection (another engine may be chosen next).

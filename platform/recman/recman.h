@@ -115,6 +115,15 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
 // before every wait for a key; cheap when nothing is open.
 void recman_idle();
 
+// While on, recman_idle leaves the read snapshot as it is: a report that
+// waits for a key inside it (the Printer Error box) reads on in the state it
+// began in, to its last line. Where readers hold no writer back (the company
+// database, PostgreSQL) the snapshot is kept; a directory of a file a data
+// file ends it as always (its reports and period operations exclude each
+// other instead). A write still starts from the newest state. Turned off
+// when the report's print job has ended.
+void recman_hold_snapshot(int on);
+
 // 1 while this process has a transaction begun (B_BEGIN_TRAN) and not yet
 // ended or aborted; its write locks keep every other process waiting.
 int recman_in_transaction();

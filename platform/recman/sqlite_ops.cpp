@@ -550,6 +550,7 @@ class Sqlite : public RmEngineOps {
         if (rm.db) rm_read_end();
     }
     bool in_transaction() override { return rm.tran == TR_EXPLICIT; }
+    bool snapshots_wait() override { return company_; }
     void stop() override {
         if (!rm.db) return;
         rm_read_end();

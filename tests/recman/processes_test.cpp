@@ -268,6 +268,44 @@ TEST_P(Processes, IdleLetsOtherWritesThroughAndShowsThem) {
     ASSERT_EQ(h.close(), 0);
 }
 
+// A report's snapshot held across a key wait inside it (the Printer Error
+// box): the company database and PostgreSQL read on in the state the report
+// began in while another process commits; a directory of a file a data file
+// ends the read at the key wait as always. Released, the next read is new.
+TEST_P(Processes, AHeldSnapshotOutlastsAKeyWait) {
+    enter_data_dir();
+    Child c = spawn([](int in, int out) {
+        if (hear(in) != 'g') return 50;
+        Handle h;
+        if (h.open("HELD.DAT") || h.get(B_GET_EQUAL, 0, "TOTAL")) return 51;
+        int status = h.write(B_UPDATE, rec16("TOTAL", "tt", "after"));
+        char done = status == 0 ? 'D' : 'F';
+        if (write(out, &done, 1) != 1) return 52;
+        return h.close();
+    });
+    ASSERT_EQ(create_file("HELD.DAT", spec16()), 0);
+    Handle h;
+    ASSERT_EQ(h.open("HELD.DAT"), 0);
+    ASSERT_EQ(h.write(B_INSERT, rec16("TOTAL", "tt", "before")), 0);
+    recman_idle();
+    recman_hold_snapshot(1);  // the report begins
+    ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
+    EXPECT_EQ(h.data(), rec16("TOTAL", "tt", "before"));
+    recman_idle();  // the Printer Error box waits for a key
+    say(c.to_child, 'g');
+    bool snapshot = on_pg() || on_company();
+    EXPECT_EQ(hear(c.from_child), 'D') << "the other process's save goes through";
+    recman_idle();  // the box waits again
+    ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
+    EXPECT_EQ(h.data(), rec16("TOTAL", "tt", snapshot ? "before" : "after"));
+    recman_hold_snapshot(0);  // the print job has ended
+    recman_idle();
+    ASSERT_EQ(h.get(B_GET_FIRST, 0), 0);
+    EXPECT_EQ(h.data(), rec16("TOTAL", "tt", "after"));
+    EXPECT_EQ(finish(c), 0);
+    ASSERT_EQ(h.close(), 0);
+}
+
 namespace {
 
 // A child that, told 'u' or 'd', updates or deletes record KEY1 and says 'D'.
