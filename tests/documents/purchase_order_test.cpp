@@ -223,3 +223,81 @@ TEST(PurchaseOrder, BrowseColumnsVendorNameAmountAndDueIn) {
     }
     db_call(B_CLOSE, &vendor_file);
 }
+
+// The row checks at their limits: the duplicate check reaches the last row
+// from row 0 and row 0 from the last, a quantity equal to what was received
+// is enough, and a quantity or a price of 0 is a value like any other.
+TEST(PurchaseOrder, RowChecksAtTheirLimits) {
+    start_company();
+    put_item(make_item("ITEM3", "FOOD"), 0);
+    put_po(make_po("000001", {{"ITEM1", "10", "10.00", "", ""},
+                              {"ITEM2", "10", "10.00", "", "5.00"},
+                              {"ITEM3", "10", "10.00", "", ""}}),
+           3);
+    std::string before = dump_all();
+    auto into_the_rows = [] {
+        headless_keys({'U'});
+        for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});
+    };
+    struct {
+        const char* name;
+        std::vector<int> to_the_row;
+        const char* item;
+    } duplicates[] = {
+        {"row 0 takes the last row's item", {}, "ITEM3"},
+        {"the last row takes row 0's", {KEY_DOWN, KEY_DOWN}, "ITEM1"},
+    };
+    for (const auto& d : duplicates) {
+        into_the_rows();
+        for (int k : d.to_the_row) headless_keys({k});
+        type_field(d.item);
+        expect_refusal("Duplicate item code number");
+        headless_keys({KEY_ESC, KEY_ESC, 'E'});
+        purchase_order();
+        EXPECT_EQ(dump_all(), before) << d.name;
+    }
+    into_the_rows();
+    headless_keys({KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
+    type_field("5");  // exactly what was received
+    headless_keys({KEY_UP, KEY_LEFT});
+    type_field("0");  // row 0's quantity
+    headless_keys({KEY_ENTER});
+    type_field("0");  // and its price
+    headless_keys({KEY_F10, 'E'});
+    purchase_order();
+    PurchaseRecord po = read_po("000001");
+    EXPECT_STREQ(po.lines[0].qty, "0");
+    EXPECT_STREQ(po.lines[0].price, "0");
+    EXPECT_STREQ(po.lines[1].qty, "5");
+    EXPECT_STREQ(po.lines[1].received, "5.00");
+}
+
+// The document total may come up to DOC_TOTAL_LIMIT but not reach it.
+TEST(PurchaseOrder, ATotalOfExactlyTheLimitIsTooLarge) {
+    start_company();
+    put_po(make_po("000001", {{"ITEM1", "1", "1.00", "", ""}}), 1);
+    struct {
+        const char* price;  // at a quantity of 10000
+        bool refused;
+    } cases[] = {
+        {"10000000", true},     // 100,000,000,000.00
+        {"9999999.99", false},  // 99,999,999,900.00
+    };
+    for (const auto& c : cases) {
+        headless_keys({'U'});
+        for (int i = 0; i < 6; ++i) headless_keys({KEY_ENTER});
+        headless_keys({KEY_RIGHT, KEY_RIGHT});
+        type_field("10000");
+        headless_keys({KEY_ENTER});  // past the unit
+        type_field(c.price);
+        if (c.refused) {
+            expect_refusal("Number too large.");
+            headless_keys({KEY_ESC, KEY_ESC, 'E'});
+        } else {
+            headless_keys({KEY_F10, 'E'});
+        }
+        purchase_order();
+        PurchaseRecord po = read_po("000001");
+        EXPECT_STREQ(po.lines[0].price, c.refused ? "1.00" : c.price) << c.price;
+    }
+}
