@@ -131,3 +131,26 @@ TEST(OrderEntries, ShowBookingNamesWhatItCannotOffer) {
     db_call(B_CLOSE, &product_file);
     db_call(B_CLOSE, &order_file);
 }
+
+// A booking line may come down to exactly what was shipped: its balance is 0
+// and the booking is no longer due in.
+TEST(OrderEntries, QuantityEqualToWhatWasShippedIsAccepted) {
+    start_sales();
+    put_stock("ITEM1", {});
+    put_booking("26/12/01", "000001", {{"ITEM1", "10.00", "4.00"}});
+    headless_keys({'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    headless_keys({KEY_RIGHT, KEY_RIGHT});
+    type_field("4");
+    headless_then([] {
+        EXPECT_STREQ(order_rec.lines[0].qty, "4");
+        EXPECT_STREQ(ord_balance[0], "0.00");
+        EXPECT_EQ(headless_screen().find("exceeds"), std::string::npos) << headless_screen();
+    });
+    headless_keys({KEY_F10, 'E'});
+    EXPECT_EQ(order_entries(), 0);
+    std::vector<OrderRecord> all = bookings();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_STREQ(all[0].lines[0].qty, "4");
+    EXPECT_STREQ(all[0].lines[0].shipped, "4.00");
+    EXPECT_EQ(all[0].h.due_in, 0);
+}
