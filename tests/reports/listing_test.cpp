@@ -1,5 +1,6 @@
 // The six inventory listings, printed from a small fixture and compared with
 // their expected printouts byte for byte.
+#include <map>
 #include <sstream>
 
 #include "platform/keys.h"
@@ -241,3 +242,42 @@ TEST(InventoryListing, NoCardNoDeadStock) {
 }
 
 }  // namespace
+
+// The physical inventory's ending quantity: the beginning, plus purchases,
+// claims/returns and adjustments, less returns to vendors and sales; one
+// movement kind at a time, each with 3.00 over a beginning of 10.00.
+TEST(InventoryListing, PhysicalEndingCountsEveryMovementKindItsWay) {
+    struct {
+        int kind;
+        const char* ending;
+    } cases[] = {
+        {MV_PURCHASE, "13.00"}, {MV_RETURN, "7.00"},  {MV_SALES, "7.00"},
+        {MV_CLAIM, "13.00"},    {MV_ADJUST, "13.00"},
+    };
+    mt::start();
+    rt::set_company("ACME TRADING COMPANY");
+    for (const auto& c : cases) {
+        char code[8];
+        std::snprintf(code, sizeof code, "K%d", c.kind);
+        ProductRecord p = mt::make_item(code, "G");
+        mt::put_text_field(p.begin_qty, "10.00");
+        mt::put_text_field(p.totals[c.kind].quantity, "3.00");
+        mt::put_item(p, 0, false);
+    }
+    headless_printer_clear();
+    run_entire(LISTING_PHYSICAL);
+    std::istringstream printed(rt::utf8(headless_printer()));
+    std::map<std::string, std::string> ending;
+    for (std::string line; std::getline(printed, line);) {
+        if (line.rfind("\u2502 K", 0) != 0) continue;
+        std::string code = line.substr(4, line.find(' ', 4) - 4);
+        size_t last = line.rfind("\u2502", line.size() - 4);  // the ending column's left rule
+        std::string cell = line.substr(last + 3);
+        cell = cell.substr(cell.find_first_not_of(' '));
+        ending[code] = cell.substr(0, cell.find(' '));
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ending["K" + std::to_string(c.kind)], c.ending)
+            << movement_kind_text[c.kind] << "\n"
+            << rt::utf8(headless_printer());
+}
