@@ -10,7 +10,8 @@
 // (near 10 when a report is linear), the peak memory of the process after
 // each size (a report keeps one record at a time, so the peak must not grow
 // with the file), and the inventory listing of 10,000 items to pdf: beside
-// /dev/null. Goals: printing to a file or pdf: at most 1.3 times the same
+// /dev/null; on each layout of the data (a new company's one database, the
+// twelve files). Goals: printing to a file or pdf: at most 1.3 times the same
 // report to /dev/null; 1M / 100k at most 10.5. An argument caps the largest
 // size (bench_reports 100000).
 #include <sys/stat.h>
@@ -43,6 +44,21 @@ const char* const NAMES[] = {"Inventory listing",  "Dead-stock listing", "Reorde
 constexpr int REPORTS = 7;
 constexpr double PRINT_GOAL = 1.3;    // to a file or pdf: against /dev/null
 constexpr double LINEAR_GOAL = 10.5;  // 1M / 100k
+
+// The two layouts of a company's data: a new company's one database, and
+// the twelve files of one database each that an earlier version made (an
+// empty .recman beside them says so).
+struct Layout {
+    const char* name;
+    void (*lay_out)();
+};
+const Layout LAYOUTS[] = {
+    {"company database (a new company)", [] {}},
+    {"twelve files",
+     [] {
+         if (FILE* f = std::fopen(".recman", "w")) std::fclose(f);
+     }},
+};
 
 off_t file_size(const std::string& path) {
     struct stat sb;
@@ -98,55 +114,60 @@ int main(int argc, char** argv) {
     std::string dir = "/tmp/vantor_bench_reports_XXXXXX";
     if (!mkdtemp(dir.data())) die("mkdtemp", 0);
     const int SIZES[] = {10000, 100000, 1000000};
-    double seconds[3][REPORTS] = {};
-    std::printf("%-20s %8s %24s %24s %10s %8s\n", "report", "items", "to a file (s)",
-                "to /dev/null (s)", "items/s", "ratio");
-    for (int s = 0; s < 3 && SIZES[s] <= cap; s++) {
-        std::string sub = dir + "/" + std::to_string(SIZES[s]);
-        std::filesystem::create_directory(sub);
-        if (chdir(sub.c_str()) != 0) die("chdir", 0);
-        double t0 = now();
-        build_items(SIZES[s], one_in_three);
-        std::printf("%-20s %8d %10.2f   (building the files; peak %ld KiB)\n", "-", SIZES[s],
-                    now() - t0, peak_kib());
-        std::string printed = sub + "/REPORT.PRN";
-        Figure file[REPORTS], null[REPORTS], ratio[REPORTS];
-        for (int run = 0; run < RUNS; run++)
-            for (int k = 0; k < REPORTS; k++) {
-                int r = (run + k) % REPORTS;
-                unlink(printed.c_str());
-                double to_file = run_report(r, printed);
-                if (file_size(printed) == 0) die("nothing printed", r);
-                double to_null = run_report(r, "/dev/null");
-                file[r].add(to_file);
-                null[r].add(to_null);
-                ratio[r].add(to_file / to_null);
+    for (const Layout& layout : LAYOUTS) {
+        std::printf("%s\n", layout.name);
+        double seconds[3][REPORTS] = {};
+        std::printf("%-20s %8s %24s %24s %10s %8s\n", "report", "items", "to a file (s)",
+                    "to /dev/null (s)", "items/s", "ratio");
+        for (int s = 0; s < 3 && SIZES[s] <= cap; s++) {
+            std::string sub = dir + "/" + std::to_string(SIZES[s]);
+            std::filesystem::create_directory(sub);
+            if (chdir(sub.c_str()) != 0) die("chdir", 0);
+            layout.lay_out();
+            double t0 = now();
+            build_items(SIZES[s], one_in_three);
+            std::printf("%-20s %8d %10.2f   (building the files; peak %ld KiB)\n", "-", SIZES[s],
+                        now() - t0, peak_kib());
+            std::string printed = sub + "/REPORT.PRN";
+            Figure file[REPORTS], null[REPORTS], ratio[REPORTS];
+            for (int run = 0; run < RUNS; run++)
+                for (int k = 0; k < REPORTS; k++) {
+                    int r = (run + k) % REPORTS;
+                    unlink(printed.c_str());
+                    double to_file = run_report(r, printed);
+                    if (file_size(printed) == 0) die("nothing printed", r);
+                    double to_null = run_report(r, "/dev/null");
+                    file[r].add(to_file);
+                    null[r].add(to_null);
+                    ratio[r].add(to_file / to_null);
+                }
+            unlink(printed.c_str());
+            for (int r = 0; r < REPORTS; r++) {
+                seconds[s][r] = file[r].median();
+                std::printf("%-20s %8d %24s %24s %10.0f %8.2f\n", NAMES[r], SIZES[s],
+                            span(file[r]).c_str(), span(null[r]).c_str(), SIZES[s] / seconds[s][r],
+                            ratio[r].median());
             }
-        unlink(printed.c_str());
-        for (int r = 0; r < REPORTS; r++) {
-            seconds[s][r] = file[r].median();
-            std::printf("%-20s %8d %24s %24s %10.0f %8.2f\n", NAMES[r], SIZES[s],
-                        span(file[r]).c_str(), span(null[r]).c_str(), SIZES[s] / seconds[s][r],
-                        ratio[r].median());
+            for (int r = 0; r < REPORTS; r++)
+                goal(ratio[r].median() <= PRINT_GOAL,
+                     "%s of %d items to a file: %.2f x /dev/null (<= %.1f)", NAMES[r], SIZES[s],
+                     ratio[r].median(), PRINT_GOAL);
+            if (s == 0 && &layout == LAYOUTS) pdf_figures(sub);
+            std::printf("peak memory after %d items: %ld KiB\n", SIZES[s], peak_kib());
+            std::fflush(stdout);
+            db_call(B_CLOSE, &stock_file);
+            db_call(B_CLOSE, &product_file);
+            if (chdir(dir.c_str()) != 0) die("chdir", 0);
+            std::filesystem::remove_all(sub);
         }
-        for (int r = 0; r < REPORTS; r++)
-            goal(ratio[r].median() <= PRINT_GOAL,
-                 "%s of %d items to a file: %.2f x /dev/null (<= %.1f)", NAMES[r], SIZES[s],
-                 ratio[r].median(), PRINT_GOAL);
-        if (s == 0) pdf_figures(sub);
-        std::printf("peak memory after %d items: %ld KiB\n", SIZES[s], peak_kib());
-        std::fflush(stdout);
-        db_call(B_CLOSE, &stock_file);
-        db_call(B_CLOSE, &product_file);
-        if (chdir(dir.c_str()) != 0) die("chdir", 0);
-        std::filesystem::remove_all(sub);
-    }
-    if (seconds[2][0] > 0) {
-        std::printf("ratio of the medians 1M / 100k (linear: near 10)\n");
-        for (int r = 0; r < REPORTS; r++) {
-            double q = seconds[2][r] / seconds[1][r];
-            std::printf("%-20s %6.2f\n", NAMES[r], q);
-            goal(q <= LINEAR_GOAL, "%s 1M / 100k: %.2f (<= %.1f)", NAMES[r], q, LINEAR_GOAL);
+        if (seconds[2][0] > 0) {
+            std::printf("ratio of the medians 1M / 100k (linear: near 10)\n");
+            for (int r = 0; r < REPORTS; r++) {
+                double q = seconds[2][r] / seconds[1][r];
+                std::printf("%-20s %6.2f\n", NAMES[r], q);
+                goal(q <= LINEAR_GOAL, "%s: %s 1M / 100k: %.2f (<= %.1f)", layout.name, NAMES[r], q,
+                     LINEAR_GOAL);
+            }
         }
     }
     std::filesystem::remove_all(dir);
