@@ -5,6 +5,7 @@
 // the R/R or D/O a return names is held; Update and Delete take the old
 // image back, refused once a returned lot was used.
 #include "documents/purchase.h"
+#include "reports/reports.h"
 #include "reports/stock_ledger.h"
 #include "returns_fixture.h"
 
@@ -320,5 +321,32 @@ TEST(BackToSupplier, AnUnchangedLineIsNotPostedAgain) {
     EXPECT_EQ(lots("ITEM2"), "7.00@5.0000 000003; 1.00@5.0000 UPDATE");
     EXPECT_EQ(item1_entries, "000001 in 10.00; 000002 in 10.00; B00001 out 4.00");
     EXPECT_STREQ(read_item("ITEM2").totals[MV_RETURN].quantity, "2.00");
+    expect_books_agree();
+}
+
+// The physical inventory listing counts kinds 1, 3 and 4 as they come:
+// 20 received, 4 back to the vendor, 2 back from a customer, 1 short.
+TEST(ReturnsInReports, ThePhysicalInventoryEndsAtTheStockOnHand) {
+    start_returns_company();
+    receive("ITEM1", "000001", "20.00", "2.0000", "26/01/05");
+    post_line(PL_POST, MV_RETURN, SC_OUT, "ITEM1", "26/02/01", "B00001", "4.00", "2.0000", 0,
+              "2.0000");
+    post_line(PL_POST, MV_CLAIM, SC_IN, "ITEM1", "26/02/02", "U00001", "2.00", "2.0000", 4.0);
+    post_line(PL_POST, MV_ADJUST, SC_OUT, "ITEM1", "26/02/03", "I00001", "1.00", "2.0000", 0,
+              "2.0000");
+    int layers = 0;
+    ProductRecord item = read_item("ITEM1", &layers);
+    EXPECT_NEAR(product_onhand_qty(item, layers), 17.0, 1e-9);
+    headless_keys({KEY_ENTER, KEY_ENTER});
+    inventory_listing_report(5);
+    const std::string& out = headless_printer();
+    size_t at = out.find("ITEM1");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::string line = out.substr(at, out.find('\n', at) - at);
+    size_t p = 0;
+    for (const char* figure : {"20.00", "4.00", "2.00", "-1.00", "17.00"}) {
+        p = line.find(figure, p);
+        EXPECT_NE(p, std::string::npos) << figure << " in " << line;
+    }
     expect_books_agree();
 }
