@@ -18,6 +18,7 @@
 #include "documents/returns.h"
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
+#include "platform/recman/backup.h"
 #include "records/csv.h"
 #include "records/csv_export.h"
 #include "records/csv_import.h"
@@ -41,9 +42,21 @@ const char* const main_help =
     "  copy --into DIR [--separate-files]        the company into another directory, as one\n"
     "                             company database or as a file a data file (converts)\n"
     "  copy --to|--from CONNECTION [--schema S]  the company to or from a PostgreSQL schema\n"
+    "  backup FILE                the company database (VANTOR.DB) as it stands, into FILE,\n"
+    "                             while others go on working\n"
+    "  restore FILE               a backup into the current directory, which holds no data\n"
     "\n"
     "  vanaux COMMAND --help      what a command takes\n"
     "  vanaux --version           the version\n";
+
+const char* const backup_help =
+    "Usage: vanaux backup FILE\n"
+    "       vanaux restore FILE\n"
+    "backup copies the company database of the current directory (VANTOR.DB) into FILE, a\n"
+    "new file: the copy shows the company as it stood at one moment, while other users go on\n"
+    "reading and saving. restore puts such a copy into the current directory, which must hold\n"
+    "no data yet, as its company database. A directory that keeps a file a data file is\n"
+    "backed up by copying the directory while no copy of Vantor saves.\n";
 
 const char* const pdf_help =
     "Usage: vanaux pdf PRINTFILE -o OUT.pdf\n"
@@ -283,6 +296,22 @@ int cmd_import(int argc, char** argv) {
     return 0;
 }
 
+// vanaux backup FILE | vanaux restore FILE
+int cmd_backup(const std::string& cmd, int argc, char** argv) {
+    if (argc == 3 && is_help(argv[2])) return std::fputs(backup_help, stdout), 0;
+    if (argc != 3 || !argv[2][0]) return usage((cmd + " takes one FILE").c_str());
+    std::string error;
+    int status = cmd == "backup" ? recman_backup(argv[2], &error) : recman_restore(argv[2], &error);
+    if (status) {
+        std::fprintf(stderr, "vanaux: %s: %s\n", cmd.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf(cmd == "backup" ? "The company is backed up into %s.\n"
+                                : "The company is restored from %s.\n",
+                argv[2]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,5 +327,6 @@ int main(int argc, char** argv) {
     if (cmd == "export") return cmd_export(argc, argv);
     if (cmd == "import") return cmd_import(argc, argv);
     if (cmd == "copy") return vanaux_copy(argc, argv);
+    if (cmd == "backup" || cmd == "restore") return cmd_backup(cmd, argc, argv);
     return usage(("unknown command " + cmd).c_str());
 }
