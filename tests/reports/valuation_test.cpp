@@ -117,6 +117,36 @@ TEST(Valuation, FortyEightLinesAPage) {
     EXPECT_EQ(count_of(pages[1], "G R A N D"), 1);
 }
 
+// A group break takes three lines (the TOTAL block and the rule that opens
+// the next group) of the page's 48: the first group's size decides whether
+// the next group's items still start on page 1.
+TEST(Valuation, AGroupBreakNearTheEndOfAPageCountsThreeLines) {
+    struct {
+        int first;     // items of group AAA
+        int on_page1;  // items of group BBB printed on page 1
+    } cases[] = {
+        {43, 2},
+        {44, 1},
+        {45, 0},
+    };
+    for (const auto& c : cases) {
+        mt::start();
+        for (int i = 1; i <= c.first + 3; i++) {
+            char code[16];
+            std::snprintf(code, sizeof code, "I%03d", i);
+            mt::put_item(item(code, i <= c.first ? "AAA" : "BBB", "WEST"), 0, false);
+        }
+        headless_printer_clear();
+        run_valuation_report(0);
+        std::vector<std::string> pages = rt::pages();
+        ASSERT_EQ(pages.size(), 2u) << c.first;
+        EXPECT_EQ(count_of(pages[0], "│ AAA"), c.first) << c.first;
+        EXPECT_EQ(count_of(pages[0], "* * *   T O T A L"), 1) << c.first;
+        EXPECT_EQ(count_of(pages[0], "│ BBB"), c.on_page1) << c.first << "\n" << pages[0];
+        EXPECT_EQ(count_of(pages[1], "│ BBB"), 3 - c.on_page1) << c.first;
+    }
+}
+
 void put_summary(const char* period, const char* group, std::vector<const char*> sums) {
     SummaryRecord r{};
     mt::put_text_field(r.period, period);
