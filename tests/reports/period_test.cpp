@@ -183,6 +183,40 @@ TEST(PeriodReports, LongReceivingReportsBreakTheirPages) {
     EXPECT_NE(pages[1].find("G R A N D   T O T A L   (01/20/93-01/20/93)"), std::string::npos);
 }
 
+// After a document a page takes the next one only while it holds fewer than
+// 39 counted lines (a row each, seven for a totals block): 20 + 4 rows leave
+// 38 and the third R/R follows on page 1; 20 + 5 rows make exactly 39 and
+// the third starts page 2.
+TEST(PeriodReports, ThirtyNineLinesThenTheNextDocumentStartsAPage) {
+    struct {
+        int second_rows;
+        size_t third_on_page;
+    } cases[] = {{4, 0}, {5, 1}};
+    for (const auto& c : cases) {
+        documents_fixture();
+        const int rows[3] = {DOC_MAX_LINES, c.second_rows, 1};
+        for (int n = 0; n < 3; n++) {
+            ReceiveRecord r{};
+            std::snprintf(r.h.rr_no, sizeof r.h.rr_no, "%06d", 10 + n);
+            std::strcpy(r.h.date, "93/01/20");
+            std::strcpy(r.h.vendor_code, mt::padded("V1", 12).c_str());
+            for (int i = 0; i < rows[n]; i++)
+                put_line_texts(r.lines[i].item_code, r.lines[i].qty, r.lines[i].price, "ITEM1",
+                               "1.00", "1.00");
+            ASSERT_EQ(Probe("RECEIVE.TRN").insert(&r, RR_FIXED_LEN + RR_LINE_LEN * rows[n]), 0);
+        }
+        headless_printer_clear();
+        type_period("012093", "012093");
+        period_document_report(0);
+        std::vector<std::string> pages = rt::pages();
+        ASSERT_EQ(pages.size(), c.third_on_page + 1) << c.second_rows;
+        EXPECT_NE(pages[0].find("│ 000011 │ 01/20/93 │"), std::string::npos) << c.second_rows;
+        EXPECT_NE(pages[c.third_on_page].find("│ 000012 │ 01/20/93 │"), std::string::npos)
+            << c.second_rows << "\n"
+            << pages[c.third_on_page];
+    }
+}
+
 // F2 in a customer code of the scope: the customer pick list; the chosen
 // code goes into the field.
 TEST(PeriodReports, OutstandingScopePicksTheCustomer) {
