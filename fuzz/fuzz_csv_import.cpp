@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "documents/csv_documents.h"
@@ -100,6 +101,7 @@ void leave() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     start_dir = open(".", O_RDONLY | O_DIRECTORY);
     if (start_dir < 0 || !mkdtemp(data_dir)) std::abort();
+    std::atexit([] { std::filesystem::remove_all(data_dir); });
     enter();
     for (int f : {FS_MEMO, FS_PRODUCT, FS_GROUP, FS_STKCARD, FS_CUSTOMER, FS_VENDOR})
         if (create_file(&file_specs[f]) != 0) std::abort();

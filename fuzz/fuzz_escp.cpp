@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/escp.h"
 
 namespace {
 
-std::string pdf_path;
+std::string pdf_dir, pdf_path;
 const EscpPdfInfo info{{"letter", 612, 792}, "fuzz", "fuzz_escp"};
 
 }  // namespace
@@ -25,7 +26,9 @@ const EscpPdfInfo info{{"letter", 612, 792}, "fuzz", "fuzz_escp"};
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char dir[] = "/tmp/fuzz_escp.XXXXXX";
     if (!mkdtemp(dir)) std::abort();
-    pdf_path = std::string(dir) + "/job.pdf";
+    pdf_dir = dir;
+    pdf_path = pdf_dir + "/job.pdf";
+    std::atexit([] { std::filesystem::remove_all(pdf_dir); });
     // The font and PDF machinery set up once, before the first input counts.
     const uint8_t warm[] =
         "\x1b"
