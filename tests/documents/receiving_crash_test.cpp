@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 
 #include "docs_fixture.h"
@@ -22,10 +23,19 @@ namespace {
 constexpr int SAVES = 400;  // more than the child can do before it is killed
 
 // Each R/R takes the P/O's outstanding lines and receives 5 of ITEM1 and 3
-// of ITEM2.
+// of ITEM2. An item holds five lots: a sixth receipt is averaged into a
+// layer, and an R/R whose lot was averaged away can no longer be changed or
+// deleted ("Can not change an already posted document"). The script is laid
+// down before the screen runs, from the lots on file when the child starts:
+// it first deletes R/Rs down to two, then changes and deletes only R/Rs whose
+// lot is a layer of its own, deleting the one it just saved once four lots
+// are on file; a kill anywhere leaves at most four.
 [[noreturn]] void child_saves() {
     headless_start();
     screen_init();
+    int lots = 0;
+    read_item("ITEM1", &lots);
+    for (; lots > 2; --lots) headless_keys({'D', KEY_ENTER});
     for (int i = 0; i < SAVES; ++i) {
         headless_keys({'A', KEY_ENTER, KEY_ENTER, KEY_ENTER});
         headless_type("000001");
@@ -34,13 +44,16 @@ constexpr int SAVES = 400;  // more than the child can do before it is killed
         headless_keys({KEY_CTRL_HOME, KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
         type_field("3");
         headless_keys({KEY_F10});
+        ++lots;
         if (i % 3 == 1) {  // the R/R just saved: its ITEM2 line 3 -> 2
             headless_keys(
                 {'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_DOWN, KEY_RIGHT, KEY_RIGHT});
             type_field("2");
             headless_keys({KEY_F10});
-        } else if (i % 4 == 3) {
+        }
+        if (i % 4 == 3 || lots >= 4) {
             headless_keys({'D', KEY_ENTER});
+            --lots;
         }
     }
     headless_keys({'E'});
@@ -87,7 +100,7 @@ TEST(ReceivingCrash, KilledSavesLeaveWholeSavesOnly) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delay_us(100000, 600000);
 
-    int done = 0;
+    int most = 0;  // deletes make the count go down as well as up
     for (int round = 0; round < 16; ++round) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -99,12 +112,10 @@ TEST(ReceivingCrash, KilledSavesLeaveWholeSavesOnly) {
         if (WIFEXITED(wstatus)) {
             ASSERT_EQ(WEXITSTATUS(wstatus), 0) << "the child could not save";
         }
-        int n = check_whole_saves();
-        EXPECT_GE(n, done) << "round " << round;
-        done = n;
+        most = std::max(most, check_whole_saves());
         if (HasFailure()) break;
     }
-    EXPECT_GT(done, 0) << "no save ever completed";
+    EXPECT_GT(most, 0) << "no save ever completed";
     for (const char* f : {"PRODUCT.MST", "STKCARD.MST", "PURCHASE.TRN", "RECEIVE.TRN"}) {
         std::string cmd = std::string(VANTOR_BIN_DIR) + "/recutil check " + f + " >/dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
