@@ -102,7 +102,7 @@ bool import_body(FILE* in, const char* csv_name, const char* date, const char* n
         std::strcpy(static_cast<char*>(o.file->key_buf), o.name);
         o.file->key_num = 0;
         if (int st = db_call(B_OPEN, o.file); st != 0) {
-            *error = std::string(o.name) + ": record manager status " + std::to_string(st);
+            *error = csv_status_text(o.name, st);
             break;
         }
         ++opened;

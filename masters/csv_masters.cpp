@@ -163,7 +163,7 @@ int product_complete(CsvSession* s, uint8_t* record, uint16_t* length, bool upda
         std::string code(p.group);
         while (!code.empty() && code.back() == ' ') code.pop_back();
         *reason = st == BS_KEY_NOT_FOUND ? "group '" + code + "' is not on file"
-                                         : "GROUP.MST: record manager status " + std::to_string(st);
+                                         : csv_status_text("GROUP.MST", st);
         *column = "group_code";
         return 0;
     }

@@ -12,7 +12,7 @@ int create_file(const FileSpecEntry* entry) {
     std::strncpy(key, entry->name, sizeof key - 1);
     DbFile file = make_db_file(block, &len, key, 0);
     int status = db_call(B_CREATE, &file);
-    if (status != 0) error_box("Unable to create file '%s' (Error no. %d)", entry->name, status);
+    if (status != 0) status_box("Unable to create file '%s' (Error no. %d)", entry->name, status);
     return status;
 }
 

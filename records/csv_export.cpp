@@ -14,9 +14,7 @@
 
 namespace {
 
-std::string status_text(const char* file, int status) {
-    return std::string(file) + ": record manager status " + std::to_string(status);
-}
+std::string status_text(const char* file, int status) { return csv_status_text(file, status); }
 
 // The memorandum at link as the text of a cell: its lines in UTF-8, joined by
 // line breaks.

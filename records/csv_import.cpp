@@ -12,9 +12,7 @@
 
 namespace {
 
-std::string status_text(const char* file, int status) {
-    return std::string(file) + ": record manager status " + std::to_string(status);
-}
+std::string status_text(const char* file, int status) { return csv_status_text(file, status); }
 
 // One import: the files it has open, its buffers and what it has stored.
 struct Import {

@@ -62,5 +62,11 @@ std::string csv_open_failure(const char* file, int status) {
     if (status == BS_FILE_NOT_FOUND)
         return "no data files here; run Setup \u2192 Create database first (or vanaux import "
                "into a created database)";
-    return std::string(file) + ": record manager status " + std::to_string(status);
+    return csv_status_text(file, status);
+}
+
+std::string csv_status_text(const char* file, int status) {
+    std::string reason = recman_last_error();
+    return std::string(file) + ": record manager status " + std::to_string(status) +
+           (reason.empty() ? "" : ": " + reason);
 }

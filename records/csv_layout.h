@@ -108,3 +108,6 @@ void csv_register(const CsvLayout* layout);
 // The message for a data file that cannot be opened with status: for a file
 // that is not there (status 12), that the data directory has no database yet.
 std::string csv_open_failure(const char* file, int status);
+// "FILE: record manager status N", and the reason the record manager was
+// given when there is one (a database server's message).
+std::string csv_status_text(const char* file, int status);

@@ -30,6 +30,22 @@ std::string last_box;
 // Error texts asked for while a write transaction was open.
 std::vector<std::string> held;
 
+// A box that tells a record manager status: the reason the record manager
+// was given for the failure (a database server's message) is its second line.
+const char STATUS_BOX[] = "BTRIEVE error on status ";
+
+// The reason, cut to the box: a long connection message keeps the server's
+// own words, after libpq's "connection to server ... failed: ".
+std::string reason_line() {
+    std::string r = recman_last_error();
+    if (static_cast<int>(r.size()) > MAX_TEXT) {
+        size_t at = r.rfind("failed: ");
+        if (at != std::string::npos) r = r.substr(at + 8);
+    }
+    if (static_cast<int>(r.size()) > MAX_TEXT) r = r.substr(0, MAX_TEXT - 3) + "...";
+    return r;
+}
+
 int show_error(const char* text) {
     tune_error();
     return message_box(text, "Error Message", 18, exit_set, 1);
@@ -51,8 +67,17 @@ void last_box_clear() { last_box.clear(); }
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count) {
     int cursor = cursor_get();
     cursor_hide();
-    if (std::strcmp(title, "Verify") != 0) last_box = std::string(title) + ": " + text;
-    int text_len = static_cast<int>(strlen(text));
+    // A second line follows a '\n'.
+    const char* second = std::strchr(text, '\n');
+    int first_len = second ? static_cast<int>(second - text) : static_cast<int>(strlen(text));
+    if (second) second++;
+    if (std::strcmp(title, "Verify") != 0) {
+        last_box = std::string(title) + ": " + std::string(text, first_len);
+        if (second) last_box += std::string(" ") + second;
+    }
+    int text_len = first_len;
+    if (second && static_cast<int>(strlen(second)) > text_len)
+        text_len = static_cast<int>(strlen(second));
     int w = text_len + 4;
     if (w < min_width) w = min_width;
     if (w > 78) w = 78;  // with its shadow the box must fit the screen
@@ -67,7 +92,8 @@ int message_box(const char* text, const char* title, int min_width, Button* butt
     draw_frame(x, BOX_ROW, w, 9, 0x40, FRAME_DOUBLE, 0x47);
     int title_len = static_cast<int>(strlen(title));
     put_text(x + (w - title_len + 1) / 2, BOX_ROW + 1, 0x40, "%s", title);
-    put_text(x + 2, BOX_ROW + 3, 0x40, "%.*s", w - 4, text);
+    put_text(x + 2, BOX_ROW + 3, 0x40, "%.*s", first_len < w - 4 ? first_len : w - 4, text);
+    if (second) put_text(x + 2, BOX_ROW + 4, 0x40, "%.*s", w - 4, second);
     for (int i = 0; i < count; ++i) draw_button(buttons[i], i == 0 ? 0x47 : 0x40);
 
     int current = 0;
@@ -129,21 +155,41 @@ int message_box(const char* text, const char* title, int min_width, Button* butt
 
 void (*error_sink)(const char* text) = nullptr;
 
+namespace {
+
+int error_text(const char* text, bool with_reason) {
+    std::string reason = with_reason ? reason_line() : "";
+    if (error_sink) {
+        // One line each for a program without a screen.
+        error_sink(reason.empty() ? text : (std::string(text) + " " + reason).c_str());
+        return 0;
+    }
+    std::string box = reason.empty() ? std::string(text) : std::string(text) + "\n" + reason;
+    if (recman_in_transaction()) {
+        held.push_back(box);
+        return 0;
+    }
+    return show_error(box.c_str());
+}
+
+}  // namespace
+
 int error_box(const char* fmt, ...) {
     char text[MAX_TEXT + 1];
     va_list ap;
     va_start(ap, fmt);
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    if (error_sink) {
-        error_sink(text);
-        return 0;
-    }
-    if (recman_in_transaction()) {
-        held.emplace_back(text);
-        return 0;
-    }
-    return show_error(text);
+    return error_text(text, std::strncmp(text, STATUS_BOX, sizeof STATUS_BOX - 1) == 0);
+}
+
+int status_box(const char* fmt, ...) {
+    char text[MAX_TEXT + 1];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    return error_text(text, true);
 }
 
 void message_drop_held() { held.clear(); }

@@ -14,7 +14,8 @@ struct Button {
 };
 
 // A centred box with buttons; keys are read straight from the BIOS, so no
-// hotkey fires inside it. Returns the chosen button's index, or 27 for Esc.
+// hotkey fires inside it. A '\n' in text starts its second (last) line. Returns the chosen button's
+// index, or 27 for Esc.
 int message_box(const char* text, const char* title, int min_width, Button* buttons, int count);
 // The last box other than a "Verify" question shown since the last clear, as
 // "Title: text" ("Error Message: BTRIEVE error on status 46."), "" when none:
@@ -23,10 +24,17 @@ int message_box(const char* text, const char* title, int min_width, Button* butt
 const char* last_box_text();
 void last_box_clear();
 // "Error Message" with one "EXIT" button; the text is at most 74 characters.
+// A record manager status ("BTRIEVE error on status %d.") gets the reason the
+// record manager was given (recman_last_error: a server's message) as a
+// second line when there is one; a program without a screen gets it after
+// the text on the same line.
 // While a write transaction is open no key may be awaited (other users wait
 // for its locks): the box is then held, its text kept, and 0 returned; it is
 // shown by message_release once the transaction has ended or been aborted.
 int error_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// error_box for any other text that tells a record manager status: the
+// reason, when there is one, is its second line.
+int status_box(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // A program without a screen (vanaux) takes the texts instead: when set,
 // error_box hands each text to it at once (inside a transaction too) and
 // shows, holds and waits for nothing.

@@ -193,7 +193,8 @@ class DirectorySource : public Source {
 };
 
 std::string server_error(const char* doing) {
-    std::string m = pg.conn ? PQerrorMessage(pg.conn) : "";
+    std::string m = recman_last_error();
+    if (m.empty() && pg.conn) m = PQerrorMessage(pg.conn);
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     return std::string(doing) + (m.empty() ? "" : ": " + m);
 }
@@ -201,6 +202,7 @@ std::string server_error(const char* doing) {
 void use_server(const std::string& dsn, const std::string& schema) {
     setenv("VANTOR_DATABASE", dsn.c_str(), 1);
     setenv("VANTOR_SCHEMA", schema.c_str(), 1);
+    rm_clear_error();
 }
 
 // A schema on the server, read in one snapshot.

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/recman/engine.h"
@@ -40,8 +41,10 @@ struct Table : std::vector<Slot> {
 uint32_t next_gen = 1;
 RmEngineOps* engine = nullptr;
 void (*wait_hook)() = nullptr;
-bool waited = false;  // the current call has called wait_hook
-bool alone = false;   // recman_tran_alone
+bool waited = false;     // the current call has called wait_hook
+bool alone = false;      // recman_tran_alone
+std::string last_error;  // recman_last_error
+bool lost_connection = false;
 
 dev_t chosen_dev = 0;
 ino_t chosen_ino = 0;
@@ -155,6 +158,7 @@ int recman_call(int op, uint8_t* pos_block, void* data_buf, uint16_t* data_len, 
         op -= B_KEY_ONLY;
         key_only = true;
     }
+    if (op != B_CLOSE && op != B_ABORT_TRAN) rm_clear_error();
     RmEngineOps* e = chosen();
     switch (op) {
         case B_OPEN:
@@ -221,6 +225,29 @@ int recman_in_transaction() { return engine && engine->in_transaction(); }
 void recman_wait_hook(void (*hook)()) { wait_hook = hook; }
 
 void recman_tran_alone(int on) { alone = on != 0; }
+
+const char* recman_last_error() { return last_error.c_str(); }
+
+int recman_connection_lost() { return lost_connection; }
+
+void rm_clear_error() {
+    last_error.clear();
+    lost_connection = false;
+}
+
+void rm_set_error(const char* text, bool lost) {
+    std::string one;
+    for (const char* p = text ? text : ""; *p; p++) {
+        bool blank = *p == ' ' || *p == '\n' || *p == '\t' || *p == '\r';
+        if (!blank)
+            one += *p;
+        else if (!one.empty() && one.back() != ' ')
+            one += ' ';
+    }
+    while (!one.empty() && one.back() == ' ') one.pop_back();
+    if (last_error.empty()) last_error = one;  // the first reason of a call is the cause
+    if (lost) lost_connection = true;
+}
 
 bool rm_tran_alone() { return alone; }
 

@@ -227,3 +227,10 @@ void rm_tran_settled(bool kept);
 // Called by an engine once the current call has begun to wait for another
 // process (the wait hook runs once a call).
 void rm_waiting();
+// The reason the current call failed, as the engine's library gave it (lines
+// and runs of blanks become one blank); lost: the connection to the server
+// went with it (recman_last_error, recman_connection_lost).
+void rm_set_error(const char* text, bool lost = false);
+// Forgets the reason: for a caller of an engine's own functions (a copy),
+// before it begins.
+void rm_clear_error();

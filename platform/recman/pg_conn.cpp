@@ -24,7 +24,11 @@ uint64_t be64(int64_t v) {
 }
 
 // The connection is gone: whatever the server held of ours is rolled back.
-void lost() {
+// The server's last word (res: the result that ended it) is the reason.
+void lost(const PGresult* res = nullptr) {
+    const char* said = res ? PQresultErrorMessage(res) : "";
+    if (!*said && pg.conn) said = PQerrorMessage(pg.conn);
+    rm_set_error(*said ? said : "the connection to the server was lost", true);
     if (pg.conn) PQfinish(pg.conn);
     pg.conn = nullptr;
     pg.prepared.clear();
@@ -53,8 +57,8 @@ PGresult* collect() {
         last = r;
     }
     if (!last || PQstatus(pg.conn) != CONNECTION_OK) {
+        lost(last);
         if (last) PQclear(last);
-        lost();
         return nullptr;
     }
     return last;
@@ -99,6 +103,7 @@ int pg_connect() {
     pg.schema = pg_ident(pg.schema_name);
     PGconn* c = PQconnectdb(dsn ? dsn : "");
     if (!c || PQstatus(c) != CONNECTION_OK) {
+        rm_set_error(c ? PQerrorMessage(c) : "out of memory");
         if (c) PQfinish(c);
         return pg.ever_connected ? BS_IO_ERROR : BS_INACTIVE;
     }
@@ -173,10 +178,9 @@ int pg_exec(const std::string& sql) {
     return status;
 }
 
-int pg_status(const PGresult* res) {
-    if (!res) return BS_IO_ERROR;
-    ExecStatusType t = PQresultStatus(res);
-    if (t == PGRES_COMMAND_OK || t == PGRES_TUPLES_OK) return BS_SUCCESS;
+namespace {
+
+int status_of(const PGresult* res) {
     const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
     std::string s = state ? state : "";
     if (s == "23505") return BS_DUPLICATE_KEY;
@@ -187,6 +191,20 @@ int pg_status(const PGresult* res) {
     if (s == "25P02") return BS_TRANSACTION_ERROR;
     if (s == "42P01" || s == "42703" || s == "3F000") return BS_NOT_RECMAN_FILE;
     return BS_IO_ERROR;
+}
+
+}  // namespace
+
+int pg_status(const PGresult* res) {
+    if (!res) return BS_IO_ERROR;
+    ExecStatusType t = PQresultStatus(res);
+    if (t == PGRES_COMMAND_OK || t == PGRES_TUPLES_OK) return BS_SUCCESS;
+    int status = status_of(res);
+    // A duplicate or another session's lock the program words itself; the
+    // server's words are the reason of the others.
+    if (status != BS_DUPLICATE_KEY && status != BS_RECORD_IN_USE)
+        rm_set_error(PQresultErrorMessage(res));
+    return status;
 }
 
 int pg_failed(PGresult* res) {

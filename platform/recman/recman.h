@@ -135,6 +135,18 @@ int recman_in_transaction();
 // in a data directory run one at a time anyway.
 void recman_tran_alone(int on);
 
+// Why the last operation failed, in one line, as its engine was told it (a
+// PostgreSQL server's or libpq's message: `FATAL: role "nobody" does not
+// exist`); "" when it was told none. Every operation but Close and Abort
+// Transaction clears it when it starts, so it belongs to the latest failure;
+// Close and Abort, which tidy up after one, keep it.
+const char* recman_last_error();
+
+// 1 when the last operation failed (status 2) because the connection to the
+// database server was lost; the next operation connects again. Cleared and
+// kept as recman_last_error.
+int recman_connection_lost();
+
 // Called once by a call that has begun to wait for another process's lock
 // (the program shows its busy indicator then); nullptr for none.
 void recman_wait_hook(void (*hook)());

@@ -50,7 +50,8 @@ bool create_files() {
         int status = create_file(&entry);
         if (status != 0)
             return ds_fail(std::string(entry.name) + " cannot be created: record manager status " +
-                           std::to_string(status) + " (" + create_status_text(status) + ")");
+                           std::to_string(status) + " (" + create_status_text(status) + ")" +
+                           (*recman_last_error() ? std::string(": ") + recman_last_error() : ""));
     }
     return true;
 }
