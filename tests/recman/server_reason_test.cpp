@@ -76,11 +76,13 @@ TEST_P(ServerReason, AWrongRoleIsToldByTheBoxAndTheTools) {
         const char* what;
         std::string cmd;
     } cases[] = {
-        {"vanaux export", "VANTOR_DATABASE=" + sh_quoted(wrong) + " " + bin + "vanaux export GROUP.MST"},
-        {"vanaux copy --from",
-         "VANTOR_DATABASE= " + bin + "vanaux copy --from " + sh_quoted(wrong) + " --schema " + schema_},
-        {"vanaux copy --to", "VANTOR_DATABASE= " + bin + "demoset >/dev/null && VANTOR_DATABASE= " +
-                                 bin + "vanaux copy --to " + sh_quoted(wrong) + " --schema " + schema_},
+        {"vanaux export",
+         "VANTOR_DATABASE=" + sh_quoted(wrong) + " " + bin + "vanaux export GROUP.MST"},
+        {"vanaux copy --from", "VANTOR_DATABASE= " + bin + "vanaux copy --from " +
+                                   sh_quoted(wrong) + " --schema " + schema_},
+        {"vanaux copy --to", "VANTOR_DATABASE= " + bin +
+                                 "demoset >/dev/null && VANTOR_DATABASE= " + bin +
+                                 "vanaux copy --to " + sh_quoted(wrong) + " --schema " + schema_},
         {"demoset", "VANTOR_DATABASE=" + sh_quoted(wrong) + " " + bin + "demoset"},
     };
     for (const Case& c : cases) {
