@@ -1,5 +1,6 @@
-// bench_postgresql: the record manager on PostgreSQL against the SQLite
-// engine, on a private server this benchmark starts (scripts/pg_test_server.sh).
+// bench_postgresql: the record manager on PostgreSQL against SQLite (a new
+// company's one database, and the twelve files of an earlier version), on a
+// private server this benchmark starts (scripts/pg_test_server.sh).
 //
 // Per engine, each in a process of its own: Get Equal on a 20,000-record
 // file of 620-byte records (time a call) and a Get Next scan of it (records
@@ -227,9 +228,14 @@ std::string in_child(const Engine& e, const std::string& dsn, void (*body)(int),
 int main() {
     char tmpl[] = "/tmp/bench-pg-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
-    std::string root = tmpl, server = root + "/server", files = root + "/files";
+    std::string root = tmpl, server = root + "/server", files = root + "/files",
+                company = root + "/company";
     chmod(tmpl, 0755);  // the server's own user must reach its directory
     std::filesystem::create_directories(files);
+    std::filesystem::create_directories(company);
+    // An empty .recman: the twelve files of one database each, as an
+    // earlier version made them; a new company gets one database.
+    if (FILE* f = fopen((files + "/.recman").c_str(), "w")) fclose(f);
     std::string script = std::string(VANTOR_SOURCE_DIR) + "/scripts/pg_test_server.sh";
     FILE* p = popen((script + " start " + server).c_str(), "r");
     char line[512] = {};
@@ -240,8 +246,11 @@ int main() {
     std::string dsn = line;
     while (!dsn.empty() && dsn.back() == '\n') dsn.pop_back();
     int status = 0;
-    const Engine engines[] = {{"SQLite files", false, files}, {"PostgreSQL", true, "bench"}};
-    constexpr int ENGINES = 2;
+    const Engine engines[] = {{"SQLite company db", false, company},
+                              {"SQLite 12 files", false, files},
+                              {"PostgreSQL", true, "bench"}};
+    constexpr int ENGINES = 3;
+    constexpr int PG = 2;
     double rm[ENGINES][2] = {};
     bool ok = true;
     for (int e = 0; e < ENGINES && ok; e++) {
@@ -254,11 +263,11 @@ int main() {
         fprintf(stderr, "bench_postgresql: a run failed\n");
         status = 1;
     } else {
-        printf("%-28s %14s %14s   PostgreSQL / SQLite\n", "", engines[0].name, engines[1].name);
-        printf("%-28s %14.1f %14.1f   %6.2f\n", "Get Equal (us a call)", rm[0][0], rm[1][0],
-               rm[1][0] / rm[0][0]);
-        printf("%-28s %14.0f %14.0f   %6.2f\n", "Get Next scan (records/s)", rm[0][1], rm[1][1],
-               rm[1][1] / rm[0][1]);
+        printf("%-28s %18s %18s %18s\n", "", engines[0].name, engines[1].name, engines[2].name);
+        printf("%-28s %18.1f %18.1f %18.1f\n", "Get Equal (us a call)", rm[0][0], rm[1][0],
+               rm[2][0]);
+        printf("%-28s %18.0f %18.0f %18.0f\n", "Get Next scan (records/s)", rm[0][1], rm[1][1],
+               rm[2][1]);
         // The D/O save alone, then the clients at once; the engines in turn in every run.
         bench::Figure save[ENGINES], rate[ENGINES][4];
         for (int run = 0; run < bench::RUNS && status == 0; run++) {
@@ -298,7 +307,7 @@ int main() {
             printf("\n");
         }
         if (status != 0) fprintf(stderr, "bench_postgresql: a run failed\n");
-        double scale = rate[1][3].median() / rate[1][0].median();
+        double scale = rate[PG][3].median() / rate[PG][0].median();
         bench::goal(scale >= SCALE_GOAL,
                     "PostgreSQL D/O saves a second at 8 clients: %.2f x one client (>= %.0f)",
                     scale, SCALE_GOAL);
