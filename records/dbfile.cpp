@@ -131,6 +131,17 @@ DbConflict db_conflict() { return conflict; }
 
 void db_conflict_clear() { conflict = {nullptr, 0}; }
 
+void db_hold_snapshot(int on) {
+    recman_wait_hook(show_waiting);
+    in_call = true;
+    recman_hold_snapshot(on);
+    in_call = false;
+    if (call_drew) {
+        busy_hide();
+        call_drew = false;
+    }
+}
+
 int db_call_err(int op, DbFile* file) {
     int status = db_call(op, file);
     if (status != 0) error_box("BTRIEVE error on status %d.", status);

@@ -37,6 +37,11 @@ int db_call(int op, DbFile* file);
 // "BTRIEVE error on status %d."; returns the status.
 int db_call_err(int op, DbFile* file);
 
+// recman_hold_snapshot (a report begins, or its print job has ended), with the
+// busy indicator while it waits (for another user's End of period, in a
+// directory of a file a data file).
+void db_hold_snapshot(int on);
+
 // The first call inside the current transaction that met another process's
 // work: 84 (the server gave up a lock wait, or ended the transaction as a
 // deadlock or a serialization failure) on any call, or 80 (the record was

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/pc.h"
-#include "platform/recman/recman.h"
 #include "records/company.h"
 #include "records/dates.h"
+#include "records/dbfile.h"
 #include "shell/printer.h"
 #include "shell/screen.h"
 
@@ -37,7 +37,7 @@ int report_start(ReportFrame* f, const char* job) {
     printer_job_title(job);
     // Every line of the report from one state of the company, even across a
     // Printer Error box: the snapshot goes when the print job has ended.
-    recman_hold_snapshot(1);
+    db_hold_snapshot(1);
     f->page = 0;
     f->lines = 0;
     f->open = 0;

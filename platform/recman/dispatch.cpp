@@ -218,7 +218,12 @@ void recman_idle() {
     engine->idle();
 }
 
-void recman_hold_snapshot(int on) { snapshot_held = on != 0; }
+void recman_hold_snapshot(int on) {
+    if (snapshot_held == (on != 0)) return;
+    snapshot_held = on != 0;
+    waited = false;
+    chosen()->report(snapshot_held);
+}
 
 int recman_in_transaction() { return engine && engine->in_transaction(); }
 

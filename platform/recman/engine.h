@@ -193,6 +193,8 @@ class RmEngineOps {
     virtual void idle() = 0;
     // Whether a read snapshot may outlive a key wait (it holds no writer back).
     virtual bool snapshots_wait() { return true; }
+    // A report begins (on) or its print job has ended (recman_hold_snapshot).
+    virtual void report(bool) {}
     virtual bool in_transaction() = 0;
     // No position block is open and no transaction runs: the engine lets go
     // of its connection (another engine may be chosen next).

@@ -222,6 +222,14 @@ std::string rm_data_in(const std::string& dir);
 // holds VANTOR.DB, or neither .recman nor any database file of its own.
 bool rm_company_layout_here();
 
+// ---- The period lock of a directory of separate files (sqlite_period.cpp) -------------
+
+// Shared for a report, exclusive for a transaction that runs alone; waits
+// under the wait hook. Status.
+int rm_period_lock(bool exclusive);
+// Gives it back (only when held exclusive, with exclusive_only).
+void rm_period_unlock(bool exclusive_only);
+
 // ---- Create (sqlite_create.cpp) -------------------------------------------------------------
 
 // Replaces NAME by an empty data file of that layout; status.

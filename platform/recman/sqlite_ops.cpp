@@ -542,10 +542,33 @@ class Sqlite : public RmEngineOps {
     }
     int begin_tran() override {
         use();
-        return rm_begin_tran();
+        // One of the period operations waits for the reports in progress.
+        bool period = !company_ && rm_tran_alone();
+        int status = period ? rm_period_lock(true) : BS_SUCCESS;
+        if (status) return status;
+        status = rm_begin_tran();
+        if (status && period) rm_period_unlock(true);
+        return status;
     }
-    int end_tran() override { return rm_end_tran(); }
-    int abort_tran() override { return rm_abort_tran(); }
+    int end_tran() override {
+        int status = rm_end_tran();
+        if (rm.tran != TR_EXPLICIT) rm_period_unlock(true);
+        return status;
+    }
+    int abort_tran() override {
+        int status = rm_abort_tran();
+        if (rm.tran != TR_EXPLICIT) rm_period_unlock(true);
+        return status;
+    }
+    // In this layout a report waits for the period operations instead of
+    // keeping a snapshot (reports of the company database need neither).
+    void report(bool on) override {
+        if (company_) return;
+        if (on)
+            rm_period_lock(false);
+        else
+            rm_period_unlock(false);
+    }
     void idle() override {
         if (rm.db) rm_read_end();
     }

@@ -306,6 +306,47 @@ TEST_P(Processes, AHeldSnapshotOutlastsAKeyWait) {
     ASSERT_EQ(h.close(), 0);
 }
 
+// A report and a transaction that runs alone (End of period, Year-end
+// closing, Transaction clearance): in a directory of a file a data file
+// each waits for the other, through the period lock; where the report reads
+// one snapshot (the company database, PostgreSQL) the closing goes through.
+TEST_P(Processes, AReportAndAClosingExcludeEachOtherWhereSnapshotsCannot) {
+    enter_data_dir();
+    ASSERT_EQ(create_file("PERIOD.DAT", spec16()), 0);
+    static bool waits = !on_pg() && !on_company();
+    Child closing = spawn([](int in, int out) {
+        if (hear(in) != 'g') return 50;
+        wait_fd = out;
+        recman_wait_hook(tell_waiting);
+        Handle h;
+        if (h.open("PERIOD.DAT")) return 51;
+        recman_tran_alone(1);
+        if (tran(B_BEGIN_TRAN)) return 52;
+        char ch = 'B';
+        if (write(out, &ch, 1) != 1) return 53;
+        if (h.write(B_INSERT, rec16("CLOSED", "cc", "x")) || tran(B_END_TRAN)) return 54;
+        recman_tran_alone(0);
+        return h.close();
+    });
+    Handle h;
+    ASSERT_EQ(h.open("PERIOD.DAT"), 0);
+    recman_hold_snapshot(1);  // the report begins
+    say(closing.to_child, 'g');
+    if (waits) {
+        EXPECT_EQ(hear(closing.from_child), 'W') << "the closing waits for the report";
+        EXPECT_EQ(heard_within(closing.from_child, 300), "");
+        recman_hold_snapshot(0);  // its print job has ended
+        EXPECT_EQ(hear(closing.from_child), 'B');
+    } else {
+        EXPECT_EQ(hear(closing.from_child), 'B') << "the closing goes on beside the report";
+        recman_hold_snapshot(0);
+    }
+    EXPECT_EQ(finish(closing), 0);
+    recman_idle();
+    EXPECT_EQ(h.get(B_GET_EQUAL, 0, "CLOSED"), 0);
+    ASSERT_EQ(h.close(), 0);
+}
+
 namespace {
 
 // A child that, told 'u' or 'd', updates or deletes record KEY1 and says 'D'.

@@ -1,0 +1,46 @@
+// The period lock of a data directory of a file a data file. There a
+// reader's snapshot would hold every writer back, so a report cannot keep
+// one to its end; instead a report holds the lock shared from its start to
+// the end of its print job, and End of period, Year-end closing and
+// Transaction clearance (the transactions that run alone) hold it
+// exclusive: neither sees the other half done. It is a flock on
+// .recman-period, which the kernel gives back when a killed process goes.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/recman/sqlite_engine.h"
+
+namespace {
+
+const char* PERIOD_FILE = "./.recman-period";
+
+int period_fd = -1;
+int held = 0;  // 0, LOCK_SH or LOCK_EX
+
+}  // namespace
+
+int rm_period_lock(bool exclusive) {
+    int how = exclusive ? LOCK_EX : LOCK_SH;
+    if (held == how || (held == LOCK_EX && !exclusive)) return BS_SUCCESS;
+    if (period_fd < 0) period_fd = open(PERIOD_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A directory no one may write has no period operation to wait for.
+    if (period_fd < 0) period_fd = open(PERIOD_FILE, O_RDONLY | O_CLOEXEC);
+    if (period_fd < 0) return BS_SUCCESS;
+    if (flock(period_fd, how | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) return BS_IO_ERROR;
+        rm_waiting();
+        while (flock(period_fd, how) != 0)
+            if (errno != EINTR) return BS_IO_ERROR;
+    }
+    held = how;
+    return BS_SUCCESS;
+}
+
+void rm_period_unlock(bool exclusive_only) {
+    if (!held || (exclusive_only && held != LOCK_EX)) return;
+    flock(period_fd, LOCK_UN);
+    held = 0;
+}
