@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/app.h"
 #include "platform/keys.h"
 #include "records/layouts/product.h"
 #include "reports/report_frame.h"
@@ -280,4 +281,22 @@ TEST(InventoryListing, PhysicalEndingCountsEveryMovementKindItsWay) {
         EXPECT_EQ(ending["K" + std::to_string(c.kind)], c.ending)
             << movement_kind_text[c.kind] << "\n"
             << rt::utf8(headless_printer());
+}
+
+// The Report menu's items name their listings: each of the first six, chosen
+// from the menu's own table, prints the listing of its label.
+TEST(InventoryListing, TheReportMenuItemsRunTheirListings) {
+    three_items();
+    PullDown* report = main_menu_bar[4].pulldown;
+    ASSERT_NE(report, nullptr);
+    std::vector<std::string> labels;
+    for (int i = 0; i < 6; ++i) {
+        const MenuItem& item = report->items[i];
+        labels.push_back(std::string(item.label) + " 20261220-1030");
+        headless_keys({KEY_ENTER, KEY_ENTER});  // by item code#, the entire database
+        ASSERT_NE(item.action, nullptr) << item.label;
+        EXPECT_EQ(item.action(), 0) << item.label;
+        EXPECT_EQ(headless_pending(), 0) << item.label;
+    }
+    EXPECT_EQ(headless_printer_titles(), labels);
 }
