@@ -47,6 +47,7 @@ void sold_to_customer() {
     put_text_field(d.h.do_no, "000001");
     put_text_field(d.h.date, "26/02/01");
     put_text_field(d.h.customer_code, padded("C1", 12));
+    put_text_field(d.h.due_date, "26/03/03");
     put_text_field(d.lines[0].item_code, padded("ITEM1", 16));
     put_text_field(d.lines[0].qty, "15.00");
     put_text_field(d.lines[0].price, "30.00");
@@ -349,4 +350,27 @@ TEST(ReturnsInReports, ThePhysicalInventoryEndsAtTheStockOnHand) {
         EXPECT_NE(p, std::string::npos) << figure << " in " << line;
     }
     expect_books_agree();
+}
+
+// A D/O keeps at least what came back against it: cutting its line below
+// the return is refused at the save, and nothing moves.
+TEST(CustomerReturn, TheDoCannotBeCutBelowWhatCameBack) {
+    sold_to_customer();
+    append_customer_return();
+    type_field("ITEM1");
+    headless_keys({KEY_ENTER});
+    type_field("5");
+    headless_keys({KEY_F10, 'E'});
+    customer_return();
+    static std::string before;
+    headless_then([] { before = dump_books(); });
+    headless_keys(
+        {'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER});
+    headless_keys({KEY_RIGHT, KEY_RIGHT});
+    type_field("3");
+    headless_keys({KEY_F10});
+    expect_box("Item ITEM1: 5.00 returned by U00001");
+    headless_keys({KEY_ESC, 'E'});
+    commercial_invoice();
+    EXPECT_EQ(dump_books(), before);
 }
