@@ -12,8 +12,10 @@
 // Prints, for the save and the delete, on each side the time, the bytes
 // written and the fsyncs per commit as median [min-max] of the rounds, the
 // sides interleaved in turning order, and the medians [min-max] of the
-// per-round time ratios. Goal: the save at most 1.2 times raw SQLite in the
-// same files.
+// per-round time ratios. The program works on a new company, so on the
+// company database (one SQLite file in WAL mode, as the third side). Goals:
+// the save at most 1.2 times the one-file reference, and at most 1.5 fsyncs
+// a save on average over the run, checkpoints included.
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -45,7 +47,8 @@ namespace {
 const int ITEMS = 20;
 const int BOOKINGS = 5;
 const int ROUNDS = 41;
-const double SAVE_GOAL = 1.2;  // the program's save against raw SQLite in the same layout
+const double SAVE_GOAL = 1.2;   // the program's save against raw SQLite in the same layout
+const double FSYNC_GOAL = 1.5;  // fsyncs a save, on average
 
 [[noreturn]] void die(const char* what) {
     fprintf(stderr, "bench_invoice: %s\n", what);
@@ -299,7 +302,8 @@ void raw_save(Raw& r, int n, bool save) {
     exec(r.db, "COMMIT");
 }
 
-const char* const SIDE_NAMES[3] = {"program", "raw SQLite, same files", "one SQLite file (WAL)"};
+const char* const SIDE_NAMES[3] = {"program (VANTOR.DB)", "raw SQLite, a file each",
+                                   "one SQLite file (WAL)"};
 
 // One operation of the three sides: their samples and the per-round ratios.
 struct Op {
@@ -371,9 +375,14 @@ int main() {
            BOOKINGS, ROUNDS);
     line("save (post + ship)", save);
     line("delete (reverse)", del);
-    bench::goal(save.vs_raw.median() <= SAVE_GOAL,
-                "the D/O save: %.2f x raw SQLite in the same files (<= %.1f)", save.vs_raw.median(),
-                SAVE_GOAL);
+    bench::goal(save.vs_one.median() <= SAVE_GOAL,
+                "the D/O save on the company database: %.2f x raw SQLite in one WAL file (<= %.1f)",
+                save.vs_one.median(), SAVE_GOAL);
+    double syncs = 0;
+    for (const Sample& x : save.side[0]) syncs += double(x.syncs);
+    syncs /= double(save.side[0].size());
+    bench::goal(syncs <= FSYNC_GOAL, "the D/O save: %.2f fsyncs a save on average (<= %.1f)", syncs,
+                FSYNC_GOAL);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return bench::goals_status();
