@@ -9,8 +9,10 @@
 // tables in one database file (WAL, synchronous FULL), the price of keeping
 // a file a data file. Prints for each side the time
 // as median [min-max] of the rounds, the two sides interleaved in each, the
-// fsyncs per commit, and the median [min-max] of the per-round ratios. Goal:
-// the save at most 1.2 times raw SQLite in the same files.
+// fsyncs per commit, and the median [min-max] of the per-round ratios. The
+// program works on a new company, so on the company database (one SQLite
+// file in WAL mode, as the third side). Goals: the save at most 1.2 times the
+// one-file reference, and at most 1.5 fsyncs a save on average over the run.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -38,7 +40,8 @@ namespace {
 constexpr int ITEMS = 1000;
 constexpr int LINES = DOC_MAX_LINES;
 constexpr int ROUNDS = 40;
-constexpr double SAVE_GOAL = 1.2;  // the save against raw SQLite in the same layout
+constexpr double SAVE_GOAL = 1.2;   // the save against raw SQLite in the same layout
+constexpr double FSYNC_GOAL = 1.5;  // fsyncs a save, on average
 
 NullTerminal terminal;
 
@@ -255,7 +258,9 @@ int main() {
 
     // Each round: the save and the delete of each side, the sides in turning
     // order. Side 0 the program, 1 raw SQLite over the same files, 2 one file.
-    const char* side_name[3] = {"vantor", "raw SQLite, same files", "one SQLite file (WAL)"};
+    const char* side_name[3] = {"vantor (VANTOR.DB)", "raw SQLite, a file each",
+                                "one SQLite file (WAL)"};
+    double save_syncs = 0;
     Figure ms[3][2], syncs[3][2], vs_raw[2], vs_one[2];
     for (int round = 0; round < ROUNDS; ++round) {
         double t[3][2];
@@ -274,6 +279,7 @@ int main() {
                 t[side][step] = now() - t0;
                 ms[side][step].add(t[side][step] * 1e3);
                 syncs[side][step].add(double(fsync_count - s0));
+                if (side == 0 && step == 0) save_syncs += double(fsync_count - s0);
             }
         }
         for (int step = 0; step < 2; ++step) {
@@ -293,9 +299,11 @@ int main() {
         std::printf("    ratio vantor / raw %s    vantor / one file %s\n",
                     span(vs_raw[step]).c_str(), span(vs_one[step]).c_str());
     }
-    goal(vs_raw[0].median() <= SAVE_GOAL,
-         "the R/R save: %.2f x raw SQLite in the same files (<= %.1f)", vs_raw[0].median(),
-         SAVE_GOAL);
+    goal(vs_one[0].median() <= SAVE_GOAL,
+         "the R/R save on the company database: %.2f x raw SQLite in one WAL file (<= %.1f)",
+         vs_one[0].median(), SAVE_GOAL);
+    goal(save_syncs / ROUNDS <= FSYNC_GOAL, "the R/R save: %.2f fsyncs a save on average (<= %.1f)",
+         save_syncs / ROUNDS, FSYNC_GOAL);
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) return 1;
     return goals_status();
