@@ -120,14 +120,67 @@ bool delete_in_transaction(ViewFile* vf, ViewDesc* vd, GridLink* gl, FieldDesc* 
     return true;
 }
 
+// The record on screen when the connection to the server was lost: its key
+// on the current path and its position, to read it again by.
+struct Lost {
+    bool lost = false;
+    uint8_t key[KEY_BUF_SIZE] = {};
+    uint32_t pos = 0;
+};
+
+// Says so when the last call lost the connection to the server (or could
+// not make it again); the server's words are the box's second line.
+bool said_lost() {
+    if (!recman_connection_lost()) return false;
+    status_box("The connection to the server was lost; the next action connects again.");
+    return true;
+}
+
 // Next, Previous, Top, Bottom: on failure the record on screen stays.
-void move_to(ViewFile* vf, int op, const char* message) {
+void move_to(ViewFile* vf, int op, const char* message, Lost* lost) {
     DbFile* f = vf->file;
     uint16_t keep = *f->data_len;
+    uint8_t key[KEY_BUF_SIZE];
+    std::memcpy(key, f->key_buf, sizeof key);
+    uint32_t pos = rs_position(f);
     if (rs_get(f, op, vf->record_length) != 0) {
         *f->data_len = keep;
-        error_box("%s", message);
+        if (said_lost()) {
+            lost->lost = true;
+            std::memcpy(lost->key, key, sizeof key);
+            lost->pos = pos;
+        } else {
+            error_box("%s", message);
+        }
     }
+}
+
+// The first action after a lost connection connects again and reads the
+// record on screen again by its key (its own position among duplicates of
+// that key), so that the command works on what is stored now. False when the
+// connection is still not there (said again): the command does not run.
+bool read_again(ViewFile* vf, ViewDesc* vd, Lost* lost) {
+    if (!lost->lost) return true;
+    DbFile* f = vf->file;
+    if (!lost->pos) {  // no record was on screen
+        lost->lost = false;
+        return true;
+    }
+    uint16_t keep = *f->data_len;
+    std::memcpy(f->key_buf, lost->key, sizeof lost->key);
+    int st = rs_get(f, B_GET_EQUAL, vf->record_length);
+    if (st == 0 && rs_position(f) != lost->pos)
+        st = rs_get_direct(f, lost->pos, vf->record_length, false);
+    if (st != 0) {
+        *f->data_len = keep;
+        if (said_lost()) return false;
+        // Gone meanwhile (another user deleted it): the command goes on from
+        // where the screen was.
+    }
+    lost->lost = false;
+    show_fields(vd->fields);
+    if (vd->after_command) vd->after_command(vd->context, RS_NEXT);
+    return true;
 }
 
 }  // namespace
@@ -158,6 +211,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
     SavedRect bar = save_rect(0, BAR_ROW, 80, 1);
     int current = 0;
     int command = RS_NEXT;
+    Lost lost;
     for (;;) {
         show_fields(vd->fields);
         if (gl) gl->grid->nrows = static_cast<int16_t>(rows_in_record(f, gl));
@@ -172,6 +226,7 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
             fill_rect(0, BAR_ROW, 80, 1, BAR_ATTR);
             choice = command_line(view_commands, &current, RS_COMMAND_COUNT, BAR_ROW);
             if (choice == KEY_ESC || choice == RS_EXIT) break;
+            if (!read_again(vf, vd, &lost)) continue;
             if (choice == RS_DELETE &&
                 verify_box("DELETE", 0, "Do you really want to erase current record?") != 0)
                 continue;
@@ -221,16 +276,16 @@ int record_screen(ViewFile* vf, ViewDesc* vd, GridLink* gl) {
                 }
                 break;
             case RS_NEXT:
-                move_to(vf, B_GET_NEXT, "No more next record.");
+                move_to(vf, B_GET_NEXT, "No more next record.", &lost);
                 break;
             case RS_PREVIOUS:
-                move_to(vf, B_GET_PREVIOUS, "No more previous record.");
+                move_to(vf, B_GET_PREVIOUS, "No more previous record.", &lost);
                 break;
             case RS_TOP:
-                move_to(vf, B_GET_FIRST, "Blank database file.");
+                move_to(vf, B_GET_FIRST, "Blank database file.", &lost);
                 break;
             case RS_BOTTOM:
-                move_to(vf, B_GET_LAST, "Blank database file.");
+                move_to(vf, B_GET_LAST, "Blank database file.", &lost);
                 break;
             case RS_SEARCH:
             case RS_ORDER:

@@ -42,7 +42,10 @@ std::string reason_line() {
         size_t at = r.rfind("failed: ");
         if (at != std::string::npos) r = r.substr(at + 8);
     }
-    if (static_cast<int>(r.size()) > MAX_TEXT) r = r.substr(0, MAX_TEXT - 3) + "...";
+    if (static_cast<int>(r.size()) > MAX_TEXT) {
+        size_t cut = r.rfind(' ', MAX_TEXT - 3);
+        r = r.substr(0, cut == std::string::npos || cut == 0 ? MAX_TEXT - 3 : cut) + "...";
+    }
     return r;
 }
 

@@ -103,7 +103,8 @@ int pg_connect() {
     pg.schema = pg_ident(pg.schema_name);
     PGconn* c = PQconnectdb(dsn ? dsn : "");
     if (!c || PQstatus(c) != CONNECTION_OK) {
-        rm_set_error(c ? PQerrorMessage(c) : "out of memory");
+        // Once connected, a connection that cannot be made again is still the lost one.
+        rm_set_error(c ? PQerrorMessage(c) : "out of memory", pg.ever_connected);
         if (c) PQfinish(c);
         return pg.ever_connected ? BS_IO_ERROR : BS_INACTIVE;
     }

@@ -143,8 +143,8 @@ void recman_tran_alone(int on);
 const char* recman_last_error();
 
 // 1 when the last operation failed (status 2) because the connection to the
-// database server was lost; the next operation connects again. Cleared and
-// kept as recman_last_error.
+// database server was lost, or could not be made again once lost; the next
+// operation connects again. Cleared and kept as recman_last_error.
 int recman_connection_lost();
 
 // Called once by a call that has begun to wait for another process's lock
