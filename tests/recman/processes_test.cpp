@@ -347,6 +347,68 @@ TEST_P(Processes, AReportAndAClosingExcludeEachOtherWhereSnapshotsCannot) {
     ASSERT_EQ(h.close(), 0);
 }
 
+// A report during a closing, on 10,000 records: the closing (a transaction
+// that runs alone) doubles every value while another process sums them all
+// with key waits inside its report; the report's total is the one before
+// the closing or the one after it, never a mix -- through one snapshot
+// where there are snapshots, through the period lock where there are none.
+TEST_P(Processes, AReportDuringAClosingPrintsOneStateOfTheFile) {
+    enter_data_dir();
+    const int N = 10000;
+    ASSERT_EQ(create_file("TOTALS.DAT", spec16()), 0);
+    {
+        Handle h;
+        ASSERT_EQ(h.open("TOTALS.DAT"), 0);
+        ASSERT_EQ(tran(B_BEGIN_TRAN), 0);
+        for (int i = 0; i < N; i++) {
+            char key[9];
+            snprintf(key, sizeof key, "K%07d", i);
+            ASSERT_EQ(h.write(B_INSERT, rec16(key, "gg", "1")), 0);
+        }
+        ASSERT_EQ(tran(B_END_TRAN), 0);
+        ASSERT_EQ(h.close(), 0);
+    }
+    recman_idle();
+    Child closing = spawn([](int in, int out) {
+        if (hear(in) != 'g') return 50;
+        Handle h;
+        if (h.open("TOTALS.DAT")) return 51;
+        recman_tran_alone(1);
+        if (tran(B_BEGIN_TRAN)) return 52;
+        for (int st = h.get(B_GET_FIRST, 0); st == 0; st = h.get(B_GET_NEXT, 0)) {
+            std::string r = h.data();
+            if (h.write(B_UPDATE, r.substr(0, 10) + rec16("", "", "2").substr(10))) return 53;
+        }
+        if (tran(B_END_TRAN)) return 54;
+        recman_tran_alone(0);
+        char done = 'D';
+        if (write(out, &done, 1) != 1) return 55;
+        return h.close();
+    });
+    Handle h;
+    ASSERT_EQ(h.open("TOTALS.DAT"), 0);
+    say(closing.to_child, 'g');
+    usleep(20000);  // the closing under way, or about to be
+    recman_hold_snapshot(1);
+    long total = 0;
+    int n = 0;
+    for (int st = h.get(B_GET_FIRST, 0); st == 0; st = h.get(B_GET_NEXT, 0)) {
+        total += counter_of(h.data());
+        if (++n % 500 == 0) recman_idle();  // a Printer Error box inside the report
+    }
+    recman_hold_snapshot(0);
+    recman_idle();
+    EXPECT_EQ(n, N);
+    EXPECT_TRUE(total == N || total == 2 * N) << "a mix of two states: " << total;
+    EXPECT_EQ(hear(closing.from_child), 'D');
+    EXPECT_EQ(finish(closing), 0);
+    long after = 0;
+    for (int st = h.get(B_GET_FIRST, 0); st == 0; st = h.get(B_GET_NEXT, 0))
+        after += counter_of(h.data());
+    EXPECT_EQ(after, 2 * N);
+    ASSERT_EQ(h.close(), 0);
+}
+
 namespace {
 
 // A child that, told 'u' or 'd', updates or deletes record KEY1 and says 'D'.
