@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -242,12 +243,20 @@ void rm_clear_error() {
 
 void rm_set_error(const char* text, bool lost) {
     std::string one;
+    bool new_line = false;
     for (const char* p = text ? text : ""; *p; p++) {
         bool blank = *p == ' ' || *p == '\n' || *p == '\t' || *p == '\r';
-        if (!blank)
-            one += *p;
-        else if (!one.empty() && one.back() != ' ')
-            one += ' ';
+        if (*p == '\n') new_line = true;
+        if (blank) {
+            if (!one.empty() && one.back() != ' ') one += ' ';
+            continue;
+        }
+        // A line of its own that starts a sentence ends the one before it.
+        if (new_line && isupper(static_cast<unsigned char>(*p)) && one.size() >= 2 &&
+            isalpha(static_cast<unsigned char>(one[one.size() - 2])))
+            one.insert(one.size() - 1, ".");
+        new_line = false;
+        one += *p;
     }
     while (!one.empty() && one.back() == ' ') one.pop_back();
     if (last_error.empty()) last_error = one;  // the first reason of a call is the cause

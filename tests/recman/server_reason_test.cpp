@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/headless.h"
+#include "platform/recman/engine.h"
 #include "records/dbfile.h"
 #include "shell/screen.h"
 #include "tests/recman/engines.h"
@@ -100,3 +101,36 @@ TEST_P(ServerReason, AWrongRoleIsToldByTheBoxAndTheTools) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ServerReason, testing::Values(ENGINE_POSTGRESQL), engine_label);
+
+// libpq's messages span lines (a hint on a line of its own, a sentence
+// wrapped): the reason is one line that still reads as they did.
+TEST(ServerReasonText, IsOneLine) {
+    struct Case {
+        const char* given;
+        const char* kept;
+    } cases[] = {
+        {"FATAL:  role \"x\" does not exist\n", "FATAL: role \"x\" does not exist"},
+        {"server closed the connection unexpectedly\n\tThis probably means the server "
+         "terminated abnormally\n\tbefore or while processing the request.\n",
+         "server closed the connection unexpectedly. This probably means the server terminated "
+         "abnormally before or while processing the request."},
+        {"ERROR:  permission denied for table f1_x\n", "ERROR: permission denied for table f1_x"},
+        {"no newline at all", "no newline at all"},
+        {"  \n\t ", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        rm_clear_error();
+        rm_set_error(c.given);
+        EXPECT_STREQ(recman_last_error(), c.kept) << c.given;
+        EXPECT_EQ(recman_connection_lost(), 0);
+    }
+    rm_clear_error();
+    rm_set_error("first\n");
+    rm_set_error("second\n", true);
+    EXPECT_STREQ(recman_last_error(), "first") << "the first reason is the cause";
+    EXPECT_EQ(recman_connection_lost(), 1);
+    rm_clear_error();
+    EXPECT_STREQ(recman_last_error(), "");
+    EXPECT_EQ(recman_connection_lost(), 0);
+}
