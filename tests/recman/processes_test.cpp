@@ -347,11 +347,12 @@ TEST_P(Processes, AReportAndAClosingExcludeEachOtherWhereSnapshotsCannot) {
     ASSERT_EQ(h.close(), 0);
 }
 
-// A report during a closing, on 10,000 records: the closing (a transaction
-// that runs alone) doubles every value while another process sums them all
-// with key waits inside its report; the report's total is the one before
-// the closing or the one after it, never a mix -- through one snapshot
-// where there are snapshots, through the period lock where there are none.
+// A report during a closing, on 10,000 records: half-way through a report
+// that sums them all, inside its Printer Error box, another process's
+// closing (a transaction that runs alone) doubles every value; the report's
+// total is the one it began with, never a mix -- through one snapshot where
+// there are snapshots (the closing commits meanwhile), through the period
+// lock where there are none (the closing waits for the report).
 TEST_P(Processes, AReportDuringAClosingPrintsOneStateOfTheFile) {
     enter_data_dir();
     const int N = 10000;
@@ -387,20 +388,31 @@ TEST_P(Processes, AReportDuringAClosingPrintsOneStateOfTheFile) {
     });
     Handle h;
     ASSERT_EQ(h.open("TOTALS.DAT"), 0);
-    say(closing.to_child, 'g');
-    usleep(20000);  // the closing under way, or about to be
-    recman_hold_snapshot(1);
+    recman_hold_snapshot(1);  // the report begins
     long total = 0;
     int n = 0;
+    bool snapshot = on_pg() || on_company();
     for (int st = h.get(B_GET_FIRST, 0); st == 0; st = h.get(B_GET_NEXT, 0)) {
         total += counter_of(h.data());
-        if (++n % 500 == 0) recman_idle();  // a Printer Error box inside the report
+        if (++n == N / 2) {
+            // Half-way, a Printer Error box: the closing starts meanwhile.
+            recman_idle();
+            say(closing.to_child, 'g');
+            if (snapshot) {
+                EXPECT_EQ(hear(closing.from_child), 'D') << "the closing commits beside it";
+            } else {
+                EXPECT_EQ(heard_within(closing.from_child, 500), "") << "the closing waits";
+            }
+            recman_idle();
+        }
     }
-    recman_hold_snapshot(0);
+    recman_hold_snapshot(0);  // the print job has ended
     recman_idle();
     EXPECT_EQ(n, N);
-    EXPECT_TRUE(total == N || total == 2 * N) << "a mix of two states: " << total;
-    EXPECT_EQ(hear(closing.from_child), 'D');
+    EXPECT_EQ(total, N) << "the report shows the state it began in, never a mix";
+    if (!snapshot) {
+        EXPECT_EQ(hear(closing.from_child), 'D') << "then the closing goes through";
+    }
     EXPECT_EQ(finish(closing), 0);
     long after = 0;
     for (int st = h.get(B_GET_FIRST, 0); st == 0; st = h.get(B_GET_NEXT, 0))
