@@ -16,6 +16,11 @@
 // company database (one SQLite file in WAL mode, as the third side). Goals:
 // the save at most 1.2 times the one-file reference, and at most 1.5 fsyncs
 // a save on average over the run, checkpoints included.
+//
+// Then 1, 2, 4 and 8 processes saving at once on the company database, each
+// on items, a customer and bookings of its own (bench/bench_clients.h), for
+// two seconds: saves a second, median [min-max] of 5 runs. Goal: at 2, 4 and
+// 8 processes no fewer saves a second than one process alone.
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -27,9 +32,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/bench_clients.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_fsync.h"
 #include "documents/invoice.h"
@@ -49,6 +56,8 @@ const int BOOKINGS = 5;
 const int ROUNDS = 41;
 const double SAVE_GOAL = 1.2;   // the program's save against raw SQLite in the same layout
 const double FSYNC_GOAL = 1.5;  // fsyncs a save, on average
+const int CLIENTS[] = {1, 2, 4, 8};
+const double CLIENT_SECONDS = 2.0;
 
 [[noreturn]] void die(const char* what) {
     fprintf(stderr, "bench_invoice: %s\n", what);
@@ -328,11 +337,43 @@ void line(const char* what, const Op& op) {
            bench::span(op.vs_one).c_str());
 }
 
+// Saves a second of 1, 2, 4 and 8 processes at once on a new company's
+// database in dir. Run before this process opens anything, so that the
+// children inherit no open database.
+void at_once(const std::string& dir, bench::Figure (&rate)[4]) {
+    auto in_dir = [&](const std::function<void()>& body) {
+        return bench::spawn([&] {
+            if (chdir(dir.c_str()) != 0) _exit(1);
+            body();
+        });
+    };
+    std::string made = bench::finish(in_dir([] {
+        bench::program_start();
+        delivery::open_files(true);
+        delivery::add_clients(CLIENTS[3]);
+        delivery::close_files();
+        printf("ok\n");
+    }));
+    if (made != "ok\n") die("the clients' files");
+    for (int run = 0; run < bench::RUNS; ++run)
+        for (int n = 0; n < 4; ++n) {
+            double saves = bench::saves_at_once(CLIENTS[n], CLIENT_SECONDS, [&](int id) {
+                return in_dir([id] { bench::save_for(id, CLIENT_SECONDS); });
+            });
+            if (saves < 0) die("a client failed");
+            rate[n].add(saves);
+        }
+}
+
 }  // namespace
 
 int main() {
     std::string dir = std::filesystem::temp_directory_path() / "bench-invoice-XXXXXX";
-    if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) die("temp dir");
+    if (!mkdtemp(dir.data())) die("temp dir");
+    bench::Figure rate[4];
+    std::filesystem::create_directories(dir + "/clients");
+    at_once(dir + "/clients", rate);
+    if (chdir(dir.c_str()) != 0) die("temp dir");
     headless_start();
     screen_init();
     setup_files();
@@ -383,6 +424,17 @@ int main() {
     syncs /= double(save.side[0].size());
     bench::goal(syncs <= FSYNC_GOAL, "the D/O save: %.2f fsyncs a save on average (<= %.1f)", syncs,
                 FSYNC_GOAL);
+    printf(
+        "processes saving at once on the company database, D/O saves/s, %d runs: median "
+        "[min-max]\n",
+        bench::RUNS);
+    for (int n = 0; n < 4; ++n)
+        printf("    %-9d %s\n", CLIENTS[n], bench::span(rate[n], "%.1f").c_str());
+    double least = std::min({rate[1].median(), rate[2].median(), rate[3].median()});
+    bench::goal(least >= rate[0].median(),
+                "D/O saves a second at 2, 4 and 8 processes at once: at least %.1f, one process "
+                "%.1f (no fewer)",
+                least, rate[0].median());
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     return bench::goals_status();

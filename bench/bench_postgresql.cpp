@@ -24,6 +24,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_clients.h"
 #include "bench/bench_delivery.h"
 #include "bench/bench_figures.h"
 #include "platform/headless.h"
@@ -121,14 +122,9 @@ void single() {
 
 // ---- The program's D/O save ----------------------------------------------------------
 
-void program_start() {
-    headless_start();
-    screen_init();
-}
-
 // The D/O screen's files with every client's items, cards and bookings.
 void make_delivery_files(int) {
-    program_start();
+    bench::program_start();
     delivery::open_files(true);
     delivery::add_clients(MAX_CLIENTS);
     delivery::close_files();
@@ -137,7 +133,7 @@ void make_delivery_files(int) {
 
 // Milliseconds of one D/O save (client 0), the median of 10.
 void save_time(int run) {
-    program_start();
+    bench::program_start();
     delivery::open_files(false);
     bench::Figure ms;
     for (int i = 0; i < 11; i++) {
@@ -155,21 +151,6 @@ void save_time(int run) {
     printf("%f\n", ms.median());
 }
 
-// One of several clients: saves D/Os on its own items for SECONDS; prints the count.
-void client(int id) {
-    program_start();
-    delivery::open_files(false);
-    int done = 0;
-    double end = now() + SECONDS;
-    while (now() < end) {
-        delivery::fill(id, 50000 + done % 40000);
-        delivery::save_and_delete();
-        done++;
-    }
-    delivery::close_files();
-    printf("%d\n", done);
-}
-
 // An engine as the children reach it: a directory of files, or a schema.
 struct Engine {
     const char* name;
@@ -177,50 +158,19 @@ struct Engine {
     std::string where;
 };
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-};
-
 // Starts body(arg) in a child with the engine's environment.
-Child spawn(const Engine& e, const std::string& dsn, void (*body)(int), int arg) {
-    Child c;
-    int fds[2];
-    if (pipe(fds) != 0) return c;
-    fflush(stdout);  // or the child writes the table so far once more
-    c.pid = fork();
-    if (c.pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
+bench::Child spawn(const Engine& e, const std::string& dsn, void (*body)(int), int arg) {
+    return bench::spawn([&] {
         if (e.pg)
             setenv("VANTOR_DATABASE", dsn.c_str(), 1), setenv("VANTOR_SCHEMA", e.where.c_str(), 1);
         else if (chdir(e.where.c_str()) != 0)
             _exit(1);
         body(arg);
-        fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    c.out = fds[0];
-    return c;
-}
-
-// The child's standard output once it has ended; "" when it failed.
-std::string finish(Child c) {
-    if (c.pid < 0) return "";
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(c.out, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(c.out);
-    int st = 0;
-    waitpid(c.pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return "";
-    return out;
+    });
 }
 
 std::string in_child(const Engine& e, const std::string& dsn, void (*body)(int), int arg) {
-    return finish(spawn(e, dsn, body, arg));
+    return bench::finish(spawn(e, dsn, body, arg));
 }
 
 }  // namespace
@@ -280,16 +230,12 @@ int main() {
             for (int n = 0; n < 4; n++)
                 for (int k = 0; k < ENGINES; k++) {
                     int e = (run + k) % ENGINES;
-                    Child children[MAX_CLIENTS];
-                    for (int c = 0; c < CLIENTS[n]; c++)
-                        children[c] = spawn(engines[e], dsn, client, c);
-                    double saves = 0;
-                    for (int c = 0; c < CLIENTS[n]; c++) {
-                        std::string out = finish(children[c]);
-                        if (out.empty()) status = 1;
-                        saves += atof(out.c_str());
-                    }
-                    rate[e][n].add(saves / SECONDS);
+                    double saves = bench::saves_at_once(CLIENTS[n], SECONDS, [&](int c) {
+                        return spawn(
+                            engines[e], dsn, [](int id) { bench::save_for(id, SECONDS); }, c);
+                    });
+                    if (saves < 0) status = 1;
+                    rate[e][n].add(saves);
                 }
         }
         printf("20-line D/O save, as the screen does it (ms), %d runs: median [min-max]\n",
