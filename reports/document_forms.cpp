@@ -99,45 +99,30 @@ void do_header() {
     printer_printf("Sales By: %-67sPay Terms: %s\n\n", h.salesman, h.pay_terms);
 }
 
-// A rule of the signature boxes: n cells of `width` between the corners and
-// joints given.
-void box_rule(int n, int width, int left, int joint, int right) {
-    char line[128];
-    int at = 0;
-    line[at++] = static_cast<char>(left);
-    for (int c = 0; c < n; ++c) {
-        std::memcpy(line + at, repeat_char(0xC4, width), static_cast<size_t>(width));
-        at += width;
-        line[at++] = static_cast<char>(c + 1 < n ? joint : right);
-    }
-    line[at] = '\0';
-    printer_printf("%s\n", line);
-}
-
 void po_signature() {
-    box_rule(3, 21, 0xDA, 0xC2, 0xBF);
+    print_box_rule(3, 21, 0xDA, 0xC2, 0xBF);
     for (int i = 0; i < 2; ++i) printer_printf("\xB3%21s\xB3%21s\xB3%21s\xB3\n", NONE, NONE, NONE);
-    box_rule(3, 21, 0xC3, 0xC5, 0xB4);
+    print_box_rule(3, 21, 0xC3, 0xC5, 0xB4);
     printer_printf("\xB3%6sISSUED BY%6s\xB3%6sPURCHASER%6s\xB3%5sACCEPTED BY%5s\xB3\n", NONE, NONE,
                    NONE, NONE, NONE, NONE);
-    box_rule(3, 21, 0xC0, 0xC1, 0xD9);
+    print_box_rule(3, 21, 0xC0, 0xC1, 0xD9);
 }
 
 void rr_signature() {
-    box_rule(2, 21, 0xDA, 0xC2, 0xBF);
+    print_box_rule(2, 21, 0xDA, 0xC2, 0xBF);
     for (int i = 0; i < 2; ++i) printer_printf("\xB3%21s\xB3%21s\xB3\n", NONE, NONE);
-    box_rule(2, 21, 0xC3, 0xC5, 0xB4);
+    print_box_rule(2, 21, 0xC3, 0xC5, 0xB4);
     printer_printf("\xB3%5sRECEIVED BY%5s\xB3%6sINSPECTOR%6s\xB3\n", NONE, NONE, NONE, NONE);
-    box_rule(2, 21, 0xC0, 0xC1, 0xD9);
+    print_box_rule(2, 21, 0xC0, 0xC1, 0xD9);
 }
 
 void do_signature() {
-    box_rule(3, 24, 0xDA, 0xC2, 0xBF);
+    print_box_rule(3, 24, 0xDA, 0xC2, 0xBF);
     for (int i = 0; i < 2; ++i) printer_printf("\xB3%24s\xB3%24s\xB3%24s\xB3\n", NONE, NONE, NONE);
-    box_rule(3, 24, 0xC3, 0xC5, 0xB4);
+    print_box_rule(3, 24, 0xC3, 0xC5, 0xB4);
     printer_printf("\xB3%6sRECEIVED BY%7s\xB3%6sDELIVERED BY%6s\xB3  AUTHORIZED SIGNATURE  \xB3\n",
                    NONE, NONE, NONE, NONE);
-    box_rule(3, 24, 0xC0, 0xC1, 0xD9);
+    print_box_rule(3, 24, 0xC0, 0xC1, 0xD9);
 }
 
 // "PO-000014": the kind and the number (a document not yet numbered: the kind).
@@ -150,6 +135,19 @@ const char* job_title(const char* kind, const char* number, size_t size) {
 }
 
 }  // namespace
+
+void print_box_rule(int n, int width, int left, int joint, int right) {
+    char line[128];
+    int at = 0;
+    line[at++] = static_cast<char>(left);
+    for (int c = 0; c < n; ++c) {
+        std::memcpy(line + at, repeat_char(0xC4, width), static_cast<size_t>(width));
+        at += width;
+        line[at++] = static_cast<char>(c + 1 < n ? joint : right);
+    }
+    line[at] = '\0';
+    printer_printf("%s\n", line);
+}
 
 void po_print() {
     print_document(po_header, po_signature, po_cell, "PURCHASE ORDER", po_grid.nrows,

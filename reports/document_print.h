@@ -34,6 +34,10 @@ int print_document(void (*header)(), void (*signature)(), const char* (*cell)(in
 // the title in double width and height on its right, the telephone line.
 void print_company_block(const char* title);
 
+// A rule of the signature boxes: n cells of `width` between the corners and
+// joints given (box-drawing characters of code page 437).
+void print_box_rule(int n, int width, int left, int joint, int right);
+
 // Alt-P on the purchase-order, receiving-report and delivery-order screens:
 // prints the document on screen ("PURCHASE ORDER", "RECEIVING REPORT",
 // "DELIVERY ORDER") with the rows of its grid, as the print job "PO-", "RR-"

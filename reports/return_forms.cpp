@@ -79,31 +79,18 @@ void customer_header() {
     printer_printf("  Reason: %s\n\n", h.reason);
 }
 
-void box_rule(int n, int width, int left, int joint, int right) {
-    char line[128];
-    int at = 0;
-    line[at++] = static_cast<char>(left);
-    for (int c = 0; c < n; ++c) {
-        std::memcpy(line + at, repeat_char(0xC4, width), static_cast<size_t>(width));
-        at += width;
-        line[at++] = static_cast<char>(c + 1 < n ? joint : right);
-    }
-    line[at] = '\0';
-    printer_printf("%s\n", line);
-}
-
 // Three boxes of 21 with their captions (each centred, the spare cell right).
 void signatures(const char* a, const char* b, const char* c) {
-    box_rule(3, 21, 0xDA, 0xC2, 0xBF);
+    print_box_rule(3, 21, 0xDA, 0xC2, 0xBF);
     for (int i = 0; i < 2; ++i) printer_printf("\xB3%21s\xB3%21s\xB3%21s\xB3\n", NONE, NONE, NONE);
-    box_rule(3, 21, 0xC3, 0xC5, 0xB4);
+    print_box_rule(3, 21, 0xC3, 0xC5, 0xB4);
     for (const char* caption : {a, b, c}) {
         int n = int(std::strlen(caption));
         int left = (21 - n) / 2;
         printer_printf("\xB3%*s%s%*s", left, NONE, caption, 21 - n - left, NONE);
     }
     printer_printf("\xB3\n");
-    box_rule(3, 21, 0xC0, 0xC1, 0xD9);
+    print_box_rule(3, 21, 0xC0, 0xC1, 0xD9);
 }
 
 void vendor_signature() { signatures("ISSUED BY", "AUTHORIZED BY", "RECEIVED BY"); }

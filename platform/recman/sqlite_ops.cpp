@@ -205,19 +205,17 @@ int op_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     }
 }
 
-int op_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
+namespace {
+
+// The row a position statement (NAV_DIRECT: that position; NAV_STEP: the
+// first after it) finds, read in the read transaction; none is `none`.
+int read_at_position(SqCursor* c, int nav, int64_t pos, int none, void* data, uint16_t* len,
+                     int room, void* key_buf, int key_num) {
     RmFile* f = c->f;
-    c->live = false;
-    int room = *len;
-    *len = 0;
-    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
-    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
-    uint32_t pos = rm_get32(data);
-    if (pos == 0) return BS_INVALID_ADDRESS;
     int status = rm_read_begin();
     if (status) return status;
     for (;;) {
-        sqlite3_stmt* st = rm_nav_stmt(f, key_num, NAV_DIRECT, false);
+        sqlite3_stmt* st = rm_nav_stmt(f, key_num, nav, false);
         if (!st) {
             if (rm_read_retry(rm_prepare_rc())) continue;
             return rm_status(rm_prepare_rc());
@@ -231,39 +229,32 @@ int op_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key
             return status;
         }
         sqlite3_reset(st);
-        if (rc == SQLITE_DONE) return BS_INVALID_ADDRESS;
+        if (rc == SQLITE_DONE) return none;
         if (rm_read_retry(rc)) continue;
         return rm_status(rc);
     }
 }
 
-int op_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
-    RmFile* f = c->f;
+}  // namespace
+
+int op_get_direct(SqCursor* c, void* data, uint16_t* len, void* key_buf, int key_num) {
     c->live = false;
     int room = *len;
     *len = 0;
     if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
-    int status = rm_read_begin();
-    if (status) return status;
-    for (;;) {
-        sqlite3_stmt* st = rm_nav_stmt(f, key_num, NAV_STEP, false);
-        if (!st) {
-            if (rm_read_retry(rm_prepare_rc())) continue;
-            return rm_status(rm_prepare_rc());
-        }
-        rm_use(f, st);
-        sqlite3_bind_int64(st, 1, after);
-        int rc = read_step(st);
-        if (rc == SQLITE_ROW) {
-            status = take_row(c, st, key_num, false, data, len, room, key_buf);
-            sqlite3_reset(st);
-            return status;
-        }
-        sqlite3_reset(st);
-        if (rc == SQLITE_DONE) return BS_END_OF_FILE;
-        if (rm_read_retry(rc)) continue;
-        return rm_status(rc);
-    }
+    if (!data || room < 4) return BS_DATA_BUFFER_SHORT;
+    uint32_t pos = rm_get32(data);
+    if (pos == 0) return BS_INVALID_ADDRESS;
+    return read_at_position(c, NAV_DIRECT, pos, BS_INVALID_ADDRESS, data, len, room, key_buf,
+                            key_num);
+}
+
+int op_step(SqCursor* c, int64_t after, void* data, uint16_t* len, void* key_buf, int key_num) {
+    c->live = false;
+    int room = *len;
+    *len = 0;
+    if (!key_ok(c, key_num)) return BS_INVALID_KEY_NUMBER;
+    return read_at_position(c, NAV_STEP, after, BS_END_OF_FILE, data, len, room, key_buf, key_num);
 }
 
 int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {

@@ -117,9 +117,9 @@ int run(const std::string& cmd) { return system((cmd + " >/dev/null 2>&1").c_str
 // directory that holds data and a file that is no backup.
 TEST(CompanyDatabase, ABackupWhileOthersSaveIsOneState) {
     std::string dir = enter_temp_dir();
-    Block spec = make_block(16, 0, 1, {{1, 8, RK_MODIFIABLE}});
+    Block block = make_block(16, 0, 1, {{1, 8, RK_MODIFIABLE}});
     for (const char* name : {"A.DAT", "B.DAT"}) {
-        ASSERT_EQ(create_file(name, spec), 0);
+        ASSERT_EQ(create_file(name, block), 0);
         Handle h;
         ASSERT_EQ(h.open(name), 0);
         ASSERT_EQ(h.write(B_INSERT, counter(0)), 0);
