@@ -265,12 +265,7 @@ int rm_company_attach(const char* name, RmFile** out) {
             return BS_SUCCESS;
         }
     }
-    int slot = -1;
-    for (int i = 0; i < RM_MAX_OPEN_FILES; i++)
-        if (!rm.files[i]) {
-            slot = i;
-            break;
-        }
+    int slot = rm_free_slot();
     if (slot < 0) return BS_FILE_TABLE_FULL;
     int status = rm_engine_start(false);
     if (status) return status;

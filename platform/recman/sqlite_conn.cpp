@@ -210,6 +210,12 @@ int rm_prepare_rc() {
     return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_ERROR : rc;
 }
 
+int rm_free_slot() {
+    for (int i = 0; i < RM_MAX_OPEN_FILES; i++)
+        if (!rm.files[i]) return i;
+    return -1;
+}
+
 int rm_engine_start(bool create) {
     if (rm.db) return BS_SUCCESS;
     if (rm.company) return rm_company_start(create);
@@ -432,12 +438,7 @@ int rm_attach(const char* name, RmFile** out) {
             return BS_SUCCESS;
         }
     }
-    int slot = -1;
-    for (int i = 0; i < RM_MAX_OPEN_FILES; i++)
-        if (!rm.files[i]) {
-            slot = i;
-            break;
-        }
+    int slot = rm_free_slot();
     if (slot < 0) return BS_FILE_TABLE_FULL;
     // Attaching outside a transaction lets the journal mode be set.
     if (rm.tran == TR_READ) rm_read_end();

@@ -142,6 +142,8 @@ extern RmEngine rm;
 // Opens the connection (the company database: creating it when `create`);
 // 0, BS_INACTIVE, or 12 for a company database that is not there.
 int rm_engine_start(bool create = false);
+// The first free entry of the open-file table, or -1 when every one is in use.
+int rm_free_slot();
 // The busy handler: waits for another process's lock (rm_wait_a_little).
 int rm_busy_wait(void*, int count);
 // The directory's writer lock: one writer at a time in a data directory (a
