@@ -1,7 +1,10 @@
 // CSV export and import of 100,000 inventory items against sqlite3's own
 // .import and .mode csv over the same rows, and a 100-page report rendered as
 // PDF. Each figure is the median of five runs with min and max; the two sides
-// of a ratio run interleaved.
+// of a ratio run interleaved. Goals: the import writes three records a row (the
+// item, its opening lot, its stock card) through the record manager, so it may
+// take up to 10 times sqlite3's one row of text cells; the export, one record
+// read a row, up to 3 times sqlite3's select.
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "masters/csv_masters.h"
 #include "platform/escp.h"
 #include "records/catalogue.h"
@@ -25,6 +29,8 @@ namespace {
 constexpr int ITEMS = 100000;
 constexpr int RUNS = 5;
 constexpr int PAGES = 100;
+constexpr double IMPORT_GOAL = 10;
+constexpr double EXPORT_GOAL = 3;
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -186,5 +192,11 @@ int main() {
     std::printf("PDF of a %d-page condensed report\n", PAGES);
     print("rendering", pdf, "pages/s");
     std::filesystem::remove_all(base);
-    return 0;
+    bench::goal(imp_ratio.median() <= IMPORT_GOAL,
+                "the import of %d items: %.2f x sqlite3 .import (<= %.0f)", ITEMS,
+                imp_ratio.median(), IMPORT_GOAL);
+    bench::goal(exp_ratio.median() <= EXPORT_GOAL,
+                "the export of %d items: %.2f x sqlite3's select (<= %.0f)", ITEMS,
+                exp_ratio.median(), EXPORT_GOAL);
+    return bench::goals_status();
 }

@@ -19,6 +19,9 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
+constexpr double MOVE_GOAL_US = 2000;    // key to last byte for a move
+constexpr double FRAME_GOAL_US = 16000;  // one frame
+
 uint8_t menu[VIDEO_BYTES];
 uint8_t about[VIDEO_BYTES];
 
@@ -156,8 +159,16 @@ int main() {
     report("keystroke (highlight moves)", step_runs);
     report("full screen change", full_runs);
     report("unchanged screen", same_runs);
+    // What a user feels: a move shows within 2 ms, a whole new screen within one
+    // frame at 60 Hz; taken at the 95th percentile, the slow updates a user notices.
+    bench::goal(step_runs.p95_us.median() <= MOVE_GOAL_US,
+                "a keystroke's update, 95th percentile: %.0f us (<= %.0f)",
+                step_runs.p95_us.median(), MOVE_GOAL_US);
+    bench::goal(full_runs.p95_us.median() <= FRAME_GOAL_US,
+                "a whole screen's update, 95th percentile: %.0f us (<= %.0f)",
+                full_runs.p95_us.median(), FRAME_GOAL_US);
 
     t->close();
     delete t;
-    return 0;
+    return bench::goals_status();
 }
