@@ -229,7 +229,8 @@ int rm_company_start(bool create) {
         sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
         std::string pragmas = "PRAGMA synchronous = FULL; PRAGMA journal_size_limit = " +
                               std::to_string(WAL_CUT_BYTES) + "; PRAGMA cache_size = -" +
-                              std::to_string(CACHE_KIB);
+                              std::to_string(CACHE_KIB) +
+                              "; PRAGMA mmap_size = " + std::to_string(RM_MMAP_BYTES);
         rc = rm_exec(pragmas.c_str());
         if (mode != "wal" || rc != SQLITE_OK) {
             int status =
@@ -242,7 +243,8 @@ int rm_company_start(bool create) {
         // the database while SQLite has it open would drop SQLite's locks.
         rm.lock_fd = open(RM_COMPANY_FILE, O_RDWR | O_CLOEXEC);
     } else {
-        rm_exec("PRAGMA cache_size = -65536");
+        rm_exec(("PRAGMA cache_size = -65536; PRAGMA mmap_size = " + std::to_string(RM_MMAP_BYTES))
+                    .c_str());
     }
     return BS_SUCCESS;
 }

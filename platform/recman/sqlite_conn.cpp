@@ -502,6 +502,8 @@ int rm_attach(const char* name, RmFile** out) {
         pragma(f, "synchronous = FULL", nullptr);
         std::string cache = "cache_size = -" + std::to_string(CACHE_KIB);
         pragma(f, cache.c_str(), nullptr);
+        std::string map = "mmap_size = " + std::to_string(RM_MMAP_BYTES);
+        pragma(f, map.c_str(), nullptr);
     }
     if (status != BS_SUCCESS) {
         if (rm.tran == TR_EXPLICIT) {

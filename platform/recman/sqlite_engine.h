@@ -48,6 +48,13 @@
 inline constexpr const char* RM_MAIN_FILE = "./.recman";
 inline constexpr const char* RM_COMPANY_FILE = "./VANTOR.DB";
 inline constexpr const char* RM_CATALOGUE = "vantor_files";
+// How much of a database file is read through a memory map rather than
+// copied into the page cache a page at a time (SQLite caps it at about 2 GB).
+// A report that walks a large file by a secondary key touches a page a
+// record; through the map that is a memory read, not a system call, and a
+// cold read brings the pages around it in too. Writes still go through the
+// file: the map is only read.
+inline constexpr long long RM_MMAP_BYTES = 0x7fff0000;
 
 // ---- SQLite helpers (sqlite_layout.cpp) ----------------------------------------------
 
