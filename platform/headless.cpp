@@ -28,10 +28,12 @@ class HeadlessTerminal : public Terminal {
     int presents = 0;
     int shell_runs = 0;
     int shell_result = 0;
+    std::function<void()> on_present;
 
     void present(const ScreenImage& image) override {
         last = image;
         ++presents;
+        if (on_present) on_present();
     }
 
     int read_key(int timeout_ms) override {
@@ -158,6 +160,7 @@ std::string headless_screen() {
 uint8_t headless_char(int col, int row) { return cells()[row * 160 + col * 2]; }
 uint8_t headless_attr(int col, int row) { return cells()[row * 160 + col * 2 + 1]; }
 int headless_presents() { return term->presents; }
+void headless_on_present(std::function<void()> hook) { term->on_present = std::move(hook); }
 int headless_cursor_col() { return term->last.cursor_col; }
 int headless_cursor_row() { return term->last.cursor_row; }
 

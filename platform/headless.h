@@ -45,6 +45,10 @@ uint8_t headless_char(int col, int row);
 uint8_t headless_attr(int col, int row);
 // Times the screen has been handed to the terminal (video_present).
 int headless_presents();
+// Runs after every hand-over from now on (nullptr for none): a test sees the
+// screen at the moment a person would, even inside a call that is waiting
+// (the busy indicator of a call that waits for another process's lock).
+void headless_on_present(std::function<void()> hook);
 // The cursor as the presenter last saw it.
 int headless_cursor_col();
 int headless_cursor_row();
