@@ -1,0 +1,203 @@
+// End of period, Year-end closing and Transaction clearance beside a report
+// in another copy of the program, each run from its menu. In a directory of
+// separate data files they and the reports wait for each other under the
+// busy indicator, whichever came first (there a report cannot keep one
+// snapshot), and a copy killed while it holds the other back lets it go on;
+// where a report reads one snapshot (the company database, PostgreSQL)
+// neither waits. A killed operation leaves its files as they were.
+#include "tests/period/two_copies.h"
+
+using namespace copies;
+
+namespace {
+
+// A valuation of some 110 KB: its first block is written half-way through.
+constexpr int ITEMS = 400;
+
+// The operations in the order each test runs them on one company: each
+// finds its records still there (a killed run leaves them).
+struct Operation {
+    char item;           // its hot letter in the Process menu
+    const char* file;    // the file it changes
+    int records_before;  // what that file holds before it runs in this order
+    int records_after;   // and after it
+    int held_before;     // the write before which a held run waits (part done)
+};
+const Operation OPERATIONS[] = {
+    {'T', "PURCHASE.TRN", 3, 0, 2},
+    {'Y', "SUMMARY.DAT", 3, 0, 2},
+    {'E', "SUMMARY.DAT", 0, 7, ITEMS + ITEMS / 2},  // 7 groups; the cards, then half the items
+};
+
+class PeriodLock : public EngineTest {
+   protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_data_dir();
+        printouts_ = make_temp_dir("printouts");
+        lay_out_company(ITEMS);
+    }
+
+    bool they_wait() const { return GetParam() == ENGINE_SQLITE; }
+
+    std::string next_printout() { return printouts_ + "/" + std::to_string(++printed_) + ".prn"; }
+
+    // The valuation printed by a copy alone.
+    std::string valuation_alone() {
+        std::string out = next_printout();
+        Copy a = start_copy([out](int, int to_test) {
+            program(out);
+            keys_valuation();
+            step_say(to_test, PRINTED);
+            return leave();
+        });
+        EXPECT_EQ(hear(a.from), PRINTED);
+        EXPECT_EQ(finish(a), 0);
+        return read_file(out);
+    }
+
+    // The operation is asked for while a report waits in its Printer Error
+    // box; then the report goes on (RETRY), or is killed there.
+    void operation_beside_a_report(const Operation& op, bool kill_the_report) {
+        SCOPED_TRACE(std::string("operation ") + op.item);
+        std::string out = next_printout();
+        Copy a = start_copy([out](int in, int to_test) {
+            program(out);
+            printer_fails_once_at(0);  // the first block
+            keys_valuation();
+            box_say_and_wait(in, to_test);
+            step_say(to_test, PRINTED);
+            return leave();
+        });
+        ASSERT_EQ(hear(a.from), AT_BOX);
+        char item = op.item;
+        Copy b = start_copy([item](int in, int to_test) {
+            program("/dev/null");
+            say_when_busy(to_test);
+            step_wait(in);
+            keys_process(item);
+            step_say(to_test, DONE);
+            return leave();
+        });
+        say(b.to, GO);
+        if (they_wait()) {
+            EXPECT_EQ(hear(b.from), BUSY) << "the operation waits for the report";
+        } else {
+            EXPECT_EQ(hear(b.from), DONE) << "the operation runs beside the report";
+        }
+        if (kill_the_report) {
+            EXPECT_EQ(kill_copy(a), 128 + SIGKILL);
+        } else {
+            say(a.to, GO);
+            EXPECT_EQ(hear(a.from), PRINTED);
+            EXPECT_EQ(finish(a), 0);
+        }
+        if (they_wait()) {
+            EXPECT_EQ(hear(b.from), DONE) << "then the operation runs";
+        }
+        EXPECT_EQ(finish(b), 0);
+        EXPECT_EQ(count_in_copy(op.file), op.records_after);
+    }
+
+    // The report is asked for while the operation has begun and written part
+    // of its work; then the operation goes on, or is killed there.
+    void report_beside_an_operation(const Operation& op, bool kill_the_operation) {
+        SCOPED_TRACE(std::string("operation ") + op.item);
+        std::string before = valuation_alone();
+        char item = op.item;
+        int held = op.held_before;
+        Copy b = start_copy([item, held](int in, int to_test) {
+            program("/dev/null");
+            closing_holds_before_write(held, in, to_test);
+            keys_process(item);
+            step_say(to_test, DONE);
+            return leave();
+        });
+        ASSERT_EQ(hear(b.from), HELD);
+        std::string out = next_printout();
+        Copy a = start_copy([out](int in, int to_test) {
+            program(out);
+            say_when_busy(to_test);
+            step_wait(in);
+            keys_valuation();
+            step_say(to_test, PRINTED);
+            return leave();
+        });
+        say(a.to, GO);
+        if (they_wait()) {
+            EXPECT_EQ(hear(a.from), BUSY) << "the report waits for the operation";
+        } else {
+            EXPECT_EQ(hear(a.from), PRINTED) << "the report runs beside the operation";
+        }
+        if (kill_the_operation) {
+            EXPECT_EQ(kill_copy(b), 128 + SIGKILL);
+        } else {
+            say(b.to, GO);
+            EXPECT_EQ(hear(b.from), DONE);
+            EXPECT_EQ(finish(b), 0);
+        }
+        if (they_wait()) {
+            EXPECT_EQ(hear(a.from), PRINTED) << "then the report runs";
+        }
+        EXPECT_EQ(finish(a), 0);
+        EXPECT_EQ(count_in_copy(op.file),
+                  kill_the_operation ? op.records_before : op.records_after);
+        // Printed beside the operation or after a killed one: the state before it.
+        if (kill_the_operation || !they_wait()) {
+            EXPECT_TRUE(read_file(out) == before) << "the report shows another state";
+        }
+    }
+
+    std::string printouts_;
+    int printed_ = 0;
+};
+
+TEST_P(PeriodLock, EachOperationWaitsForAReportInProgress) {
+    for (const Operation& op : OPERATIONS) operation_beside_a_report(op, false);
+}
+
+TEST_P(PeriodLock, AReportWaitsForEachOperationInProgress) {
+    for (const Operation& op : OPERATIONS) report_beside_an_operation(op, false);
+}
+
+// kill -9 of the copy holding the lock alone (its operation is undone), then
+// of one holding it shared.
+TEST_P(PeriodLock, AKilledHolderLetsTheOtherGoOn) {
+    for (const Operation& op : OPERATIONS) {
+        report_beside_an_operation(op, true);
+        operation_beside_a_report(op, true);
+    }
+}
+
+// Reports share the lock: two at once, each in its Printer Error box, and
+// neither waits for the other.
+TEST_P(PeriodLock, TwoReportsRunSideBySide) {
+    auto report_in_box = [](const std::string& out) {
+        return [out](int in, int to_test) {
+            program(out);
+            say_when_busy(to_test);
+            printer_fails_once_at(0);
+            keys_valuation();
+            box_say_and_wait(in, to_test);
+            step_say(to_test, PRINTED);
+            return leave();
+        };
+    };
+    std::string first = next_printout(), second = next_printout();
+    Copy a = start_copy(report_in_box(first));
+    ASSERT_EQ(hear(a.from), AT_BOX);
+    Copy b = start_copy(report_in_box(second));
+    EXPECT_EQ(hear(b.from), AT_BOX) << "the second report does not wait for the first";
+    for (Copy* c : {&a, &b}) {
+        say(c->to, GO);
+        EXPECT_EQ(hear(c->from), PRINTED);
+        EXPECT_EQ(finish(*c), 0);
+    }
+    EXPECT_EQ(read_file(first).size(), read_file(second).size());
+    EXPECT_TRUE(read_file(first) == read_file(second));
+}
+
+ON_EVERY_ENGINE(PeriodLock);
+
+}  // namespace
