@@ -5,6 +5,9 @@
 // Transaction clearance (the transactions that run alone) hold it
 // exclusive: neither sees the other half done. It is a flock on
 // .recman-period, which the kernel gives back when a killed process goes.
+// The file is opened when the lock is taken and closed when it is given
+// back: a process that has moved to another data directory meanwhile takes
+// that directory's lock.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,6 +23,14 @@ const char* PERIOD_FILE = "./.recman-period";
 int period_fd = -1;
 int held = 0;  // 0, LOCK_SH or LOCK_EX
 
+int lock_failed() {
+    if (!held) {
+        close(period_fd);
+        period_fd = -1;
+    }
+    return BS_IO_ERROR;
+}
+
 }  // namespace
 
 int rm_period_lock(bool exclusive) {
@@ -30,10 +41,10 @@ int rm_period_lock(bool exclusive) {
     if (period_fd < 0) period_fd = open(PERIOD_FILE, O_RDONLY | O_CLOEXEC);
     if (period_fd < 0) return BS_SUCCESS;
     if (flock(period_fd, how | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) return BS_IO_ERROR;
+        if (errno != EWOULDBLOCK) return lock_failed();
         rm_waiting();
         while (flock(period_fd, how) != 0)
-            if (errno != EINTR) return BS_IO_ERROR;
+            if (errno != EINTR) return lock_failed();
     }
     held = how;
     return BS_SUCCESS;
@@ -42,5 +53,7 @@ int rm_period_lock(bool exclusive) {
 void rm_period_unlock(bool exclusive_only) {
     if (!held || (exclusive_only && held != LOCK_EX)) return;
     flock(period_fd, LOCK_UN);
+    close(period_fd);
+    period_fd = -1;
     held = 0;
 }

@@ -201,3 +201,48 @@ TEST_P(PeriodLock, TwoReportsRunSideBySide) {
 ON_EVERY_ENGINE(PeriodLock);
 
 }  // namespace
+
+namespace {
+
+uint16_t no_len = 0;
+int tran(int op) { return recman_call(op, nullptr, nullptr, &no_len, nullptr, 0); }
+
+int said_fd = -1;
+void say_waiting() { say(said_fd, BUSY); }
+
+// Another data directory has its own period: a process that printed a
+// report in one directory and then prints in another holds the other
+// one's lock, so that a closing there waits for it.
+TEST(PeriodLockOfSeparateFiles, FollowsTheDataDirectory) {
+    enter_temp_dir("first");
+    use_file_per_data_file_layout();
+    std::string second = make_temp_dir("second");
+    // Forked before this process takes the lock, so that it shares no lock of its.
+    Copy closing = start_copy([second](int in, int out) {
+        if (hear(in) != GO || chdir(second.c_str()) != 0) return 50;
+        said_fd = out;
+        recman_wait_hook(say_waiting);
+        Handle h;
+        if (h.open("PERIOD.DAT")) return 51;
+        recman_tran_alone(1);
+        if (tran(B_BEGIN_TRAN) || tran(B_END_TRAN)) return 52;
+        recman_tran_alone(0);
+        say(out, DONE);
+        return h.close();
+    });
+    Block spec = make_block(16, 0, 1, {{1, 8, 0}});
+    ASSERT_EQ(create_file("PERIOD.DAT", spec), 0);
+    recman_hold_snapshot(1);  // a report here
+    recman_hold_snapshot(0);
+    ASSERT_EQ(chdir(second.c_str()), 0);
+    use_file_per_data_file_layout();
+    ASSERT_EQ(create_file("PERIOD.DAT", spec), 0);
+    recman_hold_snapshot(1);  // a report in the second directory
+    say(closing.to, GO);
+    EXPECT_EQ(hear(closing.from), BUSY) << "the closing there waits for the report";
+    recman_hold_snapshot(0);
+    EXPECT_EQ(hear(closing.from), DONE);
+    EXPECT_EQ(finish(closing), 0);
+}
+
+}  // namespace
