@@ -233,8 +233,9 @@ bool rm_company_layout_here();
 
 // ---- The period lock of a directory of separate files (sqlite_period.cpp) -------------
 
-// Shared for a report, exclusive for a transaction that runs alone; waits
-// under the wait hook. Status.
+// Shared for a report, exclusive for a transaction that runs alone; when it
+// has to wait, ends the process's shared reads first and waits under the
+// wait hook. Status.
 int rm_period_lock(bool exclusive);
 // Gives it back (only when held exclusive, with exclusive_only).
 void rm_period_unlock(bool exclusive_only);

@@ -42,6 +42,10 @@ int rm_period_lock(bool exclusive) {
     if (period_fd < 0) return BS_SUCCESS;
     if (flock(period_fd, how | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK) return lock_failed();
+        // The reads this process shares end first: their file locks would
+        // keep the holder from committing (a report read before it began)
+        // and every other user from saving while this one waits.
+        rm_read_end();
         rm_waiting();
         while (flock(period_fd, how) != 0)
             if (errno != EINTR) return lock_failed();

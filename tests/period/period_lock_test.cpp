@@ -11,6 +11,10 @@ using namespace copies;
 
 namespace {
 
+// A process of the record manager alone says BUSY when a call of its waits.
+int said_fd = -1;
+void say_waiting() { say(said_fd, BUSY); }
+
 // A valuation of some 110 KB: its first block is written half-way through.
 constexpr int ITEMS = 400;
 
@@ -43,12 +47,12 @@ class PeriodLock : public EngineTest {
 
     std::string next_printout() { return printouts_ + "/" + std::to_string(++printed_) + ".prn"; }
 
-    // The valuation printed by a copy alone.
-    std::string valuation_alone() {
+    // A report printed by a copy alone (the valuation unless said).
+    std::string report_alone(void (*keys)() = keys_valuation) {
         std::string out = next_printout();
-        Copy a = start_copy([out](int, int to_test) {
+        Copy a = start_copy([out, keys](int, int to_test) {
             program(out);
-            keys_valuation();
+            keys();
             step_say(to_test, PRINTED);
             return leave();
         });
@@ -104,7 +108,7 @@ class PeriodLock : public EngineTest {
     // of its work; then the operation goes on, or is killed there.
     void report_beside_an_operation(const Operation& op, bool kill_the_operation) {
         SCOPED_TRACE(std::string("operation ") + op.item);
-        std::string before = valuation_alone();
+        std::string before = report_alone();
         char item = op.item;
         int held = op.held_before;
         Copy b = start_copy([item, held](int in, int to_test) {
@@ -198,6 +202,57 @@ TEST_P(PeriodLock, TwoReportsRunSideBySide) {
     EXPECT_TRUE(read_file(first) == read_file(second));
 }
 
+// While End of period waits for a report, another copy's save of an item
+// goes through: the waiting closing holds nothing back but the period.
+TEST_P(PeriodLock, ASaveGoesOnWhileAClosingWaitsForAReport) {
+    std::string out = next_printout();
+    Copy a = start_copy([out](int in, int to_test) {
+        program(out);
+        printer_fails_once_at(0);
+        keys_valuation();
+        box_say_and_wait(in, to_test);
+        step_say(to_test, PRINTED);
+        return leave();
+    });
+    ASSERT_EQ(hear(a.from), AT_BOX);
+    Copy b = start_copy([](int in, int to_test) {
+        program("/dev/null");
+        say_when_busy(to_test);
+        step_wait(in);
+        keys_process('E');
+        step_say(to_test, DONE);
+        return leave();
+    });
+    say(b.to, GO);
+    if (they_wait()) {
+        ASSERT_EQ(hear(b.from), BUSY);
+    } else {
+        ASSERT_EQ(hear(b.from), DONE);
+    }
+    Copy save = start_copy([](int, int to_test) {
+        said_fd = to_test;
+        recman_wait_hook(say_waiting);
+        Handle h;
+        if (h.open("PRODUCT.MST")) return 51;
+        std::string code = "K00001" + std::string(10, ' ');
+        if (h.get(B_GET_EQUAL, 0, code)) return 52;
+        std::string r = h.data();
+        r.replace(17, 11, "Item saved");
+        if (h.write(B_UPDATE, r)) return 53;
+        say(to_test, DONE);
+        return h.close();
+    });
+    EXPECT_EQ(hear(save.from), DONE) << "the save does not wait for the report";
+    say(a.to, GO);
+    EXPECT_EQ(hear(a.from), PRINTED);
+    EXPECT_EQ(finish(a), 0);
+    if (they_wait()) {
+        EXPECT_EQ(hear(b.from), DONE);
+    }
+    EXPECT_EQ(finish(b), 0);
+    EXPECT_EQ(finish(save), 0);
+}
+
 ON_EVERY_ENGINE(PeriodLock);
 
 }  // namespace
@@ -206,9 +261,6 @@ namespace {
 
 uint16_t no_len = 0;
 int tran(int op) { return recman_call(op, nullptr, nullptr, &no_len, nullptr, 0); }
-
-int said_fd = -1;
-void say_waiting() { say(said_fd, BUSY); }
 
 // Another data directory has its own period: a process that printed a
 // report in one directory and then prints in another holds the other

@@ -165,6 +165,9 @@ inline void step_wait(int in) {
 // entire database.
 inline void keys_valuation() { headless_keys({'R', 'V', KEY_ENTER, KEY_ENTER}); }
 
+// The Yearly summary from the Report menu: every closed period.
+inline void keys_yearly_summary() { headless_keys({'R', 'Y'}); }
+
 // A Process menu item through its hot letter, CONTINUE in both boxes; the
 // clearance first takes its period (January 1993, the fixture's documents).
 inline void keys_process(char item) {
