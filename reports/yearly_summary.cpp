@@ -91,6 +91,9 @@ int yearly_summary_report() {
     if (open_named(&summary_file, "SUMMARY.DAT") != 0) return 0;
     summary_file.key_num = 0;
     summary_len = SM_LEN;
+    // The first record too is of the state the report prints: taken once a
+    // closing in progress has ended (report_start keeps this hold).
+    db_hold_snapshot(1);
     if (db_call(B_GET_FIRST, &summary_file) != 0) {
         error_box("Blank database file.");
     } else if (report_start(&summary_frame, report_job_title("Yearly summary"))) {

@@ -202,6 +202,64 @@ TEST_P(PeriodLock, TwoReportsRunSideBySide) {
     EXPECT_TRUE(read_file(first) == read_file(second));
 }
 
+// The Yearly summary asked for while End of period (which adds the
+// period's summary records) or Year-end closing (which empties the file) is
+// half-way: where they wait, it waits and then prints the file as the
+// operation left it, or finds it blank; else it prints the file as it was.
+TEST_P(PeriodLock, TheYearlySummaryWaitsForTheOperationsThatWriteItsFile) {
+    struct Case {
+        char item;
+        int held_before;
+        bool blank_after;
+    };
+    for (Case c : {Case{'E', ITEMS + ITEMS / 2, false}, Case{'Y', 2, true}}) {
+        SCOPED_TRACE(std::string("operation ") + c.item);
+        std::string before = report_alone(keys_yearly_summary);
+        ASSERT_FALSE(before.empty());
+        Copy b = start_copy([c](int in, int to_test) {
+            program("/dev/null");
+            closing_holds_before_write(c.held_before, in, to_test);
+            keys_process(c.item);
+            step_say(to_test, DONE);
+            return leave();
+        });
+        ASSERT_EQ(hear(b.from), HELD);
+        std::string out = next_printout();
+        bool blank = they_wait() && c.blank_after;
+        Copy a = start_copy([out, blank](int in, int to_test) {
+            program(out);
+            say_when_busy(to_test);
+            step_wait(in);
+            keys_yearly_summary();
+            if (blank) {
+                headless_then([] {
+                    if (headless_screen().find("Blank database file.") == std::string::npos)
+                        fault = 83;
+                });
+                headless_keys({KEY_ENTER});
+            }
+            step_say(to_test, PRINTED);
+            return leave();
+        });
+        say(a.to, GO);
+        if (they_wait()) {
+            EXPECT_EQ(hear(a.from), BUSY) << "the report waits for the operation";
+            say(b.to, GO);
+            EXPECT_EQ(hear(b.from), DONE) << "the operation is not held back by the report";
+            EXPECT_EQ(hear(a.from), PRINTED);
+        } else {
+            EXPECT_EQ(hear(a.from), PRINTED);
+            say(b.to, GO);
+            EXPECT_EQ(hear(b.from), DONE);
+        }
+        EXPECT_EQ(finish(a), 0);
+        EXPECT_EQ(finish(b), 0);
+        std::string after = c.blank_after ? "" : report_alone(keys_yearly_summary);
+        ASSERT_NE(before, after);
+        EXPECT_TRUE(read_file(out) == (they_wait() ? after : before)) << read_file(out);
+    }
+}
+
 // While End of period waits for a report, another copy's save of an item
 // goes through: the waiting closing holds nothing back but the period.
 TEST_P(PeriodLock, ASaveGoesOnWhileAClosingWaitsForAReport) {
