@@ -39,6 +39,7 @@ class PeriodLock : public EngineTest {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
         enter_data_dir();
+        busy_is_a_wait = they_wait();
         printouts_ = make_temp_dir("printouts");
         lay_out_company(ITEMS);
     }
@@ -289,7 +290,7 @@ TEST_P(PeriodLock, ASaveGoesOnWhileAClosingWaitsForAReport) {
     }
     Copy save = start_copy([](int, int to_test) {
         said_fd = to_test;
-        recman_wait_hook(say_waiting);
+        if (busy_is_a_wait) recman_wait_hook(say_waiting);
         Handle h;
         if (h.open("PRODUCT.MST")) return 51;
         std::string code = "K00001" + std::string(10, ' ');

@@ -21,6 +21,7 @@ class ReportDuringClosing : public EngineTest {
         EngineTest::SetUp();
         if (HasFatalFailure()) return;
         enter_data_dir();
+        busy_is_a_wait = they_wait();
         printouts_ = make_temp_dir("printouts");
         lay_out_company(ITEMS);
     }

@@ -133,9 +133,17 @@ inline bool busy_on_screen() {
     return headless_char(63, 3) == 0xDF && headless_attr(63, 3) == 0xA4;
 }
 
+// Whether the busy indicator means a wait for another copy: set by the test
+// process before it starts the copies. True in a directory of separate
+// files; on PostgreSQL the indicator also shows for an answer slow in coming
+// (a busy machine), so there it tells nothing.
+inline bool busy_is_a_wait = false;
+
 // From now on, the first time the busy indicator reaches the screen the copy
-// says BUSY: it is then waiting for the other copy.
+// says BUSY: it is then waiting for the other copy (only where the
+// indicator means that).
 inline void say_when_busy(int out) {
+    if (!busy_is_a_wait) return;
     headless_on_present([out, told = false]() mutable {
         if (told || !busy_on_screen()) return;
         told = true;
