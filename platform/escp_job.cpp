@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/escp.h"
+#include "platform/escp_pdf_internal.h"
 #include "platform/print_spool.h"
 
 namespace {
@@ -51,8 +54,13 @@ std::string escp_file_stem(const std::string& title) {
     return stem.empty() ? "print-job" : stem;
 }
 
-int escp_pdf_job(const char* dir, const std::string& title, const uint8_t* data, size_t size,
-                 std::string* path, std::string* error) {
+namespace {
+
+// What makes the file at path from a job.
+using Render = std::function<int(const EscpPdfInfo& info, const char* path, std::string* error)>;
+
+int pdf_job(const char* dir, const std::string& title, const Render& render, std::string* path,
+            std::string* error) {
     EscpPdfInfo info{{}, title, "Vantor " VANTOR_VERSION};
     if (!escp_paper(&info.paper, error) || !escp_font_check(error)) return 0;
     std::string d = expand_home(dir);
@@ -79,7 +87,7 @@ int escp_pdf_job(const char* dir, const std::string& title, const uint8_t* data,
             return 0;
         }
         close(fd);
-        if (!escp_write_pdf(data, size, candidate.c_str(), info, error)) {
+        if (!render(info, candidate.c_str(), error)) {
             unlink(candidate.c_str());
             return 0;
         }
@@ -90,21 +98,68 @@ int escp_pdf_job(const char* dir, const std::string& title, const uint8_t* data,
     return 0;
 }
 
-pid_t spool_write_pdf(SpoolJob& job) {
-    std::vector<uint8_t> data(static_cast<size_t>(job.size));
+// The PDF made while the job printed.
+struct PdfAhead : SpoolAhead {
+    std::unique_ptr<EscpPdfAhead> pdf;  // null: the paper named is wrong; the end says so
+    void take(const uint8_t* data, size_t size) override {
+        if (pdf) pdf->take(data, size);
+    }
+};
+
+// The whole job read back from the spool; false when it cannot be.
+bool read_job(SpoolJob& job, std::vector<uint8_t>* data) {
+    data->resize(static_cast<size_t>(job.size));
     size_t got = 0;
-    while (got < data.size()) {
-        ssize_t n = pread(job.fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+    while (got < data->size()) {
+        ssize_t n = pread(job.fd, data->data() + got, data->size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            job.failure = "the print job cannot be read back";
-            return -1;
-        }
+        if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+int escp_pdf_job(const char* dir, const std::string& title, const uint8_t* data, size_t size,
+                 std::string* path, std::string* error) {
+    return pdf_job(
+        dir, title,
+        [&](const EscpPdfInfo& info, const char* to, std::string* e) {
+            return escp_write_pdf(data, size, to, info, e);
+        },
+        path, error);
+}
+
+void spool_pdf_ahead(SpoolJob& job, const uint8_t* data, size_t size) {
+    // Begun with the job's first block; a paper that cannot be named waits
+    // for the end of the job to say so.
+    if (!job.ahead) {
+        auto ahead = std::make_shared<PdfAhead>();
+        EscpPaper paper;
+        if (escp_paper(&paper, nullptr)) ahead->pdf = std::make_unique<EscpPdfAhead>(paper);
+        job.ahead = ahead;
+    }
+    job.ahead->take(data, size);
+}
+
+pid_t spool_write_pdf(SpoolJob& job) {
+    auto* ahead = dynamic_cast<PdfAhead*>(job.ahead.get());
+    std::vector<uint8_t> data;
+    bool read = false;
+    std::string early;
+    Render render = [&](const EscpPdfInfo& info, const char* to, std::string* error) {
+        if (ahead && ahead->pdf && ahead->pdf->finish(size_t(job.size), info, &early))
+            return escp_write_file(to, early, error);
+        if (!read && !read_job(job, &data)) {
+            *error = "the print job cannot be read back";
+            return 0;
+        }
+        read = true;
+        return escp_write_pdf(data.data(), data.size(), to, info, error);
+    };
     std::string path;
-    if (!escp_pdf_job(job.target.c_str(), job.title, data.data(), data.size(), &path, &job.failure))
-        return -1;
+    if (!pdf_job(job.target.c_str(), job.title, render, &path, &job.failure)) return -1;
     job.delivered_to = path;
     return 0;
 }

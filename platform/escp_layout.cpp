@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/escp.h"
+#include "platform/escp_pdf_internal.h"
 
 namespace {
 
@@ -19,12 +20,25 @@ class Printer {
    public:
     std::vector<EscpPage> pages;
 
-    void feed(const uint8_t* data, size_t size) {
-        for (size_t i = 0; i < size;) i += step(data + i, size - i);
-        end_page(false);
+    // Lays out what it can of the bytes: unless the job ends with them, a
+    // command cut at their end is left for the next part. Returns the bytes
+    // taken.
+    size_t feed(const uint8_t* data, size_t size, bool last) {
+        last_ = last;
+        size_t i = 0;
+        while (i < size) {
+            size_t took = step(data + i, size - i);
+            if (took == 0) break;
+            i += took;
+        }
+        return i;
     }
 
+    void finish() { end_page(false); }
+
    private:
+    bool last_ = true;  // the bytes given end the job: a cut command takes what there is
+
     // Pitch and modes.
     int cpi_ = 10;  // 10, 12 or 15
     bool condensed_ = false;
@@ -44,6 +58,7 @@ class Printer {
     bool by_overflow_ = false;  // this page began because the last one was full
     EscpPage page_{};
     double right_edge_ = 0;
+    bool joined_ = false;  // the last byte was a character put in the last run
 
     double advance() const {
         double a = 72.0 / cpi_;
@@ -61,6 +76,14 @@ class Printer {
     }
 
     void put(uint8_t ch) {
+        if (joined_) {  // nothing since the last character: the run goes on
+            EscpRun& last = page_.runs.back();
+            last.text += cp437_to_unicode(ch);
+            x_ += last.advance;
+            right_edge_ = std::max(right_edge_, x_);
+            return;
+        }
+        joined_ = true;
         double a = advance();
         double height = CELL_HEIGHT * (tall_ ? 2 : 1);
         bool bold = emphasized_ || double_strike_;
@@ -130,6 +153,11 @@ class Printer {
     // Handles the bytes at p; returns how many it took.
     size_t step(const uint8_t* p, size_t n) {
         uint8_t ch = p[0];
+        if (ch >= 0x20 && ch != 0x7F) {
+            put(ch);
+            return 1;
+        }
+        joined_ = false;  // a command may change the mode or move the head
         switch (ch) {
             case 0x0A:
                 line_feed(spacing_);
@@ -163,15 +191,17 @@ class Printer {
             default:
                 break;
         }
-        if (ch >= 0x20 && ch != 0x7F) put(ch);
         return 1;
     }
 
     static int flag(uint8_t v) { return v == 1 || v == '1'; }
 
+    // A command's bytes when they are all there (or the job ends with what
+    // there is); 0 to wait for the rest. Nothing changes before that.
     size_t escape(const uint8_t* p, size_t n) {
-        if (n < 2) return n;
+        if (n < 2) return last_ ? n : 0;
         auto arg = [&](size_t i) -> int { return i < n ? p[i] : 0; };
+        auto cut = [&](size_t count) { return count > n && !last_; };
         auto take = [&](size_t count) { return std::min(n, count); };
         switch (p[1]) {
             case '@':
@@ -205,15 +235,19 @@ class Printer {
                 double_strike_ = false;
                 return 2;
             case 'W':
+                if (cut(3)) return 0;
                 wide_ = flag(arg(2));
                 return take(3);
             case 'w':
+                if (cut(3)) return 0;
                 tall_ = flag(arg(2));
                 return take(3);
             case '-':
+                if (cut(3)) return 0;
                 underline_ = flag(arg(2));
                 return take(3);
             case '!': {
+                if (cut(3)) return 0;
                 int m = arg(2);
                 cpi_ = (m & 1) ? 12 : 10;
                 condensed_ = m & 4;
@@ -233,16 +267,20 @@ class Printer {
                 spacing_ = DEFAULT_SPACING;
                 return 2;
             case '3':
+                if (cut(3)) return 0;
                 spacing_ = INCH * arg(2) / 216;
                 return take(3);
             case 'A':
+                if (cut(3)) return 0;
                 spacing_ = INCH * arg(2) / 72;
                 return take(3);
             case 'J':
+                if (cut(3)) return 0;
                 top_ += INCH * arg(2) / 216;
                 moved_ = true;
                 return take(3);
             case 'C':
+                if (cut(3) || (arg(2) == 0 && cut(4))) return 0;
                 if (arg(2) == 0) {
                     if (arg(3) > 0) page_length_ = INCH * arg(3);
                     return take(4);
@@ -250,30 +288,40 @@ class Printer {
                 page_length_ = spacing_ * arg(2);
                 return take(3);
             case '$':
+                if (cut(4)) return 0;
                 x_ = INCH * (arg(2) + 256 * arg(3)) / 60;
                 return take(4);
             case '\\': {
+                if (cut(4)) return 0;
                 int d = int16_t(arg(2) + 256 * arg(3));
                 x_ = std::max(0.0, x_ + INCH * d / 120);
                 return take(4);
             }
             case '*': {
+                if (cut(5)) return 0;
                 int m = arg(2);
                 size_t per = (m >= 32 && m <= 40) ? 3 : (m >= 71 && m <= 73) ? 6 : 1;
-                return take(5 + per * size_t(arg(3) + 256 * arg(4)));
+                size_t length = 5 + per * size_t(arg(3) + 256 * arg(4));
+                return cut(length) ? 0 : take(length);
             }
             case 'K':
             case 'L':
             case 'Y':
-            case 'Z':
-                return take(4 + size_t(arg(2) + 256 * arg(3)));
-            case '(':
-                return take(5 + size_t(arg(3) + 256 * arg(4)));
+            case 'Z': {
+                if (cut(4)) return 0;
+                size_t length = 4 + size_t(arg(2) + 256 * arg(3));
+                return cut(length) ? 0 : take(length);
+            }
+            case '(': {
+                if (cut(5)) return 0;
+                size_t length = 5 + size_t(arg(3) + 256 * arg(4));
+                return cut(length) ? 0 : take(length);
+            }
             case 'B':
             case 'D': {  // tab stops, a list ending in NUL
                 size_t i = 2;
                 while (i < n && p[i] != 0) ++i;
-                return take(i + 1);
+                return cut(i + 1) ? 0 : take(i + 1);
             }
             // One parameter, nothing to show for it.
             case 'N':
@@ -295,10 +343,10 @@ class Printer {
             case 'c':
             case 's':
             case 'i':
-                return take(3);
+                return cut(3) ? 0 : take(3);
             case 'e':
             case 'f':
-                return take(4);
+                return cut(4) ? 0 : take(4);
             default:
                 return 2;
         }
@@ -309,6 +357,28 @@ class Printer {
 
 std::vector<EscpPage> escp_layout(const uint8_t* data, size_t size) {
     Printer printer;
-    printer.feed(data, size);
+    printer.feed(data, size, true);
+    printer.finish();
     return std::move(printer.pages);
+}
+
+struct EscpLayoutStream::Printer : ::Printer {};
+
+EscpLayoutStream::EscpLayoutStream() : printer_(std::make_unique<Printer>()) {}
+
+EscpLayoutStream::~EscpLayoutStream() = default;
+
+void EscpLayoutStream::feed(const uint8_t* data, size_t size, bool last,
+                            std::vector<EscpPage>* pages) {
+    if (!carry_.empty()) {
+        carry_.insert(carry_.end(), data, data + size);
+        size_t took = printer_->feed(carry_.data(), carry_.size(), last);
+        carry_.erase(carry_.begin(), carry_.begin() + long(took));
+    } else {
+        size_t took = printer_->feed(data, size, last);
+        carry_.assign(data + took, data + size);
+    }
+    if (last) printer_->finish();
+    for (EscpPage& page : printer_->pages) pages->push_back(std::move(page));
+    printer_->pages.clear();
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/escp.h"
+#include "platform/escp_pdf_internal.h"
 
 namespace {
 
@@ -54,17 +55,20 @@ struct Extent {
     double bottom = 0;
 };
 
+void add_extent(Extent& e, const EscpPage& page) {
+    for (const EscpRun& run : page.runs) {
+        size_t used = run.text.size();
+        while (used > 0 && (run.text[used - 1] == U' ' || run.text[used - 1] == 0)) --used;
+        if (used == 0) continue;
+        e.right = std::max(e.right, run.x - ESCP_MARGIN + run.advance * double(used));
+        e.top = std::min(e.top, run.y - ESCP_MARGIN - run.height * ABOVE);
+        e.bottom = std::max(e.bottom, run.y - ESCP_MARGIN + run.height * BELOW);
+    }
+}
+
 Extent extent_of(const std::vector<EscpPage>& pages) {
     Extent e;
-    for (const EscpPage& page : pages)
-        for (const EscpRun& run : page.runs) {
-            size_t used = run.text.size();
-            while (used > 0 && (run.text[used - 1] == U' ' || run.text[used - 1] == 0)) --used;
-            if (used == 0) continue;
-            e.right = std::max(e.right, run.x - ESCP_MARGIN + run.advance * double(used));
-            e.top = std::min(e.top, run.y - ESCP_MARGIN - run.height * ABOVE);
-            e.bottom = std::max(e.bottom, run.y - ESCP_MARGIN + run.height * BELOW);
-        }
+    for (const EscpPage& page : pages) add_extent(e, page);
     return e;
 }
 
@@ -93,8 +97,9 @@ int escp_paper(EscpPaper* paper, std::string* error) {
     return 1;
 }
 
-EscpSheet escp_sheet(const std::vector<EscpPage>& pages, const EscpPaper& paper) {
-    Extent e = extent_of(pages);
+namespace {
+
+EscpSheet sheet_for(const Extent& e, const EscpPaper& paper) {
     EscpSheet upright{paper.width, paper.height, false, fit(e, paper.width, paper.height)};
     EscpSheet across{paper.height, paper.width, true, fit(e, paper.height, paper.width)};
     if (upright.scale >= 1.0) return upright;
@@ -102,18 +107,45 @@ EscpSheet escp_sheet(const std::vector<EscpPage>& pages, const EscpPaper& paper)
     return across.scale > upright.scale ? across : upright;
 }
 
-std::vector<EscpPage> escp_on_paper(std::vector<EscpPage> pages, const EscpPaper& paper) {
-    EscpSheet sheet = escp_sheet(pages, paper);
-    double top = extent_of(pages).top;
-    for (EscpPage& page : pages) {
-        page.width = sheet.width;
-        page.height = sheet.height;
-        for (EscpRun& run : page.runs) {
-            run.x = SHEET_MARGIN + (run.x - ESCP_MARGIN) * sheet.scale;
-            run.y = SHEET_MARGIN + (run.y - ESCP_MARGIN - top) * sheet.scale;
-            run.advance *= sheet.scale;
-            run.height *= sheet.scale;
-        }
+void place(EscpPage& page, const EscpSheet& sheet, double top) {
+    page.width = sheet.width;
+    page.height = sheet.height;
+    for (EscpRun& run : page.runs) {
+        run.x = SHEET_MARGIN + (run.x - ESCP_MARGIN) * sheet.scale;
+        run.y = SHEET_MARGIN + (run.y - ESCP_MARGIN - top) * sheet.scale;
+        run.advance *= sheet.scale;
+        run.height *= sheet.scale;
     }
+}
+
+}  // namespace
+
+EscpSheet escp_sheet(const std::vector<EscpPage>& pages, const EscpPaper& paper) {
+    return sheet_for(extent_of(pages), paper);
+}
+
+std::vector<EscpPage> escp_on_paper(std::vector<EscpPage> pages, const EscpPaper& paper) {
+    Extent e = extent_of(pages);
+    EscpSheet sheet = sheet_for(e, paper);
+    for (EscpPage& page : pages) place(page, sheet, e.top);
     return pages;
 }
+
+bool EscpPlacer::add(const EscpPage& page) {
+    Extent e{right_, top_, bottom_};
+    add_extent(e, page);
+    right_ = e.right;
+    top_ = e.top;
+    bottom_ = e.bottom;
+    EscpPlacement now{sheet_for(e, paper_), e.top};
+    bool same = now.sheet.width == placement_.sheet.width &&
+                now.sheet.height == placement_.sheet.height &&
+                now.sheet.landscape == placement_.sheet.landscape &&
+                now.sheet.scale == placement_.sheet.scale && now.top == placement_.top;
+    bool first = !any_;
+    any_ = true;
+    placement_ = now;
+    return first || same;
+}
+
+void EscpPlacer::place(EscpPage& page) const { ::place(page, placement_.sheet, placement_.top); }

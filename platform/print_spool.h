@@ -6,7 +6,17 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+// What a destination does with a job while it is still being printed (the
+// PDF made on a thread of its own): it is given every block as the port
+// writes it to the spool, and goes with the job.
+struct SpoolAhead {
+    virtual ~SpoolAhead() = default;
+    virtual void take(const uint8_t* data, size_t size) = 0;
+};
 
 struct SpoolJob {
     int fd = -1;         // the spool file, open for reading and writing
@@ -18,6 +28,7 @@ struct SpoolJob {
     // (a file), or why it could not be delivered.
     std::string delivered_to;
     std::string failure;
+    std::shared_ptr<SpoolAhead> ahead;  // the destination's early work, if it does any
 };
 
 // How a destination takes a finished job (the file is at offset 0). Returns
@@ -59,5 +70,9 @@ pid_t spool_run_command(SpoolJob& job);
 
 // The destination "pdf:DIR": the job rendered as a new PDF file in DIR
 // (platform/escp.h, escp_pdf_job) named after its title, delivered before it
-// returns.
+// returns. The pages are made while the job prints (spool_pdf_ahead), so
+// that the end of the job has little left to do.
 pid_t spool_write_pdf(SpoolJob& job);
+
+// A block of a "pdf:" job as the port wrote it to the spool.
+void spool_pdf_ahead(SpoolJob& job, const uint8_t* data, size_t size);

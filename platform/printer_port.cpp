@@ -17,21 +17,24 @@
 
 namespace {
 
-constexpr int ST_READY = 0x90;         // not busy, selected
-constexpr int ST_NOT_ATTACHED = 0x30;  // destination cannot be opened
-constexpr int ST_PAPER_OUT = 0x38;     // disk full
-constexpr int ST_OFF_LINE = 0x18;      // I/O error
+constexpr int ST_READY = 0x90;           // not busy, selected
+constexpr int ST_NOT_ATTACHED = 0x30;    // destination cannot be opened
+constexpr int ST_PAPER_OUT = 0x38;       // disk full
+constexpr int ST_OFF_LINE = 0x18;        // I/O error
+constexpr size_t AHEAD_STEP = 8 * 1024;  // bytes a sink that starts early gets at a time
 
 // The destinations that take a whole job when it ends: the bytes go to the
 // spool, and the sink receives the finished job (spool_hand_over).
 struct SpoolSink {
     const char* prefix;  // of VANTOR_PRINTER; the rest is the sink's target
     SpoolDeliver deliver;
+    // Given each block once it is in the spool, when the sink starts early.
+    void (*ahead)(SpoolJob& job, const uint8_t* data, size_t size);
 };
 
 const SpoolSink SINKS[] = {
-    {"|", spool_run_command},
-    {"pdf:", spool_write_pdf},
+    {"|", spool_run_command, nullptr},
+    {"pdf:", spool_write_pdf, spool_pdf_ahead},
 };
 
 const SpoolSink* sink_of(const std::string& dest) {
@@ -76,6 +79,7 @@ class RealPrinterPort : public PrinterPort {
         if (fd_ < 0 && !open_destination()) return error_ = ST_NOT_ATTACHED;
         if (used_ == sizeof buf_ && !flush()) return error_;
         buf_[used_++] = ch;
+        if (used_ - given_ >= AHEAD_STEP && sink_ && sink_->ahead) give_ahead();
         return ST_READY;
     }
 
@@ -98,6 +102,7 @@ class RealPrinterPort : public PrinterPort {
             }
         }
         used_ = 0;
+        given_ = 0;
         if (sink_) {
             // A job given up at an error (ABORT) is not handed over.
             if (error_)
@@ -142,6 +147,7 @@ class RealPrinterPort : public PrinterPort {
     // Writes the buffer; false with error_ set when the destination did not
     // take all of it (what it took is gone from the buffer).
     bool flush() {
+        if (sink_ && sink_->ahead) give_ahead();
         size_t done = 0;
         while (done < used_) {
             ssize_t n = printer_port_write_call(fd_, buf_ + done, used_ - done);
@@ -156,10 +162,20 @@ class RealPrinterPort : public PrinterPort {
             error_seen_ = false;
             std::memmove(buf_, buf_ + done, used_ - done);
             used_ -= done;
+            given_ = used_;
             return false;
         }
         used_ = 0;
+        given_ = 0;
         return true;
+    }
+
+    // The sink that starts early gets the bytes as they come, in steps, not
+    // only as blocks are written: every byte in the buffer goes into the
+    // job unless the job is dropped, and then the sink's work goes with it.
+    void give_ahead() {
+        sink_->ahead(spool_, buf_ + given_, used_ - given_);
+        given_ = used_;
     }
 
     int fd_ = -1;
@@ -170,6 +186,7 @@ class RealPrinterPort : public PrinterPort {
     bool error_seen_ = false;
     uint8_t buf_[64 * 1024];
     size_t used_ = 0;
+    size_t given_ = 0;  // of the buffer's bytes, given to the sink that starts early
 };
 
 RealPrinterPort port;

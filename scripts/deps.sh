@@ -3,7 +3,7 @@
 # clang-format for `make format`); without root it names the command and stops.
 set -eu
 need=(cmake ninja-build g++ pkg-config libsqlite3-dev libncurses-dev libgtest-dev tmux
-      libcairo2-dev libfontconfig-dev fonts-dejavu-core libcsv-dev poppler-utils qpdf sqlite3 libpq-dev postgresql "$@")
+      libcairo2-dev libfontconfig-dev zlib1g-dev fonts-dejavu-core libcsv-dev poppler-utils qpdf sqlite3 libpq-dev postgresql "$@")
 missing=()
 for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
