@@ -136,7 +136,8 @@ bool EscpPdfAhead::finish(size_t size, const EscpPdfInfo& info, std::string* pdf
         s.changed.notify_all();
         s.changed.wait(hold, [&] { return s.done; });
     }
-    if (s.failed || s.taken != size || std::strcmp(s.paper.name, info.paper.name) != 0) return false;
+    if (s.failed || s.taken != size || std::strcmp(s.paper.name, info.paper.name) != 0)
+        return false;
     if (s.file) {
         if (s.file->pages() == 0) return false;
         s.pdf = s.file->finish(info.title, info.creator);

@@ -156,8 +156,8 @@ void EscpPdfFile::stream_object(int number, const std::string& dict, const std::
     std::string packed = compress ? deflate_all(data) : std::string();
     bool packed_ok = compress && !packed.empty();
     const std::string& body = packed_ok ? packed : data;
-    out_ += "<< " + dict + (packed_ok ? " /Filter /FlateDecode" : "") +
-            " /Length " + std::to_string(body.size()) + " >>\nstream\n";
+    out_ += "<< " + dict + (packed_ok ? " /Filter /FlateDecode" : "") + " /Length " +
+            std::to_string(body.size()) + " >>\nstream\n";
     out_ += body;
     out_ += "\nendstream\nendobj\n";
 }
@@ -263,9 +263,9 @@ std::string EscpPdfFile::finish(const std::string& title, const std::string& cre
                 std::to_string(encoding) + " 0 R /DescendantFonts [" + std::to_string(cid) +
                 " 0 R] /ToUnicode " + std::to_string(unicode) + " 0 R >>\nendobj\n";
         begin_object(cid);
-        out_ += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
-                " /CIDSystemInfo " + SYSTEM_INFO + " /FontDescriptor " +
-                std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /DW " +
+        out_ += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name + " /CIDSystemInfo " +
+                SYSTEM_INFO + " /FontDescriptor " + std::to_string(descriptor) +
+                " 0 R /CIDToGIDMap /Identity /DW " +
                 std::to_string(std::lround(fonts_.unit_width * 1000)) + " /W [0 65535 " +
                 number(fonts_.unit_width * 1000) + "] >>\nendobj\n";
         begin_object(descriptor);
@@ -291,10 +291,9 @@ std::string EscpPdfFile::finish(const std::string& title, const std::string& cre
         }
         std::string enc = cmap(cmap_name.c_str(), blocks(to_glyph, "cidchar"), false);
         stream_object(encoding,
-                      "/Type /CMap /CMapName /" + cmap_name + " /CIDSystemInfo " + SYSTEM_INFO,
-                      enc, true);
-        std::string uni =
-            cmap((cmap_name + "-UCS").c_str(), blocks(to_unicode, "bfchar"), true);
+                      "/Type /CMap /CMapName /" + cmap_name + " /CIDSystemInfo " + SYSTEM_INFO, enc,
+                      true);
+        std::string uni = cmap((cmap_name + "-UCS").c_str(), blocks(to_unicode, "bfchar"), true);
         stream_object(unicode, "", uni, true);
     }
     int info = new_object();

@@ -37,8 +37,8 @@ std::string escp_truetype_subset(const EscpTrueType& font, const std::vector<boo
 
 // One face as the PDF draws it.
 struct EscpFace {
-    uint32_t glyph[256] = {};  // the glyph of each cp437 character
-    bool blank[256] = {};      // a character that leaves its cell empty
+    uint32_t glyph[256] = {};                // the glyph of each cp437 character
+    bool blank[256] = {};                    // a character that leaves its cell empty
     const EscpTrueType* truetype = nullptr;  // null: only cairo can draw this face
     std::string name;                        // PostScript name
 };
@@ -92,8 +92,7 @@ class EscpPdfFile {
     int font_obj_[2] = {0, 0};     // the Type0 font of each face, once drawn
     int new_object();
     void begin_object(int number);
-    void stream_object(int number, const std::string& dict, const std::string& data,
-                       bool compress);
+    void stream_object(int number, const std::string& dict, const std::string& data, bool compress);
 };
 
 // ---- Placing pages one at a time ----------------------------------------------------

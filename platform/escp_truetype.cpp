@@ -16,7 +16,9 @@ uint16_t u16(const std::string& s, size_t at) {
     return uint16_t(uint8_t(s[at]) << 8 | uint8_t(s[at + 1]));
 }
 
-uint32_t u32(const std::string& s, size_t at) { return uint32_t(u16(s, at)) << 16 | u16(s, at + 2); }
+uint32_t u32(const std::string& s, size_t at) {
+    return uint32_t(u16(s, at)) << 16 | u16(s, at + 2);
+}
 
 void put16(std::string& s, uint16_t v) {
     s += char(v >> 8);
@@ -60,12 +62,11 @@ bool read_tables(const std::string& file, size_t start, Tables* tables) {
 
 // The tables a PDF's TrueType font needs (and OS/2 for its metrics); the
 // character map, names and glyph names are the PDF's business.
-const char* const KEPT[] = {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea",
-                            "hmtx", "loca", "maxp", "prep"};
+const char* const KEPT[] = {"OS/2", "cvt ", "fpgm", "glyf", "head",
+                            "hhea", "hmtx", "loca", "maxp", "prep"};
 
 // Where glyph g's outline lies in glyf, from loca.
-std::pair<size_t, size_t> outline(const std::string& f, const Tables& t, bool long_loca,
-                                  size_t g) {
+std::pair<size_t, size_t> outline(const std::string& f, const Tables& t, bool long_loca, size_t g) {
     size_t loca = t.at("loca").first;
     size_t a, b;
     if (long_loca) {
@@ -98,7 +99,7 @@ void add_components(const std::string& f, const Tables& t, bool long_loca, size_
         else if (flags & 0x0040)
             p += 4;  // X_AND_Y_SCALE
         else if (flags & 0x0080)
-            p += 8;  // TWO_BY_TWO
+            p += 8;                     // TWO_BY_TWO
         if (!(flags & 0x0020)) return;  // MORE_COMPONENTS
     }
 }
