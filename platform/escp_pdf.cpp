@@ -254,17 +254,38 @@ int escp_write_file(const char* path, const std::string& bytes, std::string* err
     return 0;
 }
 
-int escp_write_pdf(const uint8_t* data, size_t size, const char* path, const EscpPdfInfo& info,
-                   std::string* error) {
-    std::vector<EscpPage> pages = escp_on_paper(escp_layout(data, size), info.paper);
-    if (pages.empty()) {
+namespace {
+
+// The laid-out job on its sheets, with the fonts; 0 with *error set when
+// there is nothing to print or no font.
+int prepare(const uint8_t* data, size_t size, const EscpPdfInfo& info, std::vector<EscpPage>* pages,
+            const EscpFonts** fonts, std::string* error) {
+    *pages = escp_on_paper(escp_layout(data, size), info.paper);
+    if (pages->empty()) {
         if (error) *error = "nothing to print";
         return 0;
     }
-    const EscpFonts* f = escp_fonts(error);
-    if (!f) return 0;
+    *fonts = escp_fonts(error);
+    return *fonts ? 1 : 0;
+}
+
+}  // namespace
+
+int escp_write_pdf(const uint8_t* data, size_t size, const char* path, const EscpPdfInfo& info,
+                   std::string* error) {
+    std::vector<EscpPage> pages;
+    const EscpFonts* f = nullptr;
+    if (!prepare(data, size, info, &pages, &f, error)) return 0;
     if (!f->direct()) return write_with_cairo(pages, path, info, *f, error);
     EscpPdfFile file(*f);
     for (const EscpPage& page : pages) file.add_page(page);
     return escp_write_file(path, file.finish(info.title, info.creator), error);
+}
+
+int escp_write_pdf_cairo(const uint8_t* data, size_t size, const char* path,
+                         const EscpPdfInfo& info, std::string* error) {
+    std::vector<EscpPage> pages;
+    const EscpFonts* f = nullptr;
+    if (!prepare(data, size, info, &pages, &f, error)) return 0;
+    return write_with_cairo(pages, path, info, *f, error);
 }

@@ -55,6 +55,11 @@ struct EscpFonts {
 // call from any thread; what it returns stays valid for the process.
 const EscpFonts* escp_fonts(std::string* error);
 
+// escp_write_pdf drawn by cairo whatever the font: what a font that is not
+// TrueType gets, and what the file written directly is held against.
+int escp_write_pdf_cairo(const uint8_t* data, size_t size, const char* path,
+                         const EscpPdfInfo& info, std::string* error);
+
 // Writes bytes as the file at path (made or emptied); 0 with *error set
 // (when error is not null) when they cannot all be written.
 int escp_write_file(const char* path, const std::string& bytes, std::string* error);

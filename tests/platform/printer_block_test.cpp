@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/escp.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/printer_port.h"
@@ -186,6 +188,61 @@ TEST(PrinterBlocks, ADestinationGoneAtTheEndOfTheJobAsksAndAbortDropsTheRest) {
     EXPECT_EQ(read_file(path), "");
     printer_port_write_call = ::write;
     unsetenv("VANTOR_PRINTER");
+}
+
+std::string delivered_path;
+
+// A PDF made while its job prints has every line of the job in its place
+// even when the spool stops taking blocks in mid-job: it is the file the
+// finished job makes, byte for byte but for its date.
+TEST(PrinterBlocks, APdfMadeWhileTheJobPrintsIsTheFileOfTheWholeJobAfterRetries) {
+    std::string dir = make_temp_dir("prnblk");
+    setenv("TMPDIR", dir.c_str(), 1);  // the spool
+    setenv("VANTOR_PRINTER", ("pdf:" + dir + "/prints").c_str(), 1);
+    setenv("VANTOR_PAPER", "a4", 1);
+    headless_start();
+    screen_init();
+    headless_use_real_printer();
+    printer_port_hooks(
+        {nullptr, nullptr, printer_job_retry, [](const char* path) { delivered_path = path; }});
+    printer_port_write_call = faulty_write;
+    faults = Faults{};
+    box_count = 0;
+    box_texts.clear();
+    const int LINES = 6000;  // some 150 KB: several blocks
+    std::string expected;
+    char text[80];
+    for (int i = 0; i < LINES; ++i) {
+        snprintf(text, sizeof text, "%06d item line \xB3 %c\r\n", i, char(0x80 + i % 128));
+        expected += text;
+    }
+    faults.fail_at = {{70001, ENOSPC}, {long(expected.size()) - 5, EIO}};
+    expect_box("Printer is paper out.");
+    headless_keys({'R'});
+    expect_box("Printer is off line.");
+    headless_keys({'R'});
+    headless_keys({KEY_ESC});
+    ASSERT_EQ(printer_ready(), 1);
+    for (size_t at = 0; at < expected.size(); at += 25)
+        ASSERT_EQ(printer_printf("%s", expected.substr(at, 25).c_str()), 1) << at;
+    get_key();  // the job ends: the PDF is written
+    EXPECT_EQ(box_count, 2);
+    printer_port_write_call = ::write;
+    ASSERT_FALSE(delivered_path.empty());
+
+    std::string whole = dir + "/whole.pdf", error;
+    ASSERT_EQ(escp_write_pdf(reinterpret_cast<const uint8_t*>(expected.data()), expected.size(),
+                             whole.c_str(),
+                             {{"a4", 595.2756, 841.8898}, "", "Vantor " VANTOR_VERSION}, &error),
+              1)
+        << error;
+    auto undated = [](const std::string& pdf) {
+        return std::regex_replace(pdf, std::regex("/CreationDate \\(D:[^)]*\\)"), "");
+    };
+    EXPECT_TRUE(undated(read_file(delivered_path)) == undated(read_file(whole)));
+    unsetenv("VANTOR_PRINTER");
+    unsetenv("VANTOR_PAPER");
+    unsetenv("TMPDIR");
 }
 
 }  // namespace
