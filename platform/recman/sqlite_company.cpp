@@ -11,6 +11,8 @@
 //   transaction                   one WAL commit over every file it wrote, under the
 //                                 writer lock (flock on VANTOR.DB) from its first write
 //   reads between key waits       one read transaction: one snapshot, however long
+//   records a Begin/End has read  kept in memory until it ends (sqlite_rows.cpp): read
+//   or written                    again, and checked by an Update or Delete, without SQL
 //
 // A reader blocks no writer here, but the log can only start again from its
 // beginning once no reader uses it: the last reader to let go of a long log

@@ -69,6 +69,7 @@ namespace {
 
 void detach(RmFile* f) {
     rm_finalize_file(f);
+    rm.rows_kept -= int(f->rows.by_pos.size());
     if (!rm.company) {
         std::string sql = "DETACH " + alias_of(f);
         rm_exec(sql.c_str());
@@ -148,6 +149,7 @@ void detach_closing() {
 // Ends the write transaction: commits when ok, else rolls back. SQLite rc.
 int finish(bool ok) {
     rm_drop_all_live();
+    rm_rows_forget();
     int rc = SQLITE_OK;
     if (ok) {
         rc = write_counters();
@@ -594,6 +596,9 @@ int rm_write_end(int status) {
         if (status == BS_SUCCESS && rc != SQLITE_OK) status = rm_status(rc);
         return status;
     }
+    // A write that failed may have been undone by SQLite, in part or whole:
+    // the records it knew are read again.
+    if (status != BS_SUCCESS) rm_rows_forget();
     // Inside Begin/End: an error that made SQLite roll everything back ends
     // the transaction; later writes would otherwise commit on their own.
     if (rm.tran == TR_EXPLICIT && status != BS_SUCCESS && sqlite3_get_autocommit(rm.db)) {

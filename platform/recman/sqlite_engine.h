@@ -88,6 +88,25 @@ enum : int {
 
 struct SqCursor;
 
+// A record as this write transaction last read or wrote it: its bytes, and
+// the sequence numbers of the duplicate keys where they are known.
+struct RmRow {
+    std::vector<uint8_t> data;
+    int64_t seq[RM_MAX_KEYS] = {};
+    uint32_t seq_known = 0;  // bit k: seq[k] holds key k's sequence number
+};
+
+// The records a write transaction on the company database has read or
+// written (sqlite_rows.cpp). The transaction holds the database's write lock
+// from its first statement, so no other process changes a record before it
+// ends: a record read again, and the stored record an Update or Delete checks
+// against, come from here instead of another statement.
+struct RmRows {
+    std::unordered_map<int64_t, RmRow> by_pos;
+    // Unique key k's value (k as the first byte, then the value): position.
+    std::unordered_map<std::string, int64_t> by_key;
+};
+
 struct RmFile {
     int alias = 0;  // schema fN
     std::string name;
@@ -113,6 +132,7 @@ struct RmFile {
     // A Get Next/Previous statement left on its row so that the next one steps on.
     sqlite3_stmt* live = nullptr;
     const SqCursor* live_owner = nullptr;
+    RmRows rows;  // what the current write transaction knows of its records
 };
 
 struct SqCursor : RmCursor {
@@ -142,6 +162,7 @@ struct RmEngine {
     // The directory the company database was opened in.
     dev_t company_dev = 0;
     ino_t company_ino = 0;
+    int rows_kept = 0;  // records in the files' RmRows
 };
 
 extern RmEngine rm;
@@ -203,6 +224,24 @@ int rm_abort_tran();
 // Removes the super-journals in the current directory that a process killed
 // while committing left behind (sqlite_cleanup.cpp).
 void rm_clean_super_journals();
+
+// ---- The records a write transaction knows (sqlite_rows.cpp) --------------------------
+
+// Whether records are kept now: inside Begin/End on the company database.
+bool rm_rows_on();
+// The record at pos, or nullptr when it is not known.
+const RmRow* rm_row(RmFile* f, int64_t pos);
+// The position of the record whose unique key `key` has the value given, 0
+// when it is not known.
+int64_t rm_row_by_key(RmFile* f, int key, const uint8_t* value);
+// The record at pos is now data (n bytes), with the sequence numbers of
+// known (bit k: seq[k]); kept while there is room, or when it is kept already.
+void rm_row_put(RmFile* f, int64_t pos, const uint8_t* data, int n, const int64_t* seq,
+                uint32_t known);
+// The record at pos is gone (or no longer known).
+void rm_row_drop(RmFile* f, int64_t pos);
+// Forgets every record: the transaction has ended, or a statement failed in it.
+void rm_rows_forget();
 
 // ---- The company database (sqlite_company.cpp) ---------------------------------------
 

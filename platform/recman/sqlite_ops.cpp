@@ -20,29 +20,32 @@ void see(SqCursor* c, const uint8_t* rec, int n) { rm_see(c, rec, n, 0, rm.tran 
 // The stored record under st (a stepped ST_ROW_KEYS with result rc) against
 // what c last saw: 0 when unchanged or when c saw nothing, 80 when another
 // process changed or deleted it, 8 when it is gone and c saw nothing.
-int check_unchanged(const SqCursor* c, sqlite3_stmt* st, int rc) {
-    if (rc == SQLITE_DONE) return c->seen_valid ? BS_RECORD_CHANGED : BS_INVALID_POSITIONING;
-    if (rc != SQLITE_ROW) return rm_status(rc);
+// The stored record (data, n bytes) against what c last saw: 0 when
+// unchanged or when c saw nothing, else 80.
+int same_as_seen(const SqCursor* c, const void* data, size_t n) {
     if (!c->seen_valid) return BS_SUCCESS;
-    int col = 2 * c->f->layout.nkeys;
-    const void* data = sqlite3_column_blob(st, col);
-    size_t n = size_t(sqlite3_column_bytes(st, col));
     if (n != c->seen.size() || (n && memcmp(data, c->seen.data(), n) != 0))
         return BS_RECORD_CHANGED;
     return BS_SUCCESS;
 }
 
-// Makes the row under st (pos, sK, data or kK) current on key path `path`.
-int take_row(SqCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data, uint16_t* len,
-             int room, void* key_buf) {
+int check_unchanged(const SqCursor* c, sqlite3_stmt* st, int rc) {
+    if (rc == SQLITE_DONE) return c->seen_valid ? BS_RECORD_CHANGED : BS_INVALID_POSITIONING;
+    if (rc != SQLITE_ROW) return rm_status(rc);
+    int col = 2 * c->f->layout.nkeys;
+    return same_as_seen(c, sqlite3_column_blob(st, col), size_t(sqlite3_column_bytes(st, col)));
+}
+
+// Makes record pos (its sequence number seq on key path `path`; col, n
+// bytes: its data, or its key value when key_only) current on that path.
+int take(SqCursor* c, int64_t pos, int64_t seq, int path, bool key_only, const uint8_t* col, int n,
+         void* data, uint16_t* len, int room, void* key_buf) {
     const RmLayout& sp = c->f->layout;
     const RmKey& key = sp.key[path];
-    c->cur = sqlite3_column_int64(st, 0);
+    c->cur = pos;
     c->path = path;
     c->placed = true;
-    c->place_seq = sqlite3_column_int64(st, 1);
-    const uint8_t* col = static_cast<const uint8_t*>(sqlite3_column_blob(st, 2));
-    int n = sqlite3_column_bytes(st, 2);
+    c->place_seq = seq;
     if (key_only) {
         rm_unsee(c);
         if (col && n == key.len)
@@ -69,6 +72,36 @@ int take_row(SqCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data,
     if (n > 0) memcpy(data, col, n);
     *len = uint16_t(n);
     return BS_SUCCESS;
+}
+
+// Makes the row under st (pos, sK, data or kK) current on key path `path`.
+int take_row(SqCursor* c, sqlite3_stmt* st, int path, bool key_only, void* data, uint16_t* len,
+             int room, void* key_buf) {
+    return take(c, sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), path, key_only,
+                static_cast<const uint8_t*>(sqlite3_column_blob(st, 2)),
+                sqlite3_column_bytes(st, 2), data, len, room, key_buf);
+}
+
+// The record under st (pos, sK of key path `path`, data), now known to the
+// write transaction.
+void keep_row(RmFile* f, sqlite3_stmt* st, int path) {
+    int64_t seq[RM_MAX_KEYS];
+    seq[path] = sqlite3_column_int64(st, 1);
+    uint32_t known = f->layout.key[path].dup ? 1u << path : 0;
+    rm_row_put(f, sqlite3_column_int64(st, 0),
+               static_cast<const uint8_t*>(sqlite3_column_blob(st, 2)), sqlite3_column_bytes(st, 2),
+               seq, known);
+}
+
+// Makes a record the write transaction knows current on key path `path`;
+// false when its sequence number on that path is not known.
+bool take_known(SqCursor* c, int64_t pos, const RmRow& row, int path, void* data, uint16_t* len,
+                int room, void* key_buf, int* status) {
+    bool dup = c->f->layout.key[path].dup;
+    if (dup && !(row.seq_known & (1u << path))) return false;
+    *status = take(c, pos, dup ? row.seq[path] : 0, path, false, row.data.data(),
+                   int(row.data.size()), data, len, room, key_buf);
+    return true;
 }
 
 // Steps a read; SQLITE_BUSY that rm_read_retry cannot cure comes back as is.
@@ -116,6 +149,15 @@ int op_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
     }
     bool scan = op == B_GET_NEXT || op == B_GET_PREVIOUS;
     if (scan && !c->placed) return BS_INVALID_POSITIONING;
+    // A unique key's value whose record the write transaction knows.
+    bool by_key = op == B_GET_EQUAL && !key_only && !key.dup;
+    if (by_key) {
+        int64_t pos = rm_row_by_key(f, key_num, want);
+        const RmRow* row = pos ? rm_row(f, pos) : nullptr;
+        int status = BS_SUCCESS;
+        if (row && take_known(c, pos, *row, key_num, data, len, room, key_buf, &status))
+            return status;
+    }
     int status = rm_read_begin();
     if (status) return status;
 
@@ -190,6 +232,7 @@ int op_get(SqCursor* c, int op, bool key_only, void* data, uint16_t* len, void* 
                 f->live_owner = me;
                 c->live = true;
             } else {
+                if (by_key) keep_row(f, st, key_num);
                 sqlite3_reset(st);
             }
             return status;
@@ -212,6 +255,12 @@ namespace {
 int read_at_position(SqCursor* c, int nav, int64_t pos, int none, void* data, uint16_t* len,
                      int room, void* key_buf, int key_num) {
     RmFile* f = c->f;
+    if (nav == NAV_DIRECT) {
+        const RmRow* row = rm_row(f, pos);
+        int status = BS_SUCCESS;
+        if (row && take_known(c, pos, *row, key_num, data, len, room, key_buf, &status))
+            return status;
+    }
     int status = rm_read_begin();
     if (status) return status;
     for (;;) {
@@ -225,6 +274,7 @@ int read_at_position(SqCursor* c, int nav, int64_t pos, int none, void* data, ui
         int rc = read_step(st);
         if (rc == SQLITE_ROW) {
             status = take_row(c, st, key_num, false, data, len, room, key_buf);
+            if (nav == NAV_DIRECT) keep_row(f, st, key_num);
             sqlite3_reset(st);
             return status;
         }
@@ -302,6 +352,9 @@ int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
+    int64_t seqs[RM_MAX_KEYS];
+    for (int k = 0; k < sp.nkeys; k++) seqs[k] = seq;
+    rm_row_put(f, pos, rec, n, seqs, rm_dup_mask(sp));
     c->cur = pos;
     c->path = key_num;
     c->placed = true;
@@ -328,10 +381,22 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     status = rm_write_begin(f);
     if (status) return status;
     rm_drop_live(f);
-    // The record's keys as they stand now, under the write lock.
-    sqlite3_stmt* st = rm_file_stmt(f, ST_ROW_KEYS);
-    if (!st) status = rm_status(rm_prepare_rc());
-    if (status == BS_SUCCESS) {
+    // The record's keys as they stand now, under the write lock: as the
+    // transaction last read or wrote it, or from the file.
+    uint32_t seq_known = rm_dup_mask(sp);
+    const RmRow* row = rm_row(f, c->cur);
+    if (row && sp.key[key_num].dup && !(row->seq_known & (1u << key_num))) row = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (row) {
+        status = same_as_seen(c, row->data.data(), row->data.size());
+        rm_all_keys(sp, row->data.data(), ok.data());
+        for (int k = 0; k < sp.nkeys; k++) oseq[k] = row->seq[k];
+        seq_known = row->seq_known;
+    } else {
+        st = rm_file_stmt(f, ST_ROW_KEYS);
+        if (!st) status = rm_status(rm_prepare_rc());
+    }
+    if (st && status == BS_SUCCESS) {
         rm_use(f, st);
         sqlite3_bind_int64(st, 1, c->cur);
         int rc = sqlite3_step(st);
@@ -383,10 +448,13 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
+    for (int k = 0; k < sp.nkeys; k++)
+        if (mask & (1u << k)) oseq[k] = new_seq, seq_known |= 1u << k;
+    rm_row_put(f, c->cur, rec, n, oseq.data(), seq_known & rm_dup_mask(sp));
     c->path = key_num;
     c->placed = true;
     memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
-    c->place_seq = !sp.key[key_num].dup ? 0 : (mask & (1u << key_num)) ? new_seq : oseq[key_num];
+    c->place_seq = !sp.key[key_num].dup ? 0 : oseq[key_num];
     see(c, rec, n);
     rm_seen_by_others(c, c->cur, rec, n, 0);
     return BS_SUCCESS;
@@ -399,7 +467,10 @@ int op_delete(SqCursor* c) {
     int status = rm_write_begin(f);
     if (status) return status;
     rm_drop_live(f);
-    if (c->seen_valid) {
+    const RmRow* row = c->seen_valid ? rm_row(f, c->cur) : nullptr;
+    if (row) {
+        status = same_as_seen(c, row->data.data(), row->data.size());
+    } else if (c->seen_valid) {
         sqlite3_stmt* keys = rm_file_stmt(f, ST_ROW_KEYS);
         status = keys ? BS_SUCCESS : rm_status(rm_prepare_rc());
         if (keys) {
@@ -424,6 +495,7 @@ int op_delete(SqCursor* c) {
     }
     status = rm_write_end(status);
     if (status != BS_SUCCESS) return status;
+    rm_row_drop(f, c->cur);
     rm_seen_by_others(c, c->cur, nullptr, 0, 0);
     c->cur = 0;
     rm_unsee(c);
