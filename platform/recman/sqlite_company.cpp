@@ -9,7 +9,9 @@
 //   data file NAME                table f<id>_<name folded to [a-z0-9_]>, with the columns
 //                                 and indexes of a data file of the other layout (rec)
 //   transaction                   one WAL commit over every file it wrote, under the
-//                                 writer lock (flock on VANTOR.DB) from its first write
+//                                 writer lock (flock on VANTOR.DB) from its Begin; the
+//                                 log synced once the lock is given back, before the
+//                                 caller is told the commit is done
 //   reads between key waits       one read transaction: one snapshot, however long
 //   records a Begin/End has read  kept in memory until it ends (sqlite_rows.cpp): read
 //   or written                    again, and checked by an Update or Delete, without SQL
@@ -31,8 +33,12 @@
 namespace {
 
 // A log longer than this is checkpointed and cut back when a reader lets go
-// (SQLite checkpoints by itself at about 4 MB when no reader holds it back).
+// (a writer checkpoints it at about 4 MB when no reader holds it back).
 const off_t WAL_CUT_BYTES = 4 << 20;
+// The log's length in pages at which a writer checkpoints it, once it has
+// let go of the writer lock (SQLite's own default, 1000, but done outside
+// the lock so that the next writer need not wait for it).
+const int CHECKPOINT_FRAMES = 1000;
 const int CACHE_KIB = 65536;
 
 const char* WAL_FILE = "./VANTOR.DB-wal";
@@ -99,6 +105,12 @@ bool table_fits(const std::string& table, const RmLayout& layout) {
 }
 
 int exec(const std::string& sql) { return rm_exec(sql.c_str()); }
+
+// After each commit: the log's length, for the checkpoint that follows it.
+int wal_committed(void*, sqlite3*, const char*, int frames) {
+    rm.wal_frames = frames;
+    return SQLITE_OK;
+}
 
 // Create's work inside a write transaction; SQLite rc.
 int create_in(const char* name, const RmLayout& layout) {
@@ -219,8 +231,11 @@ int rm_company_start(bool create) {
     if (stat(".", &here) == 0) rm.company_dev = here.st_dev, rm.company_ino = here.st_ino;
     if (writable) {
         // The log survives the last connection (no file made and removed at
-        // every start), is written with full durability, and is cut back to
-        // WAL_CUT_BYTES whenever it starts again from its beginning.
+        // every start) and is cut back to WAL_CUT_BYTES whenever it starts
+        // again from its beginning. A commit is made durable by
+        // rm_company_committed once the writer lock is given back, so
+        // SQLite itself does not sync the log inside the commit; the
+        // checkpoints follow the commits there too.
         std::string mode;
         sqlite3_stmt* st = nullptr;
         rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = WAL", -1, &st, nullptr);
@@ -229,7 +244,7 @@ int rm_company_start(bool create) {
         sqlite3_finalize(st);
         int persist = 1;
         sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-        std::string pragmas = "PRAGMA synchronous = FULL; PRAGMA journal_size_limit = " +
+        std::string pragmas = "PRAGMA synchronous = NORMAL; PRAGMA journal_size_limit = " +
                               std::to_string(WAL_CUT_BYTES) + "; PRAGMA cache_size = -" +
                               std::to_string(CACHE_KIB) +
                               "; PRAGMA mmap_size = " + std::to_string(RM_MMAP_BYTES);
@@ -241,6 +256,8 @@ int rm_company_start(bool create) {
             rm.db = nullptr;
             return status;
         }
+        sqlite3_wal_hook(db, wal_committed, nullptr);
+        rm.wal_frames = 0;
         // Only closed after the connection: closing another descriptor of
         // the database while SQLite has it open would drop SQLite's locks.
         rm.lock_fd = open(RM_COMPANY_FILE, O_RDWR | O_CLOEXEC);
@@ -335,6 +352,7 @@ int rm_company_create(const char* name, const RmLayout& layout) {
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(rm.db)) exec("ROLLBACK");
     rm_dir_unlock();
+    if (rc == SQLITE_OK) rc = rm_company_committed();
     rm_engine_stop_if_unused();
     if (rc == SQLITE_OK) return BS_SUCCESS;
     return rm_status(rc) ? rm_status(rc) : BS_IO_ERROR;
@@ -355,6 +373,21 @@ bool rm_company_reopen_read_only() {
     for (RmFile* f : rm.files)
         if (f) f->read_only = true;
     return true;
+}
+
+int rm_company_committed() {
+    // The log holds the commit (other processes see it already); it is on
+    // disk before the caller is told so. A sync of the log takes in every
+    // commit written before it, so one writer's sync may carry another's.
+    sqlite3_file* log = nullptr;
+    int rc = sqlite3_file_control(rm.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+    if (rc == SQLITE_OK && log && log->pMethods) rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK) return rc;
+    // PASSIVE never waits: a reader or another checkpoint in the way keeps
+    // what it uses, and the next commit tries again.
+    if (rm.wal_frames >= CHECKPOINT_FRAMES)
+        sqlite3_wal_checkpoint_v2(rm.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 void rm_company_reader_gone() {

@@ -158,10 +158,13 @@ int finish(bool ok) {
     if (!ok || rc != SQLITE_OK) {
         if (!sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
     }
+    bool committed = ok && rc == SQLITE_OK;
     unlock_all();
     rm.tran = TR_NONE;
     rm.tran_failed = false;
     rm_dir_unlock();
+    // The next writer goes on meanwhile.
+    if (committed && rm.company) rc = rm_company_committed();
     detach_closing();
     return rc;
 }
@@ -268,17 +271,17 @@ void rm_wait_a_little(int n) {
 
 int rm_dir_lock() {
     if (rm.dir_locked || rm.lock_fd < 0) return BS_SUCCESS;
-    // A few short tries, then the busy indicator and a wait in the kernel's
-    // queue: polling would let a busy directory's other writers overtake us.
+    // Held by another writer: the busy indicator, then a wait in the
+    // kernel's queue, which wakes us the moment the lock is free (a poll
+    // would sleep past that, and let other writers overtake us).
     for (int n = 0;; n++) {
-        int how = n < 3 ? LOCK_EX | LOCK_NB : LOCK_EX;
-        if (n == 3) rm_waiting();
+        int how = n == 0 ? LOCK_EX | LOCK_NB : LOCK_EX;
         if (flock(rm.lock_fd, how) == 0) {
             rm.dir_locked = true;
             return BS_SUCCESS;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) return BS_IO_ERROR;
-        if (n < 3) usleep(100 << n);
+        if (n == 0) rm_waiting();
     }
 }
 

@@ -162,7 +162,8 @@ struct RmEngine {
     // The directory the company database was opened in.
     dev_t company_dev = 0;
     ino_t company_ino = 0;
-    int rows_kept = 0;  // records in the files' RmRows
+    int rows_kept = 0;   // records in the files' RmRows
+    int wal_frames = 0;  // the company database's log after the last commit, in pages
 };
 
 extern RmEngine rm;
@@ -256,6 +257,10 @@ bool rm_company_elsewhere();
 // read-only: it is opened again for reading only (the files stay open, their
 // writes are 46). True when that was done.
 bool rm_company_reopen_read_only();
+// A write transaction has committed and given back the writer lock: the
+// log is synced, so that the commit is durable, and checkpointed when it has
+// grown long. SQLite rc.
+int rm_company_committed();
 // This process has ended its read transaction: a write-ahead log grown long
 // while snapshots held it is checkpointed and cut back.
 void rm_company_reader_gone();

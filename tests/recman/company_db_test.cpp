@@ -78,7 +78,7 @@ TEST(CompanyDatabase, TheLogIsCutBackWhenALongReportLetsGo) {
     ASSERT_EQ(h.write(B_UPDATE, big("TOTAL", 'z')), 0);
     recman_idle();
     EXPECT_LE(wal_size(), CUT) << "cut back once the last reader let go";
-    // Saves on their own: SQLite's own checkpoints keep it there.
+    // Saves on their own: the writers' checkpoints keep it there.
     off_t most = 0;
     for (int i = 0; i < 1500; i++) {
         ASSERT_EQ(h.write(B_UPDATE, big("TOTAL", char('b' + i % 20))), 0) << i;
