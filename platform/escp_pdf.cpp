@@ -49,7 +49,9 @@ struct Fonts {
     EscpTrueType truetype[2];
     EscpFonts escp;
 };
-Fonts fonts;
+// Never destroyed: a job's threads may still be drawing with them while the
+// program ends.
+Fonts& fonts = *new Fonts;
 
 bool is_monospaced(FcPattern* font) {
     int spacing = FC_PROPORTIONAL;

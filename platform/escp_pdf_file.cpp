@@ -5,6 +5,7 @@
 // characters stand where cairo puts them.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -62,12 +63,13 @@ std::string deflate_all(const std::string& data) {
 
 // The cp437 byte of each Unicode character a run can hold.
 const uint8_t* cp437_bytes() {
-    static const auto table = [] {
-        std::vector<uint8_t> t(0x10000, '?');
+    static const uint8_t* const table = [] {
+        auto* t = new uint8_t[0x10000];  // kept for the life of the program
+        std::fill(t, t + 0x10000, uint8_t('?'));
         for (int b = 255; b >= 0x20; --b) t[cp437_to_unicode(uint8_t(b))] = uint8_t(b);
         return t;
     }();
-    return table.data();
+    return table;
 }
 
 uint8_t code_of(char32_t c) { return c < 0x10000 ? cp437_bytes()[c] : '?'; }
