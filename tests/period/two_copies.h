@@ -23,6 +23,7 @@
 #include "platform/keys.h"
 #include "platform/printer_port.h"
 #include "records/catalogue.h"
+#include "records/dbfile.h"
 #include "records/layouts/product.h"
 #include "records/layouts/purchase.h"
 #include "records/layouts/stock_card.h"
@@ -109,13 +110,13 @@ inline std::string read_file(const std::string& path) {
 inline int fault = 0;
 
 // The program as a user starts it: the headless terminal, printing through
-// the real printer port into `printout` (a Printer Error box for a failed
-// write, as main() binds it), past the About screen.
+// the real printer port into `printout` with the hooks main() binds (a
+// Printer Error box for a failed write), past the About screen.
 inline void program(const std::string& printout) {
     headless_start();
     headless_use_real_printer();
     setenv("VANTOR_PRINTER", printout.c_str(), 1);
-    printer_port_hooks({nullptr, nullptr, printer_job_retry, nullptr});
+    printer_port_hooks({busy_show, busy_hide, printer_job_retry, printer_job_delivered});
     headless_keys({' '});
 }
 
