@@ -5,7 +5,15 @@
 // Transaction clearance (the transactions that run alone) hold it
 // exclusive: neither sees the other half done. It is a flock on
 // .recman-period, which the kernel gives back when a killed process goes.
-// The file is opened when the lock is taken and closed when it is given
+//
+// The kernel lets a new shared holder in while an exclusive one waits, so
+// reports started one after another could keep a closing waiting for ever.
+// In front of the lock stands a queue, a flock on .recman-queue: a closing
+// holds it while it waits for the reports in progress, and a report passes
+// through it on its way in, so that a report asked for after the closing
+// waits for it and shows the new period.
+//
+// The files are opened when the lock is taken and closed when it is given
 // back: a process that has moved to another data directory meanwhile takes
 // that directory's lock.
 #include <fcntl.h>
@@ -19,16 +27,35 @@
 namespace {
 
 const char* PERIOD_FILE = "./.recman-period";
+const char* QUEUE_FILE = "./.recman-queue";
 
 int period_fd = -1;
+int queue_fd = -1;
 int held = 0;  // 0, LOCK_SH or LOCK_EX
 
-int lock_failed() {
-    if (!held) {
-        close(period_fd);
-        period_fd = -1;
-    }
-    return BS_IO_ERROR;
+void drop(int* fd) {
+    if (*fd < 0) return;
+    flock(*fd, LOCK_UN);
+    close(*fd);
+    *fd = -1;
+}
+
+// Takes `how` on the file at path, opened on *fd. When it must wait, the
+// reads this process shares end first: their file locks would keep the
+// holder from committing (a report read before it began) and every other
+// user from saving meanwhile. BS_SUCCESS also when the file cannot be had:
+// a directory no one may write has no period operation to wait for.
+int take(const char* path, int* fd, int how) {
+    if (*fd < 0) *fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (*fd < 0) *fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (*fd < 0) return BS_SUCCESS;
+    if (flock(*fd, how | LOCK_NB) == 0) return BS_SUCCESS;
+    if (errno != EWOULDBLOCK) return BS_IO_ERROR;
+    rm_read_end();
+    rm_waiting();
+    while (flock(*fd, how) != 0)
+        if (errno != EINTR) return BS_IO_ERROR;
+    return BS_SUCCESS;
 }
 
 }  // namespace
@@ -36,28 +63,20 @@ int lock_failed() {
 int rm_period_lock(bool exclusive) {
     int how = exclusive ? LOCK_EX : LOCK_SH;
     if (held == how || (held == LOCK_EX && !exclusive)) return BS_SUCCESS;
-    if (period_fd < 0) period_fd = open(PERIOD_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // A directory no one may write has no period operation to wait for.
-    if (period_fd < 0) period_fd = open(PERIOD_FILE, O_RDONLY | O_CLOEXEC);
-    if (period_fd < 0) return BS_SUCCESS;
-    if (flock(period_fd, how | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK) return lock_failed();
-        // The reads this process shares end first: their file locks would
-        // keep the holder from committing (a report read before it began)
-        // and every other user from saving while this one waits.
-        rm_read_end();
-        rm_waiting();
-        while (flock(period_fd, how) != 0)
-            if (errno != EINTR) return lock_failed();
+    int status = take(QUEUE_FILE, &queue_fd, how);
+    if (!exclusive) drop(&queue_fd);
+    if (status == BS_SUCCESS) status = take(PERIOD_FILE, &period_fd, how);
+    drop(&queue_fd);
+    if (status != BS_SUCCESS) {
+        if (!held) drop(&period_fd);
+        return status;
     }
-    held = how;
+    if (period_fd >= 0) held = how;
     return BS_SUCCESS;
 }
 
 void rm_period_unlock(bool exclusive_only) {
     if (!held || (exclusive_only && held != LOCK_EX)) return;
-    flock(period_fd, LOCK_UN);
-    close(period_fd);
-    period_fd = -1;
+    drop(&period_fd);
     held = 0;
 }

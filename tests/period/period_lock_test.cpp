@@ -312,6 +312,56 @@ TEST_P(PeriodLock, ASaveGoesOnWhileAClosingWaitsForAReport) {
     EXPECT_EQ(finish(save), 0);
 }
 
+// A report asked for while End of period waits for another report waits for
+// the closing too, and prints the new period: later reports cannot keep a
+// waiting closing waiting for ever. (Where neither waits, the closing has
+// committed by then.)
+TEST_P(PeriodLock, AReportAskedForWhileAClosingWaitsComesAfterIt) {
+    std::string first = next_printout(), later = next_printout();
+    Copy a = start_copy([first](int in, int to_test) {
+        program(first);
+        printer_fails_once_at(0);
+        keys_valuation();
+        box_say_and_wait(in, to_test);
+        step_say(to_test, PRINTED);
+        return leave();
+    });
+    ASSERT_EQ(hear(a.from), AT_BOX);
+    Copy b = start_copy([](int in, int to_test) {
+        program("/dev/null");
+        say_when_busy(to_test);
+        step_wait(in);
+        keys_process('E');
+        step_say(to_test, DONE);
+        return leave();
+    });
+    say(b.to, GO);
+    ASSERT_EQ(hear(b.from), they_wait() ? BUSY : DONE);
+    Copy c = start_copy([later](int in, int to_test) {
+        program(later);
+        say_when_busy(to_test);
+        step_wait(in);
+        keys_valuation();
+        step_say(to_test, PRINTED);
+        return leave();
+    });
+    say(c.to, GO);
+    if (they_wait()) {
+        EXPECT_EQ(hear(c.from), BUSY) << "the later report waits for the closing";
+        say(a.to, GO);
+        EXPECT_EQ(hear(a.from), PRINTED);
+        EXPECT_EQ(hear(b.from), DONE) << "the closing runs before the later report";
+        EXPECT_EQ(hear(c.from), PRINTED);
+    } else {
+        EXPECT_EQ(hear(c.from), PRINTED);
+        say(a.to, GO);
+        EXPECT_EQ(hear(a.from), PRINTED);
+    }
+    for (Copy* copy : {&a, &b, &c}) EXPECT_EQ(finish(*copy), 0);
+    EXPECT_TRUE(read_file(later) == report_alone()) << "the later report shows the new period";
+    EXPECT_FALSE(read_file(first) == read_file(later));
+}
+
 ON_EVERY_ENGINE(PeriodLock);
 
 }  // namespace
