@@ -222,6 +222,10 @@ int rm_counters(RmFile* f);  // loads next_pos / next_seq inside the write trans
 int rm_begin_tran();
 int rm_end_tran();
 int rm_abort_tran();
+// With on, the settings of a transaction that runs alone, made once it has
+// begun; with off, once it is over, those of every other transaction again
+// (sqlite_alone.cpp).
+void rm_alone_settings(bool on);
 // Removes the super-journals in the current directory that a process killed
 // while committing left behind (sqlite_cleanup.cpp).
 void rm_clean_super_journals();

@@ -611,16 +611,23 @@ class Sqlite : public RmEngineOps {
         if (status) return status;
         status = rm_begin_tran();
         if (status && period) rm_period_unlock(true);
+        if (!status && rm_tran_alone()) rm_alone_settings(true);
         return status;
     }
     int end_tran() override {
         int status = rm_end_tran();
-        if (rm.tran != TR_EXPLICIT) rm_period_unlock(true);
+        if (rm.tran != TR_EXPLICIT) {
+            rm_period_unlock(true);
+            rm_alone_settings(false);
+        }
         return status;
     }
     int abort_tran() override {
         int status = rm_abort_tran();
-        if (rm.tran != TR_EXPLICIT) rm_period_unlock(true);
+        if (rm.tran != TR_EXPLICIT) {
+            rm_period_unlock(true);
+            rm_alone_settings(false);
+        }
         return status;
     }
     // In this layout a report waits for the period operations instead of
