@@ -32,6 +32,19 @@ inline long peak_kib() {
     return u.ru_maxrss;
 }
 
+// The private (not file-backed) memory of the process now, in KiB: what it
+// holds itself, without the pages of files it maps.
+inline long private_memory_kib() {
+    long kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "RssAnon:", 8) == 0) kib = std::atol(line + 8);
+        std::fclose(f);
+    }
+    return kib;
+}
+
 [[noreturn]] inline void die(const char* what, int status) {
     std::fprintf(stderr, "bench: %s (status %d)\n", what, status);
     std::exit(1);
