@@ -131,11 +131,14 @@ void drop_data_files(const std::string& printed) {
 }
 
 // The 10,000-item inventory listing to pdf: beside /dev/null.
+// A pair of runs takes a tenth of a second: more of them than of the other
+// figures, so that the median ratio stands above the machine's noise.
 void pdf_figures(const std::string& dir) {
+    constexpr int PDF_RUNS = 15;
     std::string pdf_dir = dir + "/prints";
     std::filesystem::create_directory(pdf_dir);
     Figure null, pdf, ratio;
-    for (int run = 0; run < RUNS; run++) {
+    for (int run = 0; run < PDF_RUNS; run++) {
         double n = run_report(0, "/dev/null");
         double p = run_report(0, "pdf:" + pdf_dir);
         null.add(n);
@@ -144,7 +147,7 @@ void pdf_figures(const std::string& dir) {
     }
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(pdf_dir)) files += e.is_regular_file();
-    if (files != RUNS) die("the pdf jobs were not written", files);
+    if (files != PDF_RUNS) die("the pdf jobs were not written", files);
     std::printf("%-20s %10d  pdf: %s  /dev/null: %s  ratio %.2f\n", NAMES[0], 10000,
                 span(pdf).c_str(), span(null).c_str(), ratio.median());
     goal(ratio.median() <= PRINT_GOAL, "the inventory listing to pdf: %.2f x /dev/null (<= %.1f)",

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "platform/cp437.h"
 #include "platform/escp_pdf_internal.h"
@@ -133,6 +134,21 @@ std::string blocks(const std::vector<std::string>& lines, const char* kind) {
     return s;
 }
 
+// The last font file made of each face, compressed: a report printed again
+// draws the same glyphs.
+struct FontFileCache {
+    std::mutex lock;
+    const EscpTrueType* font = nullptr;
+    std::vector<bool> used;
+    size_t length = 0;  // before compression
+    std::string packed;
+};
+
+FontFileCache& font_file_cache(int face) {
+    static FontFileCache* const caches = new FontFileCache[2];  // kept for the program's life
+    return caches[face];
+}
+
 }  // namespace
 
 EscpPdfFile::EscpPdfFile(const EscpFonts& fonts) : fonts_(fonts) {
@@ -154,11 +170,17 @@ void EscpPdfFile::begin_object(int number) {
 
 void EscpPdfFile::stream_object(int number, const std::string& dict, const std::string& data,
                                 bool compress) {
-    begin_object(number);
     std::string packed = compress ? deflate_all(data) : std::string();
-    bool packed_ok = compress && !packed.empty();
-    const std::string& body = packed_ok ? packed : data;
-    out_ += "<< " + dict + (packed_ok ? " /Filter /FlateDecode" : "") + " /Length " +
+    if (packed.empty())
+        write_stream(number, dict, data, false);
+    else
+        write_stream(number, dict, packed, true);
+}
+
+void EscpPdfFile::write_stream(int number, const std::string& dict, const std::string& body,
+                               bool packed) {
+    begin_object(number);
+    out_ += "<< " + dict + (packed ? " /Filter /FlateDecode" : "") + " /Length " +
             std::to_string(body.size()) + " >>\nstream\n";
     out_ += body;
     out_ += "\nendstream\nendobj\n";
@@ -278,8 +300,25 @@ std::string EscpPdfFile::finish(const std::string& title, const std::string& cre
                 number(tt.descent * unit) + " /CapHeight " + number(tt.cap_height * unit) +
                 " /StemV " + (f ? "140" : "80") + " /FontFile2 " + std::to_string(file) +
                 " 0 R >>\nendobj\n";
-        std::string font_file = escp_truetype_subset(tt, used_[f]);
-        stream_object(file, "/Length1 " + std::to_string(font_file.size()), font_file, true);
+        {
+            FontFileCache& cache = font_file_cache(f);
+            std::lock_guard<std::mutex> hold(cache.lock);
+            if (cache.font != &tt || cache.used != used_[f]) {
+                std::string font_file = escp_truetype_subset(tt, used_[f]);
+                cache.font = &tt;
+                cache.used = used_[f];
+                cache.length = font_file.size();
+                cache.packed = deflate_all(font_file);
+                if (cache.packed.empty()) cache.font = nullptr;
+            }
+            if (cache.font) {
+                write_stream(file, "/Length1 " + std::to_string(cache.length), cache.packed, true);
+            } else {
+                std::string font_file = escp_truetype_subset(tt, used_[f]);
+                write_stream(file, "/Length1 " + std::to_string(font_file.size()), font_file,
+                             false);
+            }
+        }
 
         std::vector<std::string> to_glyph, to_unicode;
         char line[64];

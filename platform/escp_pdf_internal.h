@@ -98,6 +98,7 @@ class EscpPdfFile {
     int new_object();
     void begin_object(int number);
     void stream_object(int number, const std::string& dict, const std::string& data, bool compress);
+    void write_stream(int number, const std::string& dict, const std::string& body, bool packed);
 };
 
 // ---- Placing pages one at a time ----------------------------------------------------

@@ -17,11 +17,13 @@
 
 namespace {
 
-constexpr int ST_READY = 0x90;           // not busy, selected
-constexpr int ST_NOT_ATTACHED = 0x30;    // destination cannot be opened
-constexpr int ST_PAPER_OUT = 0x38;       // disk full
-constexpr int ST_OFF_LINE = 0x18;        // I/O error
-constexpr size_t AHEAD_STEP = 8 * 1024;  // bytes a sink that starts early gets at a time
+constexpr int ST_READY = 0x90;         // not busy, selected
+constexpr int ST_NOT_ATTACHED = 0x30;  // destination cannot be opened
+constexpr int ST_PAPER_OUT = 0x38;     // disk full
+constexpr int ST_OFF_LINE = 0x18;      // I/O error
+// Bytes a sink that starts early gets at a time: each step may wake its
+// thread, and a wake-up costs the report's thread some of its time.
+constexpr size_t AHEAD_STEP = 32 * 1024;
 
 // The destinations that take a whole job when it ends: the bytes go to the
 // spool, and the sink receives the finished job (spool_hand_over).
