@@ -13,9 +13,12 @@
 // written and the fsyncs per commit as median [min-max] of the rounds, the
 // sides interleaved in turning order, and the medians [min-max] of the
 // per-round time ratios. The program works on a new company, so on the
-// company database (one SQLite file in WAL mode, as the third side). Goals:
-// the save at most 1.2 times the one-file reference, and at most 1.5 fsyncs
-// a save on average over the run, checkpoints included.
+// company database (one SQLite file in WAL mode, as the third side), and,
+// in a child process of its own, on the twelve separate files of an earlier
+// company (the layout of the first reference). Goals: the save on the
+// company database at most 1.2 times the one-file reference, and at most
+// 1.5 fsyncs a save on average over the run, checkpoints included; the save
+// on the separate files at most 1.2 times raw SQLite over the same files.
 //
 // Then 1, 2, 4 and 8 processes saving at once on the company database, each
 // on items, a customer and bookings of its own (bench/bench_clients.h), for
@@ -171,7 +174,7 @@ void setup_files() {
 
 void fill_do(int n) {
     memset(&invoice_rec, 0, sizeof invoice_rec);
-    snprintf(invoice_rec.h.do_no, sizeof invoice_rec.h.do_no, "%06d", n);
+    snprintf(invoice_rec.h.do_no, sizeof invoice_rec.h.do_no, "%06u", unsigned(n) % 1000000u);
     put(invoice_rec.h.date, "26/03/01");
     put(invoice_rec.h.customer_code, "C1          ");
     put(invoice_rec.h.tax_rate, "7.00");
@@ -311,18 +314,21 @@ void raw_save(Raw& r, int n, bool save) {
     exec(r.db, "COMMIT");
 }
 
-const char* const SIDE_NAMES[3] = {"program (VANTOR.DB)", "raw SQLite, a file each",
-                                   "one SQLite file (WAL)"};
+// The sides: the program on the company database, the two references, and
+// the program on the separate files (a child process of its own).
+const int SIDES = 4;
+const char* const SIDE_NAMES[SIDES] = {"program (VANTOR.DB)", "raw SQLite, a file each",
+                                       "one SQLite file (WAL)", "program (twelve files)"};
 
-// One operation of the three sides: their samples and the per-round ratios.
+// One operation of the sides: their samples and the per-round ratios.
 struct Op {
-    std::vector<Sample> side[3];
-    bench::Figure vs_raw, vs_one;
+    std::vector<Sample> side[SIDES];
+    bench::Figure vs_raw, vs_one, files_vs_raw, company_vs_files;
 };
 
 void line(const char* what, const Op& op) {
     printf("%s\n", what);
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < SIDES; ++k) {
         bench::Figure t, b, s;
         for (const Sample& x : op.side[k]) {
             t.add(x.seconds * 1e3);
@@ -335,6 +341,43 @@ void line(const char* what, const Op& op) {
     }
     printf("    ratio program / raw %s    program / one file %s\n", bench::span(op.vs_raw).c_str(),
            bench::span(op.vs_one).c_str());
+    printf("    twelve files: program / raw %s    VANTOR.DB / twelve files %s\n",
+           bench::span(op.files_vs_raw).c_str(), bench::span(op.company_vs_files).c_str());
+}
+
+// The program's save (step 0) or delete (step 1) of D/O n, measured.
+bool program_step(int n, int step, Sample* out) {
+    Meter m;
+    if (step == 0) fill_do(n);
+    if (run_in_transaction(step == 0 ? save_body : delete_body, nullptr) != 0) return false;
+    *out = m.done();
+    return true;
+}
+
+// The program on twelve separate files, in dir, by a child process.
+bool start_files_side(bench::ChildSide& side, const std::string& dir) {
+    return side.start(
+        dir,
+        [] {
+            // An empty directory with .recman holds the separate files.
+            FILE* f = fopen(".recman", "w");
+            if (!f) die("the separate files' directory");
+            fclose(f);
+            headless_start();
+            screen_init();
+            setup_files();
+        },
+        [](int round, int step, bench::StepFigures* out) {
+            Sample s;
+            if (!program_step(round + 1, step, &s)) return false;
+            *out = {s.seconds, s.bytes, s.syncs};
+            return true;
+        },
+        [] {
+            for (DbFile* f : {&shipped_file, &invoice_file, &order_file, &customer_file,
+                              &stock_file, &product_file})
+                db_call(B_CLOSE, f);
+        });
 }
 
 // Saves a second of 1, 2, 4 and 8 processes at once on a new company's
@@ -373,6 +416,9 @@ int main() {
     bench::Figure rate[4];
     std::filesystem::create_directories(dir + "/clients");
     at_once(dir + "/clients", rate);
+    std::filesystem::create_directories(dir + "/files");
+    bench::ChildSide files;
+    if (!start_files_side(files, dir + "/files")) die("the separate files' process");
     if (chdir(dir.c_str()) != 0) die("temp dir");
     headless_start();
     screen_init();
@@ -383,33 +429,37 @@ int main() {
     raw_open(raw[1], true);
     Op save, del;
     for (int round = 0; round < ROUNDS; ++round) {
-        double t[3][2];
-        for (int k = 0; k < 3; ++k) {
-            int side = (round + k) % 3;
-            Meter m;
-            if (side == 0) {
-                fill_do(round + 1);
-                if (run_in_transaction(save_body, nullptr) != 0) die("save");
-            } else {
-                raw_save(raw[side - 1], round + 1, true);
+        double t[SIDES][2];
+        for (int k = 0; k < SIDES; ++k) {
+            int side = (round + k) % SIDES;
+            for (int step = 0; step < 2; ++step) {
+                Op& op = step == 0 ? save : del;
+                Sample x;
+                if (side == 0) {
+                    if (!program_step(round + 1, step, &x)) die(step == 0 ? "save" : "delete");
+                } else if (side == 3) {
+                    bench::StepFigures f;
+                    if (!files.run(round, step, &f)) die("the separate files' save");
+                    x = {f.seconds, f.bytes, f.syncs};
+                } else {
+                    Meter m;
+                    raw_save(raw[side - 1], round + 1, step == 0);
+                    x = m.done();
+                }
+                op.side[side].push_back(x);
+                t[side][step] = x.seconds;
             }
-            save.side[side].push_back(m.done());
-            Meter d;
-            if (side == 0) {
-                if (run_in_transaction(delete_body, nullptr) != 0) die("delete");
-            } else {
-                raw_save(raw[side - 1], round + 1, false);
-            }
-            del.side[side].push_back(d.done());
-            t[side][0] = save.side[side].back().seconds;
-            t[side][1] = del.side[side].back().seconds;
         }
-        save.vs_raw.add(t[0][0] / t[1][0]);
-        save.vs_one.add(t[0][0] / t[2][0]);
-        del.vs_raw.add(t[0][1] / t[1][1]);
-        del.vs_one.add(t[0][1] / t[2][1]);
+        for (int step = 0; step < 2; ++step) {
+            Op& op = step == 0 ? save : del;
+            op.vs_raw.add(t[0][step] / t[1][step]);
+            op.vs_one.add(t[0][step] / t[2][step]);
+            op.files_vs_raw.add(t[3][step] / t[1][step]);
+            op.company_vs_files.add(t[0][step] / t[3][step]);
+        }
     }
     for (Raw& r : raw) sqlite3_close(r.db);
+    if (!files.stop()) die("the separate files' process");
     if (save.side[0].back().syncs < 1) die("the fsync counter saw no fsync");
 
     printf("bench_invoice: a %d-line D/O, %d open bookings, median [min-max] of %d rounds\n", ITEMS,
@@ -424,6 +474,9 @@ int main() {
     syncs /= double(save.side[0].size());
     bench::goal(syncs <= FSYNC_GOAL, "the D/O save: %.2f fsyncs a save on average (<= %.1f)", syncs,
                 FSYNC_GOAL);
+    bench::goal(save.files_vs_raw.median() <= SAVE_GOAL,
+                "the D/O save on the twelve files: %.2f x raw SQLite over the same files (<= %.1f)",
+                save.files_vs_raw.median(), SAVE_GOAL);
     printf(
         "processes saving at once on the company database, D/O saves/s, %d runs: median "
         "[min-max]\n",

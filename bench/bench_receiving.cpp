@@ -11,9 +11,13 @@
 // as median [min-max] of the rounds, the two sides interleaved in each, the
 // fsyncs per commit, and the median [min-max] of the per-round ratios. The
 // program works on a new company, so on the company database (one SQLite
-// file in WAL mode, as the third side). Goals: the save at most 1.2 times the
-// one-file reference, and at most 1.5 fsyncs a save on average over the run.
+// file in WAL mode, as the third side), and, in a child process of its own,
+// on the separate files of an earlier company (the first reference's
+// layout). Goals: the save on the company database at most 1.2 times the
+// one-file reference, and at most 1.5 fsyncs a save on average over the run;
+// the save on the separate files at most 1.2 times raw SQLite over them.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clients.h"
 #include "bench/bench_figures.h"
 #include "bench/bench_fsync.h"
 #include "bench/bench_support.h"
@@ -66,7 +71,8 @@ void make_po() {
 
 void make_rr(int number) {
     std::memset(&receive_rec, 0, sizeof receive_rec);
-    std::snprintf(receive_rec.h.rr_no, sizeof receive_rec.h.rr_no, "%06d", number);
+    std::snprintf(receive_rec.h.rr_no, sizeof receive_rec.h.rr_no, "%06u",
+                  unsigned(number) % 1000000u);
     std::strcpy(receive_rec.h.date, "27/01/02");
     std::strcpy(receive_rec.h.po_no, "000001");
     std::strcpy(receive_rec.h.tax_rate, "7.00");
@@ -91,6 +97,49 @@ int delete_body(void*) {
     if (int st = rr_post(&receive_rec, LINES, PL_REVERSE)) return st;
     if (int st = rr_remove_from_po(&receive_rec, LINES)) return st;
     return db_call(B_DELETE, &receive_file);
+}
+
+// The files of the R/R screen in the current directory, with the items and the P/O.
+void prepare() {
+    build_items(ITEMS, card_entries);
+    for (int f : {FS_VENDOR, FS_PURCHASE, FS_RECEIVE})
+        if (create_file(&file_specs[f]) != 0) die("create", f);
+    if (open_file(&vendor_file, "VENDOR.MST") || open_file(&purchase_file, "PURCHASE.TRN") ||
+        open_file(&receive_file, "RECEIVE.TRN"))
+        die("open", 0);
+    make_po();
+}
+
+// The program's save (step 0) or delete (step 1) of R/R n: its time and fsyncs.
+StepFigures program_step(int n, int step) {
+    long s0 = fsync_count;
+    double t0 = now();
+    if (step == 0) make_rr(n);
+    if (int st = run_in_transaction(step == 0 ? save_body : delete_body, nullptr))
+        die(step == 0 ? "save" : "delete", st);
+    return {now() - t0, 0, fsync_count - s0};
+}
+
+// The program on the separate files, in dir, by a child process.
+bool start_files_side(ChildSide& side, const std::string& dir) {
+    return side.start(
+        dir,
+        [] {
+            // An empty directory with .recman holds the separate files.
+            FILE* f = std::fopen(".recman", "w");
+            if (!f) die("the separate files' directory", 0);
+            std::fclose(f);
+            prepare();
+        },
+        [](int round, int step, StepFigures* out) {
+            *out = program_step(round + 1, step);
+            return true;
+        },
+        [] {
+            for (DbFile* f :
+                 {&receive_file, &purchase_file, &vendor_file, &stock_file, &product_file})
+                db_call(B_CLOSE, f);
+        });
 }
 
 // ---- Raw SQLite ---------------------------------------------------------------------
@@ -244,66 +293,78 @@ int main() {
     platform_install(&terminal, nullptr, nullptr);
     screen_init();
     char dir[] = "/tmp/bench-receiving-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) die("temporary directory", 0);
-    build_items(ITEMS, card_entries);
-    for (int f : {FS_VENDOR, FS_PURCHASE, FS_RECEIVE})
-        if (create_file(&file_specs[f]) != 0) die("create", f);
-    if (open_file(&vendor_file, "VENDOR.MST") || open_file(&purchase_file, "PURCHASE.TRN") ||
-        open_file(&receive_file, "RECEIVE.TRN"))
-        die("open", 0);
-    make_po();
+    if (!mkdtemp(dir)) die("temporary directory", 0);
+    std::string files_dir = std::string(dir) + "/files";
+    ChildSide files;
+    if (mkdir(files_dir.c_str(), 0700) != 0 || !start_files_side(files, files_dir))
+        die("the separate files' process", 0);
+    if (chdir(dir) != 0) die("temporary directory", 0);
+    prepare();
     Raw raw[2];
     raw_open(raw[0], false);
     raw_open(raw[1], true);
 
     // Each round: the save and the delete of each side, the sides in turning
-    // order. Side 0 the program, 1 raw SQLite over the same files, 2 one file.
-    const char* side_name[3] = {"vantor (VANTOR.DB)", "raw SQLite, a file each",
-                                "one SQLite file (WAL)"};
+    // order. Side 0 the program, 1 raw SQLite over the same files, 2 one
+    // file, 3 the program on the separate files.
+    const int SIDES = 4;
+    const char* side_name[SIDES] = {"vantor (VANTOR.DB)", "raw SQLite, a file each",
+                                    "one SQLite file (WAL)", "vantor (twelve files)"};
     double save_syncs = 0;
-    Figure ms[3][2], syncs[3][2], vs_raw[2], vs_one[2];
+    Figure ms[SIDES][2], syncs[SIDES][2], vs_raw[2], vs_one[2], files_vs_raw[2],
+        company_vs_files[2];
     for (int round = 0; round < ROUNDS; ++round) {
-        double t[3][2];
-        for (int k = 0; k < 3; ++k) {
-            int side = (round + k) % 3;
+        double t[SIDES][2];
+        for (int k = 0; k < SIDES; ++k) {
+            int side = (round + k) % SIDES;
             for (int step = 0; step < 2; ++step) {
-                long s0 = fsync_count;
-                double t0 = now();
+                StepFigures x;
                 if (side == 0) {
-                    if (step == 0) make_rr(round + 1);
-                    if (int st = run_in_transaction(step == 0 ? save_body : delete_body, nullptr))
-                        die(step == 0 ? "save" : "delete", st);
+                    x = program_step(round + 1, step);
+                } else if (side == 3) {
+                    if (!files.run(round, step, &x)) die("the separate files' save", 0);
                 } else {
+                    long s0 = fsync_count;
+                    double t0 = now();
                     raw_save(raw[side - 1], round + 1, step == 0);
+                    x = {now() - t0, 0, fsync_count - s0};
                 }
-                t[side][step] = now() - t0;
-                ms[side][step].add(t[side][step] * 1e3);
-                syncs[side][step].add(double(fsync_count - s0));
-                if (side == 0 && step == 0) save_syncs += double(fsync_count - s0);
+                t[side][step] = x.seconds;
+                ms[side][step].add(x.seconds * 1e3);
+                syncs[side][step].add(double(x.syncs));
+                if (side == 0 && step == 0) save_syncs += double(x.syncs);
             }
         }
         for (int step = 0; step < 2; ++step) {
             vs_raw[step].add(t[0][step] / t[1][step]);
             vs_one[step].add(t[0][step] / t[2][step]);
+            files_vs_raw[step].add(t[3][step] / t[1][step]);
+            company_vs_files[step].add(t[0][step] / t[3][step]);
         }
     }
+    if (!files.stop()) die("the separate files' process", 0);
     if (syncs[0][0].median() < 1) die("the fsync counter saw no fsync", 0);
     std::printf("bench_receiving in %s: a %d-line R/R, %d rounds, median [min-max]\n", dir, LINES,
                 ROUNDS);
     const char* what[2] = {"save (insert, 20 postings, P/O)", "delete (20 reversals, P/O)"};
     for (int step = 0; step < 2; ++step) {
         std::printf("%s\n", what[step]);
-        for (int side = 0; side < 3; ++side)
+        for (int side = 0; side < SIDES; ++side)
             std::printf("    %-24s %26s ms  %s fsyncs a commit\n", side_name[side],
                         span(ms[side][step]).c_str(), span(syncs[side][step], "%.0f").c_str());
         std::printf("    ratio vantor / raw %s    vantor / one file %s\n",
                     span(vs_raw[step]).c_str(), span(vs_one[step]).c_str());
+        std::printf("    twelve files: vantor / raw %s    VANTOR.DB / twelve files %s\n",
+                    span(files_vs_raw[step]).c_str(), span(company_vs_files[step]).c_str());
     }
     goal(vs_one[0].median() <= SAVE_GOAL,
          "the R/R save on the company database: %.2f x raw SQLite in one WAL file (<= %.1f)",
          vs_one[0].median(), SAVE_GOAL);
     goal(save_syncs / ROUNDS <= FSYNC_GOAL, "the R/R save: %.2f fsyncs a save on average (<= %.1f)",
          save_syncs / ROUNDS, FSYNC_GOAL);
+    goal(files_vs_raw[0].median() <= SAVE_GOAL,
+         "the R/R save on the twelve files: %.2f x raw SQLite over the same files (<= %.1f)",
+         files_vs_raw[0].median(), SAVE_GOAL);
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) return 1;
     return goals_status();
