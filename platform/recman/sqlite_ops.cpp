@@ -15,6 +15,14 @@ const int WRITE_ATTEMPTS = 500;
 
 bool key_ok(const SqCursor* c, int key_num) { return key_num >= 0 && key_num < c->f->layout.nkeys; }
 
+// Room for a record's key values, kept from one write to the next (the
+// engine runs on one thread): a save makes hundreds of writes.
+uint8_t* key_room(std::vector<uint8_t>& room, int len) {
+    if (room.size() < size_t(len)) room.resize(size_t(len));
+    return room.data();
+}
+std::vector<uint8_t> new_keys_room, old_keys_room;
+
 void see(SqCursor* c, const uint8_t* rec, int n) { rm_see(c, rec, n, 0, rm.tran == TR_EXPLICIT); }
 
 // The stored record under st (a stepped ST_ROW_KEYS with result rc) against
@@ -316,8 +324,8 @@ int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
-    std::vector<uint8_t> keys(sp.keys_len);
-    rm_all_keys(sp, rec, keys.data());
+    uint8_t* keys = key_room(new_keys_room, sp.keys_len);
+    rm_all_keys(sp, rec, keys);
 
     status = rm_write_begin(f);
     if (status) return status;
@@ -339,8 +347,7 @@ int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
             int p = 1;
             sqlite3_bind_int64(st, p++, pos);
             for (int k = 0; k < sp.nkeys; k++) {
-                sqlite3_bind_blob(st, p++, keys.data() + sp.key[k].off, sp.key[k].len,
-                                  SQLITE_STATIC);
+                sqlite3_bind_blob(st, p++, keys + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
                 if (sp.key[k].dup) sqlite3_bind_int64(st, p++, seq);
             }
             sqlite3_bind_blob(st, p, rec, n, SQLITE_STATIC);
@@ -358,7 +365,7 @@ int op_insert(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     c->cur = pos;
     c->path = key_num;
     c->placed = true;
-    memcpy(c->place_key, keys.data() + sp.key[key_num].off, sp.key[key_num].len);
+    memcpy(c->place_key, keys + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = sp.key[key_num].dup ? seq : 0;
     see(c, rec, n);
     return BS_SUCCESS;
@@ -374,9 +381,10 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     int status = rm_record_length(sp, data, *len, &n);
     if (status) return status;
     const uint8_t* rec = static_cast<const uint8_t*>(data);
-    std::vector<uint8_t> nk(sp.keys_len), ok(sp.keys_len);
-    std::vector<int64_t> oseq(sp.nkeys, 0);
-    rm_all_keys(sp, rec, nk.data());
+    uint8_t* nk = key_room(new_keys_room, sp.keys_len);
+    uint8_t* ok = key_room(old_keys_room, sp.keys_len);
+    int64_t oseq[RM_MAX_KEYS] = {};
+    rm_all_keys(sp, rec, nk);
 
     status = rm_write_begin(f);
     if (status) return status;
@@ -389,12 +397,13 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     sqlite3_stmt* st = nullptr;
     if (row) {
         status = same_as_seen(c, row->data.data(), row->data.size());
-        rm_all_keys(sp, row->data.data(), ok.data());
+        rm_all_keys(sp, row->data.data(), ok);
         for (int k = 0; k < sp.nkeys; k++) oseq[k] = row->seq[k];
         seq_known = row->seq_known;
     } else {
         st = rm_file_stmt(f, ST_ROW_KEYS);
         if (!st) status = rm_status(rm_prepare_rc());
+        memset(ok, 0, size_t(sp.keys_len));
     }
     if (st && status == BS_SUCCESS) {
         rm_use(f, st);
@@ -405,7 +414,7 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
             for (int k = 0; k < sp.nkeys; k++) {
                 const void* v = sqlite3_column_blob(st, 2 * k);
                 if (v && sqlite3_column_bytes(st, 2 * k) == sp.key[k].len)
-                    memcpy(ok.data() + sp.key[k].off, v, sp.key[k].len);
+                    memcpy(ok + sp.key[k].off, v, sp.key[k].len);
                 oseq[k] = sqlite3_column_int64(st, 2 * k + 1);
             }
         }
@@ -414,7 +423,7 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     uint32_t mask = 0;
     for (int k = 0; k < sp.nkeys && status == BS_SUCCESS; k++) {
         const RmKey& key = sp.key[k];
-        if (memcmp(ok.data() + key.off, nk.data() + key.off, key.len) == 0) continue;
+        if (memcmp(ok + key.off, nk + key.off, key.len) == 0) continue;
         if (!key.modifiable) status = BS_KEY_NOT_MODIFIABLE;
         mask |= 1u << k;
     }
@@ -437,7 +446,7 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
         sqlite3_bind_blob(st, p++, rec, n, SQLITE_STATIC);
         for (int k = 0; k < sp.nkeys; k++) {
             if (!(mask & (1u << k))) continue;
-            sqlite3_bind_blob(st, p++, nk.data() + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
+            sqlite3_bind_blob(st, p++, nk + sp.key[k].off, sp.key[k].len, SQLITE_STATIC);
             if (sp.key[k].dup) sqlite3_bind_int64(st, p++, new_seq);
         }
         sqlite3_bind_int64(st, p, c->cur);
@@ -450,10 +459,10 @@ int op_update(SqCursor* c, const void* data, uint16_t* len, int key_num) {
     if (status != BS_SUCCESS) return status;
     for (int k = 0; k < sp.nkeys; k++)
         if (mask & (1u << k)) oseq[k] = new_seq, seq_known |= 1u << k;
-    rm_row_put(f, c->cur, rec, n, oseq.data(), seq_known & rm_dup_mask(sp));
+    rm_row_put(f, c->cur, rec, n, oseq, seq_known & rm_dup_mask(sp));
     c->path = key_num;
     c->placed = true;
-    memcpy(c->place_key, nk.data() + sp.key[key_num].off, sp.key[key_num].len);
+    memcpy(c->place_key, nk + sp.key[key_num].off, sp.key[key_num].len);
     c->place_seq = !sp.key[key_num].dup ? 0 : oseq[key_num];
     see(c, rec, n);
     rm_seen_by_others(c, c->cur, rec, n, 0);

@@ -13,8 +13,11 @@ namespace {
 // period) keeps the first ones only, at no cost for the rest.
 const int ROWS_MAX = 1024;
 
-std::string key_of(int key, const uint8_t* value, int len) {
-    std::string k(1, char(key));
+// The map's key for unique key `key`'s value, in a string kept from one call
+// to the next (no allocation for a lookup).
+const std::string& key_of(int key, const uint8_t* value, int len) {
+    static std::string k;
+    k.assign(1, char(key));
     k.append(reinterpret_cast<const char*>(value), size_t(len));
     return k;
 }
@@ -27,7 +30,7 @@ void index_row(RmFile* f, int64_t pos, const std::vector<uint8_t>& data, bool ad
     for (int k = 0; k < sp.nkeys; k++) {
         if (sp.key[k].dup) continue;
         rm_key_value(sp, k, data.data(), value);
-        std::string key = key_of(k, value, sp.key[k].len);
+        const std::string& key = key_of(k, value, sp.key[k].len);
         if (add) {
             f->rows.by_key[key] = pos;
             continue;

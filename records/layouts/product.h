@@ -163,8 +163,43 @@ extern int product_entry_open;
 
 // ---- Decimal texts ----------------------------------------------------------------
 
-// The value of a decimal text; an empty text reads as 0.
-inline double text_value(const char* text) { return std::strtod(text, nullptr); }
+// The value of a decimal text, as strtod reads it; an empty text reads as 0.
+// A plain text ("-12.50", "150", "10%": at most 15 digits, a sign and a
+// point, whatever follows ignored) is read here, since a save reads
+// hundreds: its digits as a whole number, which a double holds exactly,
+// divided by an exact power of ten; that one division rounds as strtod does.
+// Anything else (an exponent, hex, blanks, more digits) goes to strtod.
+inline double text_value(const char* text) {
+    static const double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return std::strtod(text, nullptr);
+    uint64_t whole = 0;
+    int digits = 0, decimals = 0;
+    bool any = false, point = false;
+    for (;; p++) {
+        if (*p >= '0' && *p <= '9') {
+            any = true;
+            if (whole == 0 && *p == '0') {
+                if (point) decimals++;
+                continue;  // leading zeros count for nothing
+            }
+            if (++digits > 15) return std::strtod(text, nullptr);
+            whole = whole * 10 + uint64_t(*p - '0');
+            if (point) decimals++;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any || *p == 'e' || *p == 'E' || decimals > 22) return std::strtod(text, nullptr);
+    double v = double(whole) / POW10[decimals];
+    return negative ? -v : v;
+}
 
 // A quantity or amount in whole cents: sums of decimal texts are compared so,
 // never as doubles (0.70 + 0.10 falls a little short of 0.80).
@@ -185,11 +220,31 @@ inline double round_decimals(double v, int decimals) {
 // characters) or v is no number, and then the field is left as it was: a
 // value cut to fit would be another value. Callers that store it refuse the
 // change then with "Number too large.".
+//
+// A value below 10^15 in its last decimal is written here: "%.*f" of
+// round_decimals(v) gives exactly the digits of round(v * 10^decimals), the
+// double nearest that quotient being far closer to it than half a unit of
+// the last decimal; larger ones go through snprintf.
 inline int put_decimal(char* field, size_t size, double v, int decimals) {
     char text[64];
-    int n = std::isfinite(v)
-                ? std::snprintf(text, sizeof text, "%.*f", decimals, round_decimals(v, decimals))
-                : -1;
+    int n = -1;
+    if (std::isfinite(v)) {
+        double units = std::round(v * std::pow(10.0, decimals));
+        if (decimals >= 0 && decimals <= 9 && std::fabs(units) < 1e15) {
+            uint64_t u = uint64_t(std::fabs(units));
+            char digits[24];
+            int len = 0;
+            for (; u > 0 || len <= decimals; u /= 10) digits[len++] = char('0' + u % 10);
+            n = 0;
+            if (units < 0) text[n++] = '-';
+            while (len > decimals) text[n++] = digits[--len];
+            if (decimals > 0) text[n++] = '.';
+            while (len > 0) text[n++] = digits[--len];
+            text[n] = '\0';
+        } else {
+            n = std::snprintf(text, sizeof text, "%.*f", decimals, round_decimals(v, decimals));
+        }
+    }
     if (n < 0 || size_t(n) >= size) return 0;
     std::memset(field, 0, size);
     std::memcpy(field, text, size_t(n));
