@@ -115,7 +115,9 @@ bool escp_truetype_load(const std::string& path, int index, EscpTrueType* font) 
         if (index < 0 || uint32_t(index) >= u32(file, 8)) return false;
         start = u32(file, 12 + 4 * size_t(index));
     }
-    if (start + 12 > file.size() || u32(file, start) != 0x00010000) return false;  // no CFF
+    uint32_t version = u32(file, start);
+    if (start + 12 > file.size() || (version != 0x00010000 && version != 0x74727565))  // or "true"
+        return false;  // "OTTO": CFF outlines
     Tables t;
     if (!read_tables(file, start, &t)) return false;
     for (const char* need : {"head", "hhea", "hmtx", "loca", "glyf", "maxp"})

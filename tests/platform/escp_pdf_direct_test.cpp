@@ -194,6 +194,58 @@ TEST(EscpPdfDirect, TheFileWrittenDirectlyReadsBackAsCairoDrawsIt) {
     }
 }
 
+void put32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(v >> (24 - 8 * i));
+}
+
+uint32_t get32(const std::string& s, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | uint8_t(s[at + size_t(i)]);
+    return v;
+}
+
+TEST(EscpTrueType, AFontOfACollectionIsCutOutAndOtherOutlinesAreLeftToCairo) {
+    TempDir dir;
+    std::string path = run("fc-match -f '%{file}' monospace");
+    EscpTrueType alone, member;
+    ASSERT_TRUE(escp_truetype_load(path, 0, &alone)) << path;
+    // The same font as the second member of a collection: its tables stand
+    // where the collection puts them, offsets counted from the file's start.
+    std::string ttf = read_file(path), ttc = "ttcf";
+    ttc += std::string("\0\1\0\0", 4);
+    ttc += std::string(4, '\0');
+    ttc += std::string(8, '\0');  // two offsets
+    size_t first = ttc.size(), second = first + ttf.size();
+    ttc += ttf + ttf;
+    put32(ttc, 8, 2);
+    put32(ttc, 12, uint32_t(first));
+    put32(ttc, 16, uint32_t(second));
+    uint16_t tables = uint16_t(uint8_t(ttf[4]) << 8 | uint8_t(ttf[5]));
+    for (size_t at : {first, second})
+        for (size_t i = 0; i < tables; ++i) {
+            size_t entry = at + 12 + 16 * i;
+            put32(ttc, entry + 8, get32(ttc, entry + 8) + uint32_t(at));
+        }
+    std::string collection = dir.path + "/fonts.ttc";
+    std::ofstream(collection, std::ios::binary) << ttc;
+    ASSERT_TRUE(escp_truetype_load(collection, 1, &member));
+    EXPECT_EQ(member.units_per_em, alone.units_per_em);
+    EXPECT_EQ(member.glyph_count, alone.glyph_count);
+    EXPECT_EQ(member.advances, alone.advances);
+    std::vector<bool> used(alone.glyph_count, false);
+    for (size_t g = 0; g < used.size(); g += 7) used[g] = true;
+    EXPECT_TRUE(escp_truetype_subset(member, used) == escp_truetype_subset(alone, used));
+    EXPECT_FALSE(escp_truetype_load(collection, 2, &member)) << "no third member";
+
+    // Outlines that are not TrueType's, and what is no font at all.
+    std::string cff = dir.path + "/font.otf", junk = dir.path + "/junk.ttf";
+    std::ofstream(cff, std::ios::binary) << "OTTO" + ttf.substr(4);
+    std::ofstream(junk, std::ios::binary) << ttf.substr(0, 100);
+    EXPECT_FALSE(escp_truetype_load(cff, 0, &member));
+    EXPECT_FALSE(escp_truetype_load(junk, 0, &member));
+    EXPECT_FALSE(escp_truetype_load(dir.path + "/missing.ttf", 0, &member));
+}
+
 // The runs of two layouts, the same to the last bit.
 void expect_same_pages(const std::vector<EscpPage>& a, const std::vector<EscpPage>& b) {
     ASSERT_EQ(a.size(), b.size());
