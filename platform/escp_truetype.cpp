@@ -60,9 +60,10 @@ bool read_tables(const std::string& file, size_t start, Tables* tables) {
     return true;
 }
 
-// The tables a PDF's TrueType font needs (and OS/2 for its metrics); the
-// character map, names and glyph names are the PDF's business.
-const char* const KEPT[] = {"OS/2", "cvt ", "fpgm", "glyf", "head",
+// The tables a PDF's TrueType font needs, with OS/2 and the character map
+// (a PDF names glyphs by index, but some readers look for a map); names and
+// glyph names are the PDF's business. In the order of their tags.
+const char* const KEPT[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head",
                             "hhea", "hmtx", "loca", "maxp", "prep"};
 
 // Where glyph g's outline lies in glyf, from loca.
