@@ -13,6 +13,11 @@
 //   the separate files too). FAST still zeroes what is deleted from the
 //   pages written anyway; only pages that go to the free list keep their
 //   bytes until they are used again.
+// - a page cache of up to 512 MB on the company database (else 64 MB):
+//   fewer pages reach the log before the commit, and its index stays short
+//   for longer. It grows only as the transaction writes pages (a closing of
+//   100,000 items writes some 300 MB, one of 1,000,000 some 3 GB) and is
+//   cut back to the usual size when the transaction ends.
 // - no memory map on the company database: through the map every page a
 //   read takes, even one in the cache, first searches the log's index. (The
 //   separate files keep theirs: their journal has no index, and the map
@@ -25,8 +30,11 @@
 
 namespace {
 
+// The company database's page cache while such a transaction runs, in KiB.
+const char* const ALONE_CACHE = "-524288";
+
 struct Saved {
-    std::string schema, secure_delete, mmap_size;
+    std::string schema, secure_delete, mmap_size, cache_size;
 };
 // The settings of each attached file before the transaction, to put back.
 std::vector<Saved> saved;
@@ -69,9 +77,13 @@ void rm_alone_settings(bool on) {
         for (const std::string& schema : schemas()) {
             if (schema == "temp") continue;
             Saved s{schema, pragma_value("PRAGMA " + schema + ".secure_delete"),
-                    pragma_value("PRAGMA " + schema + ".mmap_size")};
+                    pragma_value("PRAGMA " + schema + ".mmap_size"),
+                    pragma_value("PRAGMA " + schema + ".cache_size")};
             set(schema, "secure_delete", "FAST");
-            if (rm.company) set(schema, "mmap_size", "0");
+            if (rm.company) {
+                set(schema, "mmap_size", "0");
+                set(schema, "cache_size", ALONE_CACHE);
+            }
             saved.push_back(std::move(s));
         }
         return;
@@ -83,6 +95,7 @@ void rm_alone_settings(bool on) {
         for (const Saved& s : saved) {
             set(s.schema, "secure_delete", s.secure_delete);
             set(s.schema, "mmap_size", s.mmap_size);
+            set(s.schema, "cache_size", s.cache_size);
         }
     saved.clear();
 }
