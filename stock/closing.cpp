@@ -98,7 +98,9 @@ int insert_summary(const char* group, const double* sums) {
 // group code order. The items are visited in storage order, so that each
 // page of the file is read and written once however the groups interleave
 // (a pass along the group key would come back to every page once a group);
-// the sums of the groups seen so far are kept meanwhile.
+// the sums of the groups seen so far are kept meanwhile. An item the
+// closing leaves as it is (nothing moved, nothing bought or sold) is not
+// written again.
 int close_products(Run* run) {
     summary_len = SM_LEN;
     summary_file.key_num = 0;
@@ -116,8 +118,10 @@ int close_products(Run* run) {
     product_file.key_num = 2;
     product_len = PR_MAX_LEN;
     int status = db_call(B_STEP_FIRST, &product_file);
+    static ProductRecord before;
     while (status == 0) {
         ProductRecord& p = product_rec;
+        std::memcpy(&before, &p, product_len);
         double* sums = groups[std::string(p.group, sizeof p.group)].v;
         int layers = product_layer_count(product_len);
         double qty = product_onhand_qty(p, layers);
@@ -129,7 +133,8 @@ int close_products(Run* run) {
         if (!put_value2(p.begin_qty, qty) || !put_value2(p.begin_value, value)) return too_large();
         clear_text(p.cogs);
         std::memset(p.totals, 0, sizeof p.totals);
-        if (int st = closing_write(B_UPDATE, &product_file)) return st;
+        if (std::memcmp(&before, &p, product_len) != 0)
+            if (int st = closing_write(B_UPDATE, &product_file)) return st;
         progress(run);
         product_len = PR_MAX_LEN;
         status = db_call(B_STEP_NEXT, &product_file);

@@ -101,6 +101,37 @@ TEST(EndOfPeriod, ItemOpensTheNextPeriodWithItsOnHandFigures) {
     close_stock_files();
 }
 
+int item_writes = 0;
+int counting_write(int op, DbFile* f) {
+    if (f == &product_file) item_writes++;
+    return db_call_err(op, f);
+}
+
+// An item whose figures the closing would leave as they are is not written
+// again: a second run with nothing moved writes no item at all.
+TEST(EndOfPeriod, AnItemWithNothingToCloseIsNotWrittenAgain) {
+    set_up();
+    add_item_in("A", "G1", {{"93/01/02", "000001", "3.00", "2.0000", 0}});
+    set_totals("A", "4.00", "1.50", {{"3.00", "6.00"}});
+    add_item_in("B", "G1", {{"93/01/02", "000001", "3.00", "2.0000", 0}}, "3.00");
+    set_totals("B", "6.00", "", {});
+    std::string b_before = stored_item("B");
+    closing_write = counting_write;
+    item_writes = 0;
+    EXPECT_EQ(run_close(), 0);
+    EXPECT_EQ(item_writes, 1) << "A only";
+    EXPECT_EQ(stored_item("B"), b_before);
+    item_writes = 0;
+    EXPECT_EQ(run_close(), 0);
+    closing_write = db_call_err;
+    EXPECT_EQ(item_writes, 0);
+    EXPECT_EQ(summaries().size(), 2u) << "a summary for each run all the same";
+    ASSERT_EQ(read_item("A"), 0);
+    EXPECT_STREQ(product_rec.begin_qty, "3.00");
+    EXPECT_STREQ(product_rec.begin_value, "6.00");
+    close_stock_files();
+}
+
 // Three groups: three records of period 001 in group order, each with the
 // sums of its items, however the groups' items lie in the file; a second
 // run adds period 002 with nothing moved.
