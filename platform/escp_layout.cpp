@@ -16,6 +16,14 @@ constexpr int DEFAULT_PAGE_LINES = 66;    // 11 inches at 6 lines an inch
 constexpr double CELL_HEIGHT = INCH / 6;  // a character fills a 1/6 inch line
 constexpr double BASELINE = 0.78;         // of the cell height, from its top
 
+// The Unicode character of every cp437 byte, at hand for each character put.
+const struct Unicode {
+    char32_t of[256];
+    Unicode() {
+        for (int b = 0; b < 256; ++b) of[b] = cp437_to_unicode(uint8_t(b));
+    }
+} unicode;
+
 class Printer {
    public:
     std::vector<EscpPage> pages;
@@ -78,7 +86,7 @@ class Printer {
     void put(uint8_t ch) {
         if (joined_) {  // nothing since the last character: the run goes on
             EscpRun& last = page_.runs.back();
-            last.text += cp437_to_unicode(ch);
+            last.text += unicode.of[ch];
             x_ += last.advance;
             right_edge_ = std::max(right_edge_, x_);
             return;
@@ -94,15 +102,28 @@ class Printer {
             double end = last.x + last.advance * last.text.size();
             if (last.y == y && last.advance == a && last.height == height && last.bold == bold &&
                 last.underline == underline_ && std::fabs(end - x) < 0.01) {
-                last.text += cp437_to_unicode(ch);
+                last.text += unicode.of[ch];
                 x_ += a;
                 right_edge_ = std::max(right_edge_, x_);
                 return;
             }
         }
         page_.runs.push_back(
-            {x, y, a, height, bold, underline_, std::u32string(1, cp437_to_unicode(ch))});
+            {x, y, a, height, bold, underline_, std::u32string(1, unicode.of[ch])});
         x_ += a;
+        right_edge_ = std::max(right_edge_, x_);
+    }
+
+    // Characters that continue the run put() just added to, as put() would
+    // add them one by one (the head moves by the same sums).
+    void put_more(const uint8_t* p, size_t count) {
+        EscpRun& last = page_.runs.back();
+        last.text.reserve(last.text.size() + count);
+        double a = last.advance;
+        for (size_t i = 0; i < count; ++i) {
+            last.text.push_back(unicode.of[p[i]]);
+            x_ += a;
+        }
         right_edge_ = std::max(right_edge_, x_);
     }
 
@@ -155,7 +176,11 @@ class Printer {
         uint8_t ch = p[0];
         if (ch >= 0x20 && ch != 0x7F) {
             put(ch);
-            return 1;
+            // The characters after it go on the same run: taken together.
+            size_t k = 1;
+            while (k < n && p[k] >= 0x20 && p[k] != 0x7F) ++k;
+            if (k > 1) put_more(p + 1, k - 1);
+            return k;
         }
         joined_ = false;  // a command may change the mode or move the head
         switch (ch) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/escp_pdf_internal.h"
@@ -52,14 +54,15 @@ std::string number(double v) {
 }
 
 std::string deflate_all(const std::string& data) {
+    // Into a buffer kept by the thread: a page is compressed without filling
+    // a new one first.
+    thread_local std::vector<Bytef> buffer;
     uLongf size = compressBound(uLong(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
-                  Z_BEST_SPEED) != Z_OK)
+    if (buffer.size() < size) buffer.resize(size);
+    if (compress2(buffer.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  uLong(data.size()), Z_BEST_SPEED) != Z_OK)
         return "";
-    out.resize(size);
-    return out;
+    return std::string(reinterpret_cast<const char*>(buffer.data()), size);
 }
 
 // The cp437 byte of each Unicode character a run can hold.
@@ -72,8 +75,6 @@ const uint8_t* cp437_bytes() {
     }();
     return table;
 }
-
-uint8_t code_of(char32_t c) { return c < 0x10000 ? cp437_bytes()[c] : '?'; }
 
 // A text string: UTF-16 with its byte order mark when it is not plain ASCII.
 std::string text_string(const std::string& utf8) {
@@ -200,7 +201,6 @@ EscpPdfPage EscpPdfFile::draw(const EscpPage& page) {
     int face = -1;
     for (const EscpRun& run : page.runs) {
         int f = run.bold ? 1 : 0;
-        const EscpFace& ef = f ? fonts_.bold : fonts_.regular;
         if (f != face) {
             c += f ? "/F1 1 Tf\n" : "/F0 1 Tf\n";
             face = f;
@@ -214,14 +214,19 @@ EscpPdfPage EscpPdfFile::draw(const EscpPage& page) {
         c += ' ';
         put_number(c, run.y);
         c += " Tm(";
-        std::vector<bool>& used = used_[f];
+        bool* used = codes_used_[f];
+        const uint8_t* codes = cp437_bytes();
+        size_t at = c.size();
+        c.resize(at + 2 * run.text.size() + 4);  // each byte, escaped at worst
+        char* out = c.data() + at;
         for (char32_t ch : run.text) {
-            uint8_t b = code_of(ch);
-            if (!ef.blank[b] && ef.glyph[b] < used.size()) used[ef.glyph[b]] = true;
-            if (b == '(' || b == ')' || b == '\\') c += '\\';
-            c += char(b);
+            uint8_t b = ch < 0x10000 ? codes[ch] : '?';
+            used[b] = true;
+            if (b == '(' || b == ')' || b == '\\') *out++ = '\\';
+            *out++ = char(b);
         }
-        c += ")Tj\n";
+        std::memcpy(out, ")Tj\n", 4);
+        c.resize(size_t(out + 4 - c.data()));
     }
     if (!page.runs.empty()) c += "ET\n";
     double width = -1;
@@ -265,6 +270,9 @@ std::string EscpPdfFile::finish(const std::string& title, const std::string& cre
     for (int f = 0; f < 2; ++f) {
         if (!font_obj_[f]) continue;
         const EscpFace& face = f ? fonts_.bold : fonts_.regular;
+        for (int b = 0; b < 256; ++b)
+            if (codes_used_[f][b] && !face.blank[b] && face.glyph[b] < used_[f].size())
+                used_[f][face.glyph[b]] = true;
         const EscpTrueType& tt = *face.truetype;
         double unit = 1000.0 / tt.units_per_em;
         // A subset's name starts with six capitals of its own.

@@ -91,10 +91,11 @@ class EscpPdfFile {
     struct Used;
     const EscpFonts& fonts_;
     std::string out_;
-    std::vector<size_t> offsets_;  // of each object, by number - 1
-    std::vector<int> pages_;       // the page objects' numbers
-    std::vector<bool> used_[2];    // glyphs drawn, per face
-    int font_obj_[2] = {0, 0};     // the Type0 font of each face, once drawn
+    std::vector<size_t> offsets_;   // of each object, by number - 1
+    std::vector<int> pages_;        // the page objects' numbers
+    bool codes_used_[2][256] = {};  // characters drawn, per face (by the drawing thread)
+    std::vector<bool> used_[2];     // their glyphs, once the pages are all drawn
+    int font_obj_[2] = {0, 0};      // the Type0 font of each face, once drawn
     int new_object();
     void begin_object(int number);
     void stream_object(int number, const std::string& dict, const std::string& data, bool compress);
