@@ -19,7 +19,8 @@
 // one record at a time, so it must not grow with the file; the data files
 // read through a memory map are the page cache's, not counted), and the
 // inventory listing of 10,000 items to pdf: beside /dev/null; on each layout
-// of the data (a new company's one database, the twelve files). Goals:
+// of the data (a new company's one database, the twelve files), with the
+// machine's load average at its start and end. Goals:
 // printing to a file or pdf: at most 1.3 times the same report to /dev/null;
 // 1M / 100k at most 10.5, warm and cold; cold at most 2 x warm. An argument
 // caps the largest size (bench_reports 100000).
@@ -207,6 +208,17 @@ void print_size(int items, const Sized& f, bool cold) {
     std::fflush(stdout);
 }
 
+// The machine's load average over the last minute, to read the figures by:
+// the machine may be shared.
+double load_now() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
 void enter(const std::string& sub) {
     if (chdir(sub.c_str()) != 0) die("chdir", 0);
 }
@@ -223,7 +235,7 @@ int main(int argc, char** argv) {
     int sizes = 0;
     while (sizes < 3 && SIZES[sizes] <= cap) sizes++;
     for (const Layout& layout : LAYOUTS) {
-        std::printf("%s\n", layout.name);
+        std::printf("%s (load average %.1f)\n", layout.name, load_now());
         std::string subs[3];
         for (int s = 0; s < sizes; s++) {
             subs[s] = dir + "/" + std::to_string(SIZES[s]);
@@ -282,6 +294,7 @@ int main(int argc, char** argv) {
                      NAMES[r], c[r], LINEAR_GOAL);
             }
         }
+        std::printf("load average at the end: %.1f\n", load_now());
         enter(dir);
         for (int s = 0; s < sizes; s++) std::filesystem::remove_all(subs[s]);
     }
