@@ -147,10 +147,10 @@ pid_t spool_write_pdf(SpoolJob& job) {
     auto* ahead = dynamic_cast<PdfAhead*>(job.ahead.get());
     std::vector<uint8_t> data;
     bool read = false;
-    std::string early;
     Render render = [&](const EscpPdfInfo& info, const char* to, std::string* error) {
-        if (ahead && ahead->pdf && ahead->pdf->finish(size_t(job.size), info, &early))
-            return escp_write_file(to, early, error);
+        const std::string* early =
+            ahead && ahead->pdf ? ahead->pdf->finish(size_t(job.size), info) : nullptr;
+        if (early) return escp_write_file(to, *early, error);
         if (!read && !read_job(job, &data)) {
             *error = "the print job cannot be read back";
             return 0;

@@ -160,7 +160,7 @@ void EscpPdfAhead::take(const uint8_t* data, size_t size) {
     if (wake) s.to_lay_out.notify_one();
 }
 
-bool EscpPdfAhead::finish(size_t size, const EscpPdfInfo& info, std::string* pdf) {
+const std::string* EscpPdfAhead::finish(size_t size, const EscpPdfInfo& info) {
     State& s = *state_;
     {
         std::unique_lock<std::mutex> hold(s.lock);
@@ -169,14 +169,13 @@ bool EscpPdfAhead::finish(size_t size, const EscpPdfInfo& info, std::string* pdf
         s.settled.wait(hold, [&] { return s.done; });
     }
     if (s.failed || s.taken != size || std::strcmp(s.paper.name, info.paper.name) != 0)
-        return false;
+        return nullptr;
     if (s.file) {
-        if (s.file->pages() == 0) return false;
+        if (s.file->pages() == 0) return nullptr;
         s.pdf = s.file->finish(info.title, info.creator);
         s.pdf_title = info.title;
         s.file.reset();
     }
-    if (s.pdf.empty() || s.pdf_title != info.title) return false;
-    *pdf = s.pdf;
-    return true;
+    if (s.pdf.empty() || s.pdf_title != info.title) return nullptr;
+    return &s.pdf;
 }

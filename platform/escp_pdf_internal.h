@@ -162,8 +162,9 @@ class EscpPdfAhead {
     // The next bytes of the job, in order.
     void take(const uint8_t* data, size_t size);
     // The job's PDF, once it is known to hold size bytes in all, on the
-    // paper of info: true with *pdf set; false when it must be rendered whole.
-    bool finish(size_t size, const EscpPdfInfo& info, std::string* pdf);
+    // paper of info (kept while this lasts); null when it must be rendered
+    // whole.
+    const std::string* finish(size_t size, const EscpPdfInfo& info);
 
    private:
     struct State;

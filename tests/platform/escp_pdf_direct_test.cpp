@@ -323,9 +323,9 @@ std::string made_ahead(const std::string& job, size_t block, const EscpPdfInfo& 
     EscpPdfAhead ahead(info.paper);
     for (size_t at = 0; at < job.size(); at += block)
         ahead.take(bytes(job) + at, std::min(block, job.size() - at));
-    std::string pdf;
-    *ok = ahead.finish(job.size(), info, &pdf);
-    return pdf;
+    const std::string* pdf = ahead.finish(job.size(), info);
+    *ok = pdf != nullptr;
+    return pdf ? *pdf : "";
 }
 
 TEST(EscpPdfAhead, AJobGivenAsItPrintsMakesTheFileOfTheWholeJob) {
@@ -356,20 +356,17 @@ TEST(EscpPdfAhead, WhatTheEarlyCopyCannotBeIsRenderedWhole) {
     {
         EscpPdfAhead ahead(LETTER);
         ahead.take(bytes(job), job.size() - 10);
-        std::string pdf;
-        EXPECT_FALSE(ahead.finish(job.size(), info, &pdf));
+        EXPECT_FALSE(ahead.finish(job.size(), info));
     }
     {
         EscpPdfAhead ahead(A4);
         ahead.take(bytes(job), job.size());
-        std::string pdf;
-        EXPECT_FALSE(ahead.finish(job.size(), info, &pdf));
+        EXPECT_FALSE(ahead.finish(job.size(), info));
     }
     // Nothing printed on any page.
     {
         EscpPdfAhead ahead(LETTER);
-        std::string pdf;
-        EXPECT_FALSE(ahead.finish(0, info, &pdf));
+        EXPECT_FALSE(ahead.finish(0, info));
     }
     // A job dropped half-way (ABORT) stops its threads.
     {
@@ -379,10 +376,12 @@ TEST(EscpPdfAhead, WhatTheEarlyCopyCannotBeIsRenderedWhole) {
     // Asked again (RETRY of a delivery that failed), the same file.
     EscpPdfAhead ahead(LETTER);
     ahead.take(bytes(job), job.size());
-    std::string first, second;
-    ASSERT_TRUE(ahead.finish(job.size(), info, &first));
-    ASSERT_TRUE(ahead.finish(job.size(), info, &second));
-    EXPECT_TRUE(first == second);
+    const std::string* first = ahead.finish(job.size(), info);
+    ASSERT_TRUE(first);
+    std::string kept = *first;
+    const std::string* second = ahead.finish(job.size(), info);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(*second == kept);
 }
 
 }  // namespace
