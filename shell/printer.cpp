@@ -51,13 +51,24 @@ int printer_ready() {
 }
 
 bool printer_job_retry(int status, const char* reason) {
-    char text[120];
-    if (reason && *reason)
-        snprintf(text, sizeof text, "Printer is %s: %s.", status_text(status), reason);
-    else
-        snprintf(text, sizeof text, "Printer is %s.", status_text(status));
+    // A line of the box holds 74 characters. A reason that does not fit
+    // beside the status gets a line of its own, and a longer one keeps its
+    // end: what the system said of the destination ("No space left on device").
+    constexpr size_t LINE = 74;
+    std::string text = std::string("Printer is ") + status_text(status);
+    if (reason && *reason) {
+        std::string why = std::string(reason) + ".";
+        if (text.size() + 2 + why.size() <= LINE) {
+            text += ": " + why;
+        } else {
+            if (why.size() > LINE) why = "..." + why.substr(why.size() - (LINE - 3));
+            text += ":\n" + why;
+        }
+    } else {
+        text += ".";
+    }
     printer_port_hold_job(true);
-    bool retry = message_box(text, "Printer Error", 25, retry_set, 2) == 0;
+    bool retry = message_box(text.c_str(), "Printer Error", 25, retry_set, 2) == 0;
     printer_port_hold_job(false);
     return retry;
 }

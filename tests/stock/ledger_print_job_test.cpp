@@ -206,3 +206,34 @@ TEST(LedgerPrintJob, WithoutAMonospacedFontThePrinterErrorBoxKeepsTheJob) {
 }
 
 }  // namespace
+
+// A PDF that cannot be written to a long path: the box says what the system
+// said of it, the end of the path with it, on a line of its own; RETRY once
+// the way is clear prints the kept job.
+TEST(LedgerPrintJob, APdfThatCannotBeWrittenSaysWhyInThePrinterErrorBox) {
+    set_up("pdf:prints");
+    std::string dir = std::filesystem::current_path() /
+                      "a-directory-with-a-rather-long-name-for-the-printouts-of-the-stock-ledger";
+    std::filesystem::create_directory(dir);
+    std::ofstream(dir + "/BLOCK") << "a file where the printouts' directory should be";
+    setenv("VANTOR_PRINTER", ("pdf:" + dir + "/BLOCK/prints").c_str(), 1);
+    headless_keys({KEY_ALT_P});
+    headless_then([] {
+        EXPECT_TRUE(error_box_up()) << headless_screen();
+        EXPECT_NE(headless_row(11).find("Printer is off line:"), std::string::npos)
+            << headless_screen();
+        EXPECT_NE(headless_row(12).find("/BLOCK/prints: Not a directory."), std::string::npos)
+            << headless_screen();
+        EXPECT_EQ(spooled_jobs(), 1) << "the job is kept";
+    });
+    headless_then([&dir] { std::filesystem::remove(dir + "/BLOCK"); });
+    headless_keys({'R'});
+    headless_then([] { EXPECT_FALSE(error_box_up()) << headless_screen(); });
+    headless_keys({KEY_ESC});
+    stock_ledger_screen();
+    EXPECT_EQ(headless_pending(), 0);
+    EXPECT_TRUE(
+        std::filesystem::exists(dir + "/BLOCK/prints/Stock-ledger-WIDGET-20261220-1030.pdf"));
+    close_stock_files();
+    unsetenv("VANTOR_PRINTER");
+}
