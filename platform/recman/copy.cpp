@@ -5,7 +5,9 @@
 #include "platform/recman/copy.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,7 @@ class DirectorySource : public Source {
         for (DataFile& f : files)
             if (f.db != company_) sqlite3_close(f.db);
         sqlite3_close(company_);
+        if (writer_lock_ >= 0) close(writer_lock_);
     }
 
     bool open(std::string* error) {
@@ -101,6 +104,7 @@ class DirectorySource : public Source {
 
    private:
     sqlite3* company_ = nullptr;
+    int writer_lock_ = -1;  // separate files: the directory's writer lock, shared
 
     static sqlite3* open_db(const char* path) {
         sqlite3* db = nullptr;
@@ -152,6 +156,14 @@ class DirectorySource : public Source {
     }
 
     bool open_files(std::string* error) {
+        // A save holds the directory's writer lock from its first write to
+        // the end of its commit, which locks its files one after another.
+        // Shared, the lock keeps every commit out while the files are read:
+        // no file is half committed, and all of them show one state.
+        writer_lock_ = ::open(RM_MAIN_FILE, O_RDONLY | O_CLOEXEC);
+        if (writer_lock_ >= 0 && flock(writer_lock_, LOCK_SH) != 0)
+            return *error = std::string("cannot lock the directory: ") + std::strerror(errno),
+                   false;
         DIR* d = opendir(".");
         if (!d) return *error = "cannot read the current directory", false;
         std::vector<std::string> names;
@@ -168,9 +180,15 @@ class DirectorySource : public Source {
             DataFile f;
             f.name = n;
             f.db = open_db(rm_sql_path(n.c_str()).c_str());
-            if (!f.db || rm_load_layout(f.db, "main", &f.layout) != BS_SUCCESS) {
+            int status = f.db ? rm_load_layout(f.db, "main", &f.layout) : BS_NOT_RECMAN_FILE;
+            if (status == BS_NOT_RECMAN_FILE) {
                 sqlite3_close(f.db);
                 continue;  // not a data file
+            }
+            if (status != BS_SUCCESS) {  // a data file that cannot be read is no file to leave out
+                *error = sqlite_error(f.db, n + ": cannot read");
+                sqlite3_close(f.db);
+                return false;
             }
             if (sqlite3_exec(f.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
                 *error = sqlite_error(f.db, n + ": cannot read");
