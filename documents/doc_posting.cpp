@@ -124,6 +124,9 @@ int doc_record_gone(DbFile* file) {
 
 const char* doc_status_text(DbFile* file, int status) {
     if (status == BS_DUPLICATE_KEY) return "Duplicated document number";
+    // An Update of a record deleted meanwhile finds no record where it stood.
+    if (status == BS_INVALID_POSITIONING || status == BS_INVALID_ADDRESS)
+        return doc_record_gone(file) ? "This document was deleted by another user." : nullptr;
     if (status != BS_RECORD_CHANGED) return nullptr;
     if (doc_record_gone(file)) return "This document was deleted by another user.";
     return "Another user changed this document meanwhile. Esc shows it as stored.";

@@ -71,8 +71,9 @@ void doc_number_saved(DocNumber& n, FieldDesc* shown);
 // The reading of a failed Insert, Update or Delete of the document in file
 // (the record screen's status_message): 80 is "This document was deleted by
 // another user." when its record is gone, else "Another user changed this
-// document meanwhile. Esc shows it as stored."; 5 is "Duplicated document
-// number"; nullptr for every other status.
+// document meanwhile. Esc shows it as stored."; 8 and 43 (no record where
+// it stood) are the same "deleted" text when its record is gone; 5 is "Duplicated document number";
+// nullptr for every other status.
 const char* doc_status_text(DbFile* file, int status);
 
 // 1 when the file's current record is no longer on file (another user

@@ -240,10 +240,12 @@ int edit_record(int command, ViewFile* vf, ViewDesc* vd, GridLink* gl) {
         back = rs_position(f);
         if (back == 0) back = current;
     }
-    // A record another user deleted meanwhile cannot be read back: the first
-    // stored record shows instead of the typed one.
-    if (!back || (rs_get_direct(f, back, vf->record_length, true) != 0 &&
-                  rs_get(f, B_GET_FIRST, vf->record_length) != 0)) {
+    // A record another user deleted meanwhile cannot be read back: the
+    // screen says so in its own words, and the first stored record shows
+    // instead of the typed one.
+    int got = back ? rs_get_direct(f, back, vf->record_length, false) : 0;
+    if (got != 0) rs_say_status(vd, got);
+    if (!back || (got != 0 && rs_get(f, B_GET_FIRST, vf->record_length) != 0)) {
         clear_fields(vd->fields);
         *f->data_len = static_cast<uint16_t>(gl ? gl->fixed_length : vf->record_length);
     }

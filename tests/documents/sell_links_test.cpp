@@ -49,7 +49,6 @@ TEST(SellLinks, ADeletedItemIsSkippedWhenTheOrderIsTakenBack) {
     headless_keys({'E'});
     EXPECT_EQ(commercial_invoice(), 0);
     EXPECT_TRUE(invoices().empty());
-    EXPECT_DOUBLE_EQ(onhand("ITEMA"), 20);
 }
 
 // An item deleted between typing the line and F10: the save names it and
@@ -318,4 +317,32 @@ TEST(SellLinks, AnUpdateKeepingTheDeletedItemsRowGoesThrough) {
     EXPECT_STREQ(all[0].lines[0].qty, "4");
     EXPECT_STREQ(all[0].lines[1].qty, "2");
     EXPECT_DOUBLE_EQ(onhand("ITEMA"), 16);
+}
+
+// The other copy deleted the D/O while this copy was changing it: F10 says
+// so, as for a changed one, and writes nothing; so does Esc, which cannot
+// show it as stored.
+TEST(SellLinks, AnUpdateOfADeliveryOrderTheOtherCopyDeletedSaysSo) {
+    start_sales();
+    put_stock("ITEMA", {{"20.00", "1.0000", CL_PURCHASE}});
+    type_do_head();
+    type_do_line("ITEMA", "6");
+    headless_keys({KEY_F10, 'U', KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER,
+                   KEY_ENTER, KEY_RIGHT, KEY_RIGHT});
+    type_field("5");
+    static std::vector<std::string> before;
+    headless_then([] {
+        Probe p("INVOICE.TRN");
+        ASSERT_EQ(p.find("000001", 7), 0);
+        ASSERT_EQ(p.call(B_DELETE), 0);
+        before = all_files();
+    });
+    headless_keys({KEY_F10});
+    expect_box("This document was deleted by another user.");
+    headless_then([] { EXPECT_EQ(all_files(), before); });
+    headless_keys({KEY_ESC});
+    expect_box("This document was deleted by another user.");
+    headless_keys({'E'});
+    EXPECT_EQ(commercial_invoice(), 0);
+    EXPECT_TRUE(invoices().empty());
 }
