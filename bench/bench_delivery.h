@@ -7,6 +7,8 @@
 // all five bookings. Clients never touch each other's records.
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -147,11 +149,37 @@ inline int delete_body(void*) {
     return db_call_err(B_DELETE, &invoice_file);
 }
 
+// On standard error: the D/O in the buffer and the stock card of each of its
+// items as stored now, for a delete that failed.
+inline void dump_cards() {
+    std::fprintf(stderr, "D/O %.6s of %.12s, %d lines, pid %d\n", invoice_rec.h.do_no,
+                 invoice_rec.h.customer_code, invoice_line_count(invoice_len), int(getpid()));
+    InvoiceRecord d = invoice_rec;
+    for (int i = 0; i < LINES; ++i) {
+        int st = stock_card_read(d.lines[i].item_code, 0);
+        int n = st == 0 ? (int(stock_card_len) - SC_HEADER_LEN) / SC_ENTRY_LEN : -1;
+        int at = -1;
+        for (int e = 0; e < n; ++e)
+            if (std::strncmp(stock_card.entries[e].document, d.h.do_no, 6) == 0) at = e;
+        std::fprintf(stderr, "  %.16s: status %d, %d entries, balance %.14s, D/O at %d",
+                     d.lines[i].item_code, st, n, stock_card.balance, at);
+        for (int e = n - 2 < 0 ? 0 : n - 2; e < n; ++e)
+            std::fprintf(stderr, " [%.8s %.6s %.13s %d]", stock_card.entries[e].date,
+                         stock_card.entries[e].document, stock_card.entries[e].quantity,
+                         stock_card.entries[e].direction);
+        std::fprintf(stderr, "\n");
+    }
+    recman_idle();
+}
+
 // Saves the D/O in the buffer and deletes it again, each as the screen does.
 inline void save_and_delete() {
     if (int st = run_in_transaction(save_body, nullptr)) bench::die("D/O save", st);
     recman_idle();
-    if (int st = run_in_transaction(delete_body, nullptr)) bench::die("D/O delete", st);
+    if (int st = run_in_transaction(delete_body, nullptr)) {
+        dump_cards();
+        bench::die("D/O delete", st);
+    }
     recman_idle();
 }
 

@@ -399,7 +399,11 @@ void at_once(const std::string& dir, bench::Figure (&rate)[4]) {
         printf("ok\n");
     }));
     if (made != "ok\n") die("the clients' files");
-    for (int run = 0; run < bench::RUNS; ++run)
+    // BENCH_INVOICE_CLIENT_RUNS=N: only this part, N runs, stopping at the
+    // first client that fails.
+    const char* runs_env = getenv("BENCH_INVOICE_CLIENT_RUNS");
+    int runs = runs_env ? atoi(runs_env) : bench::RUNS;
+    for (int run = 0; run < runs; ++run)
         for (int n = 0; n < 4; ++n) {
             double saves = bench::saves_at_once(CLIENTS[n], CLIENT_SECONDS, [&](int id) {
                 return in_dir([id] { bench::save_for(id, CLIENT_SECONDS); });
@@ -417,6 +421,13 @@ int main() {
     bench::Figure rate[4];
     std::filesystem::create_directories(dir + "/clients");
     at_once(dir + "/clients", rate);
+    if (getenv("BENCH_INVOICE_CLIENT_RUNS")) {
+        for (int n = 0; n < 4; ++n)
+            printf("    %-9d %s\n", CLIENTS[n], bench::span(rate[n], "%.1f").c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        return 0;
+    }
     std::filesystem::create_directories(dir + "/files");
     bench::ChildSide files;
     if (!start_files_side(files, dir + "/files")) die("the separate files' process");

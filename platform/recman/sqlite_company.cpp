@@ -21,6 +21,7 @@
 // checkpoints it and cuts it back.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -351,6 +352,7 @@ int rm_company_create(const char* name, const RmLayout& layout) {
     if (rc == SQLITE_OK) rc = create_in(name, layout);
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(rm.db)) exec("ROLLBACK");
+    if (rc == SQLITE_OK) rm_company_checkpoint();
     rm_dir_unlock();
     if (rc == SQLITE_OK) rc = rm_company_committed();
     rm_engine_stop_if_unused();
@@ -375,6 +377,13 @@ bool rm_company_reopen_read_only() {
     return true;
 }
 
+void rm_company_checkpoint() {
+    // PASSIVE never waits: a reader or another checkpoint in the way keeps
+    // what it uses, and the next commit tries again.
+    if (rm.dir_locked && rm.wal_frames >= CHECKPOINT_FRAMES)
+        sqlite3_wal_checkpoint_v2(rm.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 int rm_company_committed() {
     // The log holds the commit (other processes see it already); it is on
     // disk before the caller is told so. A sync of the log takes in every
@@ -382,22 +391,21 @@ int rm_company_committed() {
     sqlite3_file* log = nullptr;
     int rc = sqlite3_file_control(rm.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
     if (rc == SQLITE_OK && log && log->pMethods) rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
-    if (rc != SQLITE_OK) return rc;
-    // PASSIVE never waits: a reader or another checkpoint in the way keeps
-    // what it uses, and the next commit tries again.
-    if (rm.wal_frames >= CHECKPOINT_FRAMES)
-        sqlite3_wal_checkpoint_v2(rm.db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
+    return rc;
 }
 
 void rm_company_reader_gone() {
     struct stat sb;
-    if (rm.dir_read_only || stat(WAL_FILE, &sb) != 0 || sb.st_size <= WAL_CUT_BYTES) return;
-    // Without waiting: a reader or a writer still at work keeps what it uses,
-    // and the one after it tries again.
+    if (rm.dir_read_only || rm.dir_locked || rm.lock_fd < 0 || stat(WAL_FILE, &sb) != 0 ||
+        sb.st_size <= WAL_CUT_BYTES)
+        return;
+    // Without waiting: a writer at work (the writer lock), a reader or
+    // another checkpoint keeps what it uses, and the one after it tries again.
+    if (flock(rm.lock_fd, LOCK_EX | LOCK_NB) != 0) return;
     sqlite3_busy_handler(rm.db, nullptr, nullptr);
     sqlite3_wal_checkpoint_v2(rm.db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_handler(rm.db, rm_busy_wait, nullptr);
+    flock(rm.lock_fd, LOCK_UN);
 }
 
 std::string rm_data_in(const std::string& dir) {

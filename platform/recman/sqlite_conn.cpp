@@ -159,6 +159,7 @@ int finish(bool ok) {
         if (!sqlite3_get_autocommit(rm.db)) rm_exec("ROLLBACK");
     }
     bool committed = ok && rc == SQLITE_OK;
+    if (committed && rm.company) rm_company_checkpoint();
     unlock_all();
     rm.tran = TR_NONE;
     rm.tran_failed = false;

@@ -261,12 +261,18 @@ bool rm_company_elsewhere();
 // read-only: it is opened again for reading only (the files stay open, their
 // writes are 46). True when that was done.
 bool rm_company_reopen_read_only();
+// A write transaction has committed and still holds the writer lock: the
+// log is checkpointed when it has grown long. Only here, under that lock: a
+// checkpoint beside another process's write that starts the log again from
+// its beginning can put an older copy of a page back into the database
+// (a save seen as lost).
+void rm_company_checkpoint();
 // A write transaction has committed and given back the writer lock: the
-// log is synced, so that the commit is durable, and checkpointed when it has
-// grown long. SQLite rc.
+// log is synced, so that the commit is durable. SQLite rc.
 int rm_company_committed();
 // This process has ended its read transaction: a write-ahead log grown long
-// while snapshots held it is checkpointed and cut back.
+// while snapshots held it is checkpointed and cut back, when no writer is
+// at work (the writer lock taken without waiting).
 void rm_company_reader_gone();
 // The statements that make data file table `table` of the company database,
 // and the catalogue's.
