@@ -33,18 +33,9 @@ const Operation OPERATIONS[] = {
     {'E', "SUMMARY.DAT", 0, 7, ITEMS + ITEMS / 2},  // 7 groups; the cards, then half the items
 };
 
-class PeriodLock : public EngineTest {
+class PeriodLock : public CompanyCopies {
    protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        enter_data_dir();
-        busy_is_a_wait = they_wait();
-        printouts_ = make_temp_dir("printouts");
-        lay_out_company(ITEMS);
-    }
-
-    bool they_wait() const { return GetParam() == ENGINE_SQLITE; }
+    PeriodLock() : CompanyCopies(ITEMS) {}
 
     std::string next_printout() { return printouts_ + "/" + std::to_string(++printed_) + ".prn"; }
 
@@ -154,7 +145,6 @@ class PeriodLock : public EngineTest {
         }
     }
 
-    std::string printouts_;
     int printed_ = 0;
 };
 
@@ -391,13 +381,13 @@ TEST(PeriodLockOfSeparateFiles, FollowsTheDataDirectory) {
         say(out, DONE);
         return h.close();
     });
-    Block spec = make_block(16, 0, 1, {{1, 8, 0}});
-    ASSERT_EQ(create_file("PERIOD.DAT", spec), 0);
+    Block block = make_block(16, 0, 1, {{1, 8, 0}});
+    ASSERT_EQ(create_file("PERIOD.DAT", block), 0);
     recman_hold_snapshot(1);  // a report here
     recman_hold_snapshot(0);
     ASSERT_EQ(chdir(second.c_str()), 0);
     use_file_per_data_file_layout();
-    ASSERT_EQ(create_file("PERIOD.DAT", spec), 0);
+    ASSERT_EQ(create_file("PERIOD.DAT", block), 0);
     recman_hold_snapshot(1);  // a report in the second directory
     say(closing.to, GO);
     EXPECT_EQ(hear(closing.from), BUSY) << "the closing there waits for the report";

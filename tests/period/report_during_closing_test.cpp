@@ -15,19 +15,9 @@ namespace {
 // enough for a few seconds an engine.
 constexpr int ITEMS = 10000;
 
-class ReportDuringClosing : public EngineTest {
+class ReportDuringClosing : public CompanyCopies {
    protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (HasFatalFailure()) return;
-        enter_data_dir();
-        busy_is_a_wait = they_wait();
-        printouts_ = make_temp_dir("printouts");
-        lay_out_company(ITEMS);
-    }
-
-    // Whether the two wait for each other (no snapshots: the period lock).
-    bool they_wait() const { return GetParam() == ENGINE_SQLITE; }
+    ReportDuringClosing() : CompanyCopies(ITEMS) {}
 
     std::string path(const char* name) const { return printouts_ + "/" + name; }
 
@@ -59,8 +49,6 @@ class ReportDuringClosing : public EngineTest {
         EXPECT_TRUE(d == (expect_before ? b : a)) << seen;
         EXPECT_TRUE(during == (expect_before ? before : after)) << "the printouts differ";
     }
-
-    std::string printouts_;
 };
 
 // The report is half-way, inside its Printer Error box, when the other copy

@@ -366,4 +366,28 @@ inline std::string in_brief(const std::vector<std::string>& totals) {
     return out;
 }
 
+// A company of `items` laid out in a data directory of its own on the
+// engine under test, and a directory for the copies' printouts. On the
+// separate files the copies wait for each other (the period lock); with
+// snapshots they do not.
+class CompanyCopies : public EngineTest {
+   protected:
+    explicit CompanyCopies(int items) : items_(items) {}
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        enter_data_dir();
+        busy_is_a_wait = they_wait();
+        printouts_ = make_temp_dir("printouts");
+        lay_out_company(items_);
+    }
+
+    bool they_wait() const { return GetParam() == ENGINE_SQLITE; }
+
+    std::string printouts_;
+
+   private:
+    int items_;
+};
+
 }  // namespace copies
